@@ -1,0 +1,7 @@
+#include "plugin/function_table.h"
+#include "plugin/not_available.h"
+
+AVSValue CreateCopyPolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
+    (void)args;
+    RaiseNotAvailable(env, "CopyPolarHistogram");
+}

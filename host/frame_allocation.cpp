@@ -1,0 +1,114 @@
+#include "host/frame_allocation.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HUEMIMIC_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HUEMIMIC_ASAN 1
+#endif
+#ifdef HUEMIMIC_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kAlignment = 64;
+
+class HostFrameBuffer final : public VideoFrameBuffer {
+public:
+    HostFrameBuffer(std::uint8_t* data, std::size_t size) : VideoFrameBuffer(data, size) {}
+    ~HostFrameBuffer() override {
+#ifdef HUEMIMIC_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(Data(), Size());
+#endif
+        std::free(Data());
+    }
+};
+
+std::uint8_t* AllocateBytes(std::size_t size) {
+    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
+    void* memory = std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded);
+    if (!memory) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(memory);
+}
+
+}  // namespace
+
+int PitchFor(int row_size) { return (row_size / static_cast<int>(kAlignment) + 1) * static_cast<int>(kAlignment); }
+
+std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count) {
+    std::array<PlaneShape, 3> shapes{};
+    shapes[0] = {vi.RowSize(PLANAR_Y), vi.height};
+    *plane_count = 1;
+    if (vi.IsPlanar()) {
+        shapes[1] = {vi.RowSize(PLANAR_U), vi.PlaneHeight(PLANAR_U)};
+        shapes[2] = shapes[1];
+        *plane_count = 3;
+    }
+    return shapes;
+}
+
+PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count) {
+    PlaneLayout layouts[3]{};
+    std::size_t size = 0;
+    for (int p = 0; p < plane_count; ++p) {
+        layouts[p].offset = size;
+        layouts[p].pitch = PitchFor(shapes[p].row_size);
+        layouts[p].row_size = shapes[p].row_size;
+        layouts[p].height = shapes[p].height;
+        size += static_cast<std::size_t>(layouts[p].pitch) * static_cast<std::size_t>(shapes[p].height);
+    }
+    std::uint8_t* data = AllocateBytes(size);
+    CountedHandle<VideoFrameBuffer> buffer(new HostFrameBuffer(data, size));
+#ifdef HUEMIMIC_ASAN
+    for (int p = 0; p < plane_count; ++p) {
+        for (int row = 0; row < layouts[p].height; ++row) {
+            std::uint8_t* gap = data + layouts[p].offset +
+                                static_cast<std::size_t>(row) * layouts[p].pitch + layouts[p].row_size;
+            ASAN_POISON_MEMORY_REGION(gap, static_cast<std::size_t>(layouts[p].pitch - layouts[p].row_size));
+        }
+    }
+#endif
+    return PVideoFrame(new VideoFrame(std::move(buffer), layouts[0], layouts[1], layouts[2]));
+}
+
+PVideoFrame AllocateFrame(const VideoInfo& vi) {
+    int plane_count = 0;
+    const auto shapes = PlaneShapesOf(vi, &plane_count);
+    return AllocateFrame(shapes, plane_count);
+}
+
+PVideoFrame CopyFrame(const VideoFrame& frame) {
+    std::array<PlaneShape, 3> shapes{};
+    int plane_count = 1;
+    const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    for (int p = 0; p < 3; ++p) {
+        shapes[p] = {frame.GetRowSize(planes[p]), frame.GetHeight(planes[p])};
+    }
+    if (frame.Layout(PLANAR_U).pitch != 0) plane_count = 3;
+    PVideoFrame copy = AllocateFrame(shapes, plane_count);
+    for (int p = 0; p < plane_count; ++p) {
+        const std::uint8_t* from = frame.GetReadPtr(planes[p]);
+        std::uint8_t* to = copy->GetWritePtr(planes[p]);
+        for (int row = 0; row < shapes[p].height; ++row) {
+            std::memcpy(to + static_cast<std::size_t>(row) * copy->GetPitch(planes[p]),
+                        from + static_cast<std::size_t>(row) * frame.GetPitch(planes[p]),
+                        static_cast<std::size_t>(shapes[p].row_size));
+        }
+    }
+    return copy;
+}
+
+bool PitchGapsArePoisoned() {
+#ifdef HUEMIMIC_ASAN
+    return true;
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,137 @@
+#include "host/script_environment.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <exception>
+#include <filesystem>
+#include <new>
+
+#include "host/blank_clip.h"
+#include "host/frame_allocation.h"
+
+ScriptEnvironment::ScriptEnvironment() { RegisterBuiltins(*this); }
+
+void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply,
+                                    void* user_data) {
+    RegisteredFunction function{name, params, ParseSignature(params), apply, user_data};
+    for (RegisteredFunction& existing : functions_) {
+        if (EqualsIgnoreCase(existing.name, function.name)) {
+            existing = std::move(function);
+            return;
+        }
+    }
+    functions_.push_back(std::move(function));
+}
+
+void ScriptEnvironment::RaiseError(const char* message) { throw AvisynthError(message ? message : ""); }
+
+bool ScriptEnvironment::MakeWritable(PVideoFrame* frame) {
+    if (!*frame || (*frame)->IsWritable()) return false;
+    *frame = CopyFrame(**frame);
+    return true;
+}
+
+PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi) { return AllocateFrame(vi); }
+
+const RegisteredFunction* ScriptEnvironment::Find(std::string_view name) const {
+    for (const RegisteredFunction& function : functions_) {
+        if (EqualsIgnoreCase(function.name, name)) return &function;
+    }
+    return nullptr;
+}
+
+bool ScriptEnvironment::FunctionExists(const char* name) { return Find(name) != nullptr; }
+
+AVSValue ScriptEnvironment::Apply(const RegisteredFunction& function, const AVSValue::Array& args) {
+    try {
+        return function.apply(AVSValue(args), function.user_data, this);
+    } catch (const AvisynthError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw AvisynthError(function.name + ": out of memory");
+    } catch (const std::exception& error) {
+        throw AvisynthError(function.name + ": " + error.what());
+    } catch (...) {
+        throw AvisynthError(function.name + ": failed with an unknown error");
+    }
+}
+
+bool ScriptEnvironment::TryCall(std::string_view name, const std::vector<AVSValue>& positional,
+                                const std::vector<NamedArgument>& named, AVSValue* result,
+                                std::string* error) {
+    const RegisteredFunction* function = Find(name);
+    if (!function) {
+        *error = "there is no function named '" + std::string(name) + "'";
+        return false;
+    }
+    Binding binding = BindArguments(function->name, function->signature, positional, named);
+    if (!binding.Ok()) {
+        *error = binding.error;
+        return false;
+    }
+    *result = Apply(*function, binding.args);
+    return true;
+}
+
+AVSValue ScriptEnvironment::Call(std::string_view name, const std::vector<AVSValue>& positional,
+                                 const std::vector<NamedArgument>& named) {
+    AVSValue result;
+    std::string error;
+    if (!TryCall(name, positional, named, &result, &error)) throw AvisynthError(error);
+    return result;
+}
+
+AVSValue ScriptEnvironment::Invoke(const char* name, const AVSValue& args, const char* const* arg_names) {
+    std::vector<AVSValue> positional;
+    std::vector<NamedArgument> named;
+    const int count = args.IsArray() ? args.ArraySize() : (args.Defined() ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        if (arg_names && arg_names[i]) {
+            named.push_back({arg_names[i], args[i]});
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    return Call(name, positional, named);
+}
+
+std::string ScriptEnvironment::RegisterPlugin(PluginInit init) {
+    const char* text = init(this);
+    return text ? text : "";
+}
+
+std::string ScriptEnvironment::LoadPlugin(const std::string& path) {
+    // The library stays loaded for the life of the process: its filters may
+    // outlive this environment.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        throw AvisynthError("cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
+    }
+    auto init = reinterpret_cast<PluginInit>(dlsym(library, "AvisynthPluginInit2"));
+    if (!init) throw AvisynthError("'" + path + "' is not a plug-in: it has no entry point AvisynthPluginInit2");
+    return RegisterPlugin(init);
+}
+
+std::string DefaultPluginPath() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    std::vector<fs::path> candidates;
+    if (!error) {
+        candidates.push_back(executable.parent_path() / "libhuemimic.so");
+        candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / "libhuemimic.so");
+    }
+#ifdef HUEMIMIC_INSTALL_PLUGIN_DIR
+    candidates.push_back(fs::path(HUEMIMIC_INSTALL_PLUGIN_DIR) / "libhuemimic.so");
+#endif
+#ifdef HUEMIMIC_BUILD_PLUGIN_DIR
+    candidates.push_back(fs::path(HUEMIMIC_BUILD_PLUGIN_DIR) / "libhuemimic.so");
+#endif
+    for (const fs::path& candidate : candidates) {
+        if (fs::exists(candidate, error)) return candidate.string();
+    }
+    return candidates.empty() ? "libhuemimic.so" : candidates.front().string();
+}

@@ -1,0 +1,45 @@
+// Parameter signatures in the host's notation and the binding of script
+// arguments to them: "c" clip, "s" string, "i" int, "f" float (an int is
+// promoted), "b" bool; "[name]t" is an optional argument that may also be
+// given by name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "plugin/host_interface.h"
+
+struct Parameter {
+    std::string name;  // empty for a required positional parameter
+    char type = 'c';
+    bool optional = false;
+};
+
+using Signature = std::vector<Parameter>;
+
+// Throws std::invalid_argument on a malformed signature.
+Signature ParseSignature(std::string_view text);
+
+struct NamedArgument {
+    std::string name;
+    AVSValue value;
+};
+
+struct Binding {
+    AVSValue::Array args;  // one value per parameter, void where absent
+    std::string error;     // empty when the arguments bind
+    bool Ok() const { return error.empty(); }
+};
+
+Binding BindArguments(std::string_view function, const Signature& signature,
+                      const std::vector<AVSValue>& positional,
+                      const std::vector<NamedArgument>& named);
+
+// "a clip", "a string", ... for messages.
+std::string DescribeType(char type);
+std::string DescribeValue(const AVSValue& value);
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -1,0 +1,292 @@
+// The frame-server interface the plug-in is written against: clip descriptions,
+// frames with per-plane pitch, counted handles, the variant argument type and
+// the script environment. Everything here is header-only (inline or pure
+// virtual), so the plug-in library needs no symbol from the host that loads it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class IScriptEnvironment;
+class IClip;
+class VideoFrame;
+
+// Plane identifiers. Interleaved layouts have one plane, reached with 0 (or
+// with PLANAR_Y, which names the first plane of every layout).
+enum Plane : int { PLANAR_Y = 1 << 0, PLANAR_U = 1 << 1, PLANAR_V = 1 << 2 };
+
+// The host's error: raised by ThrowError, caught once at the host boundary.
+class AvisynthError : public std::runtime_error {
+public:
+    explicit AvisynthError(const std::string& message) : std::runtime_error(message) {}
+    const char* msg() const noexcept { return what(); }
+};
+
+struct VideoInfo {
+    enum PixelType : int {
+        CS_UNKNOWN = 0,
+        CS_YV12 = 1,   // planar 4:2:0, planes Y, V, U in memory
+        CS_I420 = 2,   // planar 4:2:0, planes Y, U, V in memory
+        CS_BGR32 = 3,  // interleaved B, G, R, A
+        CS_BGR24 = 4,  // interleaved B, G, R
+        CS_YUY2 = 5,   // interleaved Y0 U Y1 V
+    };
+
+    int width = 0;
+    int height = 0;
+    unsigned fps_numerator = 25;
+    unsigned fps_denominator = 1;
+    int num_frames = 0;
+    int pixel_type = CS_UNKNOWN;
+
+    bool HasVideo() const { return width > 0 && height > 0; }
+    bool IsYV12() const { return pixel_type == CS_YV12 || pixel_type == CS_I420; }
+    bool IsI420() const { return pixel_type == CS_I420; }
+    bool IsRGB32() const { return pixel_type == CS_BGR32; }
+    bool IsRGB24() const { return pixel_type == CS_BGR24; }
+    bool IsRGB() const { return IsRGB32() || IsRGB24(); }
+    bool IsYUY2() const { return pixel_type == CS_YUY2; }
+    bool IsPlanar() const { return IsYV12(); }
+    bool IsSameColorspace(const VideoInfo& other) const {
+        return pixel_type == other.pixel_type || (IsYV12() && other.IsYV12());
+    }
+    // Bytes per pixel of the first plane.
+    int BytesPerPixel() const {
+        switch (pixel_type) {
+            case CS_BGR32: return 4;
+            case CS_BGR24: return 3;
+            case CS_YUY2: return 2;
+            default: return 1;
+        }
+    }
+    int RowSize(int plane = PLANAR_Y) const {
+        if (IsPlanar() && (plane == PLANAR_U || plane == PLANAR_V)) return width / 2;
+        return width * BytesPerPixel();
+    }
+    int PlaneHeight(int plane = PLANAR_Y) const {
+        if (IsPlanar() && (plane == PLANAR_U || plane == PLANAR_V)) return height / 2;
+        return height;
+    }
+};
+
+// Counted handle over objects that carry an atomic reference count and a
+// virtual destructor (clips and frames).
+class RefCounted {
+public:
+    RefCounted() = default;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+    virtual ~RefCounted() = default;
+
+    void AddRef() const noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const noexcept {
+        if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    int RefCount() const noexcept { return count_.load(std::memory_order_acquire); }
+
+private:
+    mutable std::atomic<int> count_{0};
+};
+
+template <typename T>
+class CountedHandle {
+public:
+    CountedHandle() = default;
+    CountedHandle(T* object) : object_(object) {  // NOLINT: implicit, as handles are used
+        if (object_) object_->AddRef();
+    }
+    CountedHandle(const CountedHandle& other) : CountedHandle(other.object_) {}
+    CountedHandle(CountedHandle&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    CountedHandle& operator=(CountedHandle other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~CountedHandle() {
+        if (object_) object_->Release();
+    }
+
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    bool operator==(const CountedHandle& other) const { return object_ == other.object_; }
+
+private:
+    T* object_ = nullptr;
+};
+
+using PClip = CountedHandle<IClip>;
+using PVideoFrame = CountedHandle<VideoFrame>;
+
+// The memory of a frame. The host owns how it is allocated and freed.
+class VideoFrameBuffer : public RefCounted {
+public:
+    VideoFrameBuffer(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    std::uint8_t* data_;
+    std::size_t size_;
+};
+
+struct PlaneLayout {
+    std::size_t offset = 0;
+    int pitch = 0;
+    int row_size = 0;
+    int height = 0;
+};
+
+// A frame: up to three planes inside one counted buffer. Frames are made by
+// the host only; a filter writes to a frame after MakeWritable.
+class VideoFrame : public RefCounted {
+public:
+    VideoFrame(CountedHandle<VideoFrameBuffer> buffer, const PlaneLayout& y,
+               const PlaneLayout& u = {}, const PlaneLayout& v = {})
+        : buffer_(std::move(buffer)), planes_{y, u, v} {}
+
+    int GetPitch(int plane = PLANAR_Y) const { return Layout(plane).pitch; }
+    int GetRowSize(int plane = PLANAR_Y) const { return Layout(plane).row_size; }
+    int GetHeight(int plane = PLANAR_Y) const { return Layout(plane).height; }
+    const std::uint8_t* GetReadPtr(int plane = PLANAR_Y) const {
+        return buffer_->Data() + Layout(plane).offset;
+    }
+    std::uint8_t* GetWritePtr(int plane = PLANAR_Y) const {
+        return buffer_->Data() + Layout(plane).offset;
+    }
+    // True when no other frame or handle shares this frame's memory.
+    bool IsWritable() const { return RefCount() == 1 && buffer_->RefCount() == 1; }
+    const CountedHandle<VideoFrameBuffer>& Buffer() const { return buffer_; }
+    const PlaneLayout& Layout(int plane) const {
+        switch (plane) {
+            case PLANAR_U: return planes_[1];
+            case PLANAR_V: return planes_[2];
+            default: return planes_[0];
+        }
+    }
+
+private:
+    CountedHandle<VideoFrameBuffer> buffer_;
+    PlaneLayout planes_[3];
+};
+
+class IClip : public RefCounted {
+public:
+    static constexpr int kInterfaceVersion = 2;
+
+    virtual int GetVersion() { return kInterfaceVersion; }
+    virtual PVideoFrame GetFrame(int n, IScriptEnvironment* env) = 0;
+    virtual bool GetParity(int n) = 0;
+    virtual void GetAudio(void* buffer, std::int64_t start, std::int64_t count,
+                          IScriptEnvironment* env) = 0;
+    virtual void SetCacheHints(int cachehints, int frame_range) = 0;
+    virtual const VideoInfo& GetVideoInfo() = 0;
+};
+
+// The variant of script values, arguments and results.
+class AVSValue {
+public:
+    using Array = std::vector<AVSValue>;
+
+    AVSValue() = default;
+    AVSValue(bool b) : value_(b) {}
+    AVSValue(int i) : value_(i) {}
+    AVSValue(double f) : value_(f) {}
+    AVSValue(float f) : value_(static_cast<double>(f)) {}
+    AVSValue(const char* s) : value_(std::string(s ? s : "")) {}
+    AVSValue(std::string s) : value_(std::move(s)) {}
+    AVSValue(PClip clip) : value_(std::move(clip)) {}
+    AVSValue(IClip* clip) : value_(PClip(clip)) {}
+    AVSValue(Array elements)
+        : value_(std::make_shared<const Array>(std::move(elements))) {}
+
+    bool Defined() const { return !std::holds_alternative<std::monostate>(value_); }
+    bool IsBool() const { return std::holds_alternative<bool>(value_); }
+    bool IsInt() const { return std::holds_alternative<int>(value_); }
+    // An int is accepted wherever a float is asked for.
+    bool IsFloat() const { return std::holds_alternative<double>(value_) || IsInt(); }
+    bool IsString() const { return std::holds_alternative<std::string>(value_); }
+    bool IsClip() const { return std::holds_alternative<PClip>(value_); }
+    bool IsArray() const { return std::holds_alternative<ArrayPtr>(value_); }
+
+    PClip AsClip() const { return IsClip() ? std::get<PClip>(value_) : PClip(); }
+    bool AsBool(bool fallback = false) const {
+        return IsBool() ? std::get<bool>(value_) : fallback;
+    }
+    int AsInt(int fallback = 0) const { return IsInt() ? std::get<int>(value_) : fallback; }
+    double AsFloat(double fallback = 0.0) const {
+        if (IsInt()) return std::get<int>(value_);
+        if (std::holds_alternative<double>(value_)) return std::get<double>(value_);
+        return fallback;
+    }
+    const char* AsString(const char* fallback = nullptr) const {
+        return IsString() ? std::get<std::string>(value_).c_str() : fallback;
+    }
+
+    int ArraySize() const { return IsArray() ? static_cast<int>(ArrayRef().size()) : 1; }
+    const AVSValue& operator[](int index) const { return IsArray() ? ArrayRef().at(index) : *this; }
+
+private:
+    using ArrayPtr = std::shared_ptr<const Array>;
+    const Array& ArrayRef() const { return *std::get<ArrayPtr>(value_); }
+
+    std::variant<std::monostate, bool, int, double, std::string, PClip, ArrayPtr> value_;
+};
+
+using ApplyFunc = AVSValue (*)(AVSValue args, void* user_data, IScriptEnvironment* env);
+
+class IScriptEnvironment {
+public:
+    virtual ~IScriptEnvironment() = default;
+
+    // Registers a script function; the signature is in the host's notation
+    // ("c", "s", "i", "f", "b", "[name]t" for optional named arguments).
+    virtual void AddFunction(const char* name, const char* params, ApplyFunc apply,
+                             void* user_data) = 0;
+    // Raises the host's error with a fixed message; never returns.
+    [[noreturn]] void ThrowError(const char* message) {
+        RaiseError(message);
+        std::abort();  // RaiseError always throws
+    }
+    // Gives *frame memory of its own, copying it only when it is shared.
+    virtual bool MakeWritable(PVideoFrame* frame) = 0;
+    // A new frame of the described layout, with pitch gaps between rows.
+    virtual PVideoFrame NewVideoFrame(const VideoInfo& vi) = 0;
+    virtual bool FunctionExists(const char* name) = 0;
+    virtual AVSValue Invoke(const char* name, const AVSValue& args,
+                            const char* const* arg_names = nullptr) = 0;
+
+protected:
+    // Throws the host's error; the host implements it.
+    virtual void RaiseError(const char* message) = 0;
+};
+
+// Forwards every operation to the child clip; filters override GetFrame.
+class GenericVideoFilter : public IClip {
+public:
+    explicit GenericVideoFilter(PClip clip) : child(std::move(clip)), vi(child->GetVideoInfo()) {}
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return child->GetFrame(n, env); }
+    bool GetParity(int n) override { return child->GetParity(n); }
+    void GetAudio(void* buffer, std::int64_t start, std::int64_t count,
+                  IScriptEnvironment* env) override {
+        child->GetAudio(buffer, start, count, env);
+    }
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi; }
+
+protected:
+    PClip child;
+    VideoInfo vi;
+};
+
+// The one entry point of a plug-in library.
+extern "C" __attribute__((visibility("default"))) const char* AvisynthPluginInit2(IScriptEnvironment* env);

@@ -1,0 +1,30 @@
+#include "plugin/input_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <locale>
+
+#include "plugin/host_interface.h"
+
+InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
+    struct stat info {};
+    if (stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        failure_ = std::strerror(EISDIR);
+        return;
+    }
+    errno = 0;
+    stream_.open(path_, binary ? std::ios::in | std::ios::binary : std::ios::in);
+    if (!stream_.is_open()) {
+        failure_ = std::strerror(errno != 0 ? errno : ENOENT);
+        return;
+    }
+    stream_.imbue(std::locale::classic());
+}
+
+void RaiseReadError(IScriptEnvironment* env, const std::string& function, const std::string& what,
+                    const std::string& path, const std::string& description) {
+    const std::string message = function + ": cannot read " + what + " '" + path + "': " + description;
+    env->ThrowError(message.c_str());
+}

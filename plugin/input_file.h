@@ -1,0 +1,30 @@
+// An input file opened by a creator. Opening never raises: a file that cannot
+// be opened is reported where the function first reads it, so that format
+// tests keep their precedence.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+class IScriptEnvironment;
+
+class InputFile {
+public:
+    explicit InputFile(std::string path, bool binary = false);
+
+    bool IsOpen() const { return failure_.empty(); }
+    // The system's reason when the file could not be opened.
+    const std::string& Failure() const { return failure_; }
+    const std::string& Path() const { return path_; }
+    std::istream& Stream() { return stream_; }
+
+private:
+    std::string path_;
+    std::string failure_;
+    std::ifstream stream_;
+};
+
+// "<function>: cannot read <what> '<path>': <description>" through the host.
+[[noreturn]] void RaiseReadError(IScriptEnvironment* env, const std::string& function,
+                                 const std::string& what, const std::string& path,
+                                 const std::string& description);

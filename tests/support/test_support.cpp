@@ -1,0 +1,96 @@
+#include "tests/support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+TestHost::TestHost() { env_.RegisterPlugin(AvisynthPluginInit2); }
+
+GeneratedClip::GeneratedClip(IScriptEnvironment* env, const VideoInfo& vi,
+                             std::function<SampleFunction(int)> fill_for)
+    : env_(env), vi_(vi), fill_for_(std::move(fill_for)) {}
+
+PVideoFrame GeneratedClip::GetFrame(int n, IScriptEnvironment*) {
+    requests_.push_back(n);
+    return MakeFrame(env_, vi_, fill_for_(n));
+}
+
+VideoInfo MakeVideoInfo(int pixel_type, int width, int height, int frames) {
+    VideoInfo vi;
+    vi.pixel_type = pixel_type;
+    vi.width = width;
+    vi.height = height;
+    vi.num_frames = frames;
+    return vi;
+}
+
+PVideoFrame MakeFrame(IScriptEnvironment* env, const VideoInfo& vi, const SampleFunction& fill) {
+    PVideoFrame frame = env->NewVideoFrame(vi);
+    const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
+        std::uint8_t* row = frame->GetWritePtr(planes[p]);
+        for (int y = 0; y < frame->GetHeight(planes[p]); ++y, row += frame->GetPitch(planes[p])) {
+            for (int x = 0; x < frame->GetRowSize(planes[p]); ++x) row[x] = fill(planes[p], x, y);
+        }
+    }
+    return frame;
+}
+
+PClip MakeClip(IScriptEnvironment* env, const VideoInfo& vi, SampleFunction fill) {
+    return PClip(new GeneratedClip(env, vi, [fill](int) { return fill; }));
+}
+
+std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane) {
+    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* row = frame->GetReadPtr(plane);
+    for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane)) {
+        bytes.insert(bytes.end(), row, row + frame->GetRowSize(plane));
+    }
+    return bytes;
+}
+
+ScratchDirectory::ScratchDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/huemimic-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
+    root_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code error;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(root_, error);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+int RunCommand(const std::string& command, std::string* output) {
+    const std::string full = command + " 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buffer{};
+    std::string text;
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

@@ -1,0 +1,92 @@
+// Shared helpers of the test programs: a host with the plug-in registered,
+// clips built from generated frames, and scratch directories.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/script_environment.h"
+#include "plugin/host_interface.h"
+
+// A host environment with the plug-in's functions registered (linked in).
+class TestHost {
+public:
+    TestHost();
+    ScriptEnvironment& Env() { return env_; }
+    AVSValue Call(const std::string& name, const std::vector<AVSValue>& positional,
+                  const std::vector<NamedArgument>& named = {}) {
+        return env_.Call(name, positional, named);
+    }
+
+private:
+    ScriptEnvironment env_;
+};
+
+// Writes sample values into a fresh frame: fill(plane, x, y) for each visible
+// byte (x counts bytes within the row; plane is PLANAR_Y for interleaved layouts).
+using SampleFunction = std::function<std::uint8_t(int plane, int x, int y)>;
+
+// A clip whose frame n is made by fill_for(n). Each GetFrame returns a fresh,
+// unshared frame and counts the request.
+class GeneratedClip final : public IClip {
+public:
+    GeneratedClip(IScriptEnvironment* env, const VideoInfo& vi,
+                  std::function<SampleFunction(int frame)> fill_for);
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    bool GetParity(int) override { return false; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+
+    const std::vector<int>& Requests() const { return requests_; }
+
+private:
+    IScriptEnvironment* env_;
+    VideoInfo vi_;
+    std::function<SampleFunction(int)> fill_for_;
+    std::vector<int> requests_;
+};
+
+VideoInfo MakeVideoInfo(int pixel_type, int width, int height, int frames);
+
+// A clip of frames filled by one function for every frame.
+PClip MakeClip(IScriptEnvironment* env, const VideoInfo& vi, SampleFunction fill);
+PVideoFrame MakeFrame(IScriptEnvironment* env, const VideoInfo& vi, const SampleFunction& fill);
+
+// The visible bytes of a plane, row after row (no pitch gaps).
+std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane);
+
+// A fresh directory under the test temp dir, removed afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    const std::string& Root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Runs a shell command, returns its exit status; captures standard output and error.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// Expects `body` to raise an AvisynthError whose message is exactly `message`.
+#define EXPECT_HOST_ERROR(body, message)                                 \
+    do {                                                                 \
+        try {                                                            \
+            body;                                                        \
+            ADD_FAILURE() << "expected the host error: " << (message);   \
+        } catch (const AvisynthError& error_) {                          \
+            EXPECT_EQ(std::string(error_.what()), std::string(message)); \
+        }                                                                \
+    } while (0)
