@@ -1,0 +1,34 @@
+// Counts the bytes of one plane over any number of frames. Two neighbouring
+// bytes are counted with one increment of a 32-bit counter indexed by the
+// pair; pair counts are folded into 64-bit totals before any counter could
+// overflow, and before a histogram is taken.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "histogram/channel_histogram.h"
+#include "plugin/host_interface.h"
+
+class PlaneAccumulator {
+public:
+    // Pending pairs are folded into the totals before they could pass this.
+    static constexpr std::int64_t kFlushThreshold = 1'000'000'000;
+
+    PlaneAccumulator();
+
+    // Counts every byte of the plane's visible rows (a row of odd size has its
+    // last byte counted on its own). The frame reference is released on return.
+    void AddPlane(PVideoFrame frame, int plane);
+
+    // The normalised counts by byte value; the counts remain.
+    Distribution Result();
+
+private:
+    void Flush();
+
+    std::array<std::int64_t, 256> totals_{};
+    std::vector<std::uint32_t> pair_table_;  // 65536 counters, code = first + 256 * second
+    std::int32_t pending_ = 0;
+};

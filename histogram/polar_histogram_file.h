@@ -1,0 +1,14 @@
+// The polar histogram file: a "Y" row of 256 values, a "UV" line, then 256
+// rows of 256 values (row = U value, column = V value).
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+#include "histogram/histogram_input_error.h"
+#include "histogram/polar_histogram.h"
+
+std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& histogram);
+// Replaces both parts of `histogram` by the normalised values read. Raises
+// HistogramInputError with a description of what and where.
+std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram);
