@@ -1,0 +1,19 @@
+// Applies a polar curve set to every frame of a YV12 clip: the luma curve to
+// the Y plane, the chroma map jointly to each co-sited (U, V) pair.
+#pragma once
+
+#include "filters/polar_curve_set.h"
+#include "plugin/host_interface.h"
+
+class YV12ApplyPolarCurves : public GenericVideoFilter {
+public:
+    // Refuses a clip that is not YV12 (or I420) through the host's error.
+    YV12ApplyPolarCurves(PClip clip, PolarCurveSet curves, PolarFlags flags, IScriptEnvironment* env);
+    ~YV12ApplyPolarCurves() override = default;
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+
+private:
+    PolarCurveSet curves_;
+    PolarFlags flags_;
+};
