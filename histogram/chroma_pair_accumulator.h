@@ -1,0 +1,40 @@
+// Counts co-sited pairs of two planes (U and V) over any number of frames.
+// Each pair costs one increment of a 32-bit counter; the counters are folded
+// into 64-bit totals before any of them could overflow, and before a table is
+// taken.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "histogram/polar_histogram.h"
+#include "plugin/host_interface.h"
+
+class ChromaPairAccumulator {
+public:
+    // Pending pairs are folded into the totals before they could pass this,
+    // which keeps every 32-bit counter far below 2^32.
+    static constexpr std::int64_t kFlushThreshold = 1'000'000'000;
+
+    ChromaPairAccumulator();
+
+    // Counts the pair (first plane byte, second plane byte) at every position
+    // of the first plane's visible rows; both planes are walked with the first
+    // plane's row size and height, each with its own pitch. The frame
+    // reference is released on return.
+    void AddPlanePair(PVideoFrame frame, int first_plane, int second_plane);
+
+    // The normalised table [first][second] of everything counted so far; the
+    // counts remain, so later adds count on top.
+    ChromaTable Result();
+
+    // Pairs counted since the last fold into the totals.
+    std::int32_t PendingCount() const { return pending_; }
+
+private:
+    void Flush();
+
+    std::vector<std::int64_t> totals_;             // 65536, index first * 256 + second
+    std::vector<std::uint32_t> pending_counters_;  // 65536, index second * 256 + first
+    std::int32_t pending_ = 0;
+};

@@ -1,0 +1,11 @@
+#include "histogram/normalise_table.h"
+
+ChromaTable NormaliseTable(ChromaTable table) {
+    std::vector<double>& cells = table.Cells();
+    double sum = 0.0;
+    for (const double cell : cells) sum += cell;
+    if (sum == 0.0) return table;
+    const double reciprocal = 1.0 / sum;
+    for (double& cell : cells) cell *= reciprocal;
+    return table;
+}
