@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 
 #include "histogram/normalise_table.h"
 
@@ -10,25 +9,28 @@ ChromaPairAccumulator::ChromaPairAccumulator()
     : totals_(ChromaTable::kCells, 0), pending_counters_(ChromaTable::kCells, 0) {}
 
 void ChromaPairAccumulator::AddPlanePair(PVideoFrame frame, int first_plane, int second_plane) {
-    const int row_size = frame->GetRowSize(first_plane);
-    const int rows = frame->GetHeight(first_plane);
-    if (row_size <= 0 || rows <= 0) return;
-
-    const std::int64_t pairs = static_cast<std::int64_t>(row_size) * rows;
-    if (pending_ + pairs > kFlushThreshold) Flush();
+    const std::int64_t row_size = frame->GetRowSize(first_plane);
+    const std::int64_t height = frame->GetHeight(first_plane);
+    if (row_size <= 0 || height <= 0) return;
 
     const std::uint8_t* first = frame->GetReadPtr(first_plane);
     const std::uint8_t* second = frame->GetReadPtr(second_plane);
     const std::ptrdiff_t first_pitch = frame->GetPitch(first_plane);
     const std::ptrdiff_t second_pitch = frame->GetPitch(second_plane);
     std::uint32_t* counters = pending_counters_.data();
-    for (int y = 0; y < rows; ++y, first += first_pitch, second += second_pitch) {
-        for (int x = 0; x < row_size; ++x) ++counters[(second[x] << 8) | first[x]];
+
+    // A plane of more pairs than the threshold (never met with real frame
+    // sizes) is counted in batches of rows so that no counter can overflow.
+    const std::int64_t batch_rows = std::max<std::int64_t>(1, kFlushThreshold / row_size);
+    for (std::int64_t done = 0; done < height; done += batch_rows) {
+        const std::int64_t rows = std::min(batch_rows, height - done);
+        const std::int64_t pairs = rows * row_size;
+        if (pending_ + pairs > kFlushThreshold) Flush();
+        for (std::int64_t y = 0; y < rows; ++y, first += first_pitch, second += second_pitch) {
+            for (std::int64_t x = 0; x < row_size; ++x) ++counters[(second[x] << 8) | first[x]];
+        }
+        pending_ += static_cast<std::int32_t>(pairs);
     }
-    // Only a single frame of more than the threshold goes past it; the count
-    // then saturates, which still forces a fold before the next frame.
-    pending_ = static_cast<std::int32_t>(
-        std::min<std::int64_t>(pending_ + pairs, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ChromaPairAccumulator::Flush() {

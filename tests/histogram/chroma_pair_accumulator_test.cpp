@@ -233,13 +233,12 @@ TEST(NormaliseTable, MultipliesByTheReciprocalOfTheSumInRowOrder) {
     EXPECT_NE(NormaliseTable(ordered)[0][1], 1.0 / 1e16);
 }
 
-TEST(NormaliseTable, LeavesATableThatSumsToZeroAsItIs) {
-    ChromaTable zero;
-    EXPECT_EQ(NormaliseTable(zero), zero);
+TEST(NormaliseTable, GivesZerosForATableThatSumsToZero) {
+    EXPECT_EQ(NormaliseTable(ChromaTable()), ChromaTable());
     ChromaTable cancelling;
     cancelling[1][1] = 1;
     cancelling[2][2] = -1;
-    EXPECT_EQ(NormaliseTable(cancelling), cancelling);
+    EXPECT_EQ(NormaliseTable(cancelling), ChromaTable());
 }
 
 }  // namespace
