@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr int kPlanes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+
+std::uint8_t Pattern(int plane, int x, int y) {
+    return static_cast<std::uint8_t>(x * 5 + y * 17 + plane * 29);
+}
+
+std::string Bytes(int count, const std::function<int(int)>& byte_at) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(byte_at(i)));
+    return bytes;
+}
+
+struct MapCase {
+    std::string name;
+    int pixel_type;
+    std::string file;
+};
+
+// The file's first 256 bytes are the curve: on YV12 for the Y plane only, on
+// RGB32 for bytes 0, 1 and 2 of every pixel; U, V and alpha keep their values.
+TEST(ApplyAMP, MapsThroughTheFirst256BytesOfTheFile) {
+    const std::string identity = Bytes(256, [](int v) { return v; });
+    const std::string zeros(256, '\0');
+    const std::string reversed = Bytes(256, [](int v) { return 255 - v; });
+    // Past byte 256 a different curve, which must be ignored.
+    const std::string long_file = reversed + Bytes(744, [](int v) { return v * 3 + 1; });
+    const std::vector<MapCase> cases = {
+        {"identity on YV12", VideoInfo::CS_YV12, identity},
+        {"identity on RGB32", VideoInfo::CS_BGR32, identity},
+        {"zeros on YV12", VideoInfo::CS_YV12, zeros},
+        {"zeros on RGB32", VideoInfo::CS_BGR32, zeros},
+        {"1000 bytes on I420", VideoInfo::CS_I420, long_file},
+        {"1000 bytes on RGB32", VideoInfo::CS_BGR32, long_file},
+    };
+    TestHost host;
+    ScratchDirectory scratch;
+    for (const MapCase& row : cases) {
+        const std::string path = scratch.Path("curve.amp");
+        WriteFile(path, row.file);
+        const VideoInfo vi = MakeVideoInfo(row.pixel_type, 34, 6, 2);
+        const PClip clip = MakeClip(&host.Env(), vi, Pattern);
+        const PClip filter = host.Call("ApplyAMP", {clip, path}).AsClip();
+        ASSERT_TRUE(filter) << row.name;
+        const PVideoFrame in = clip->GetFrame(1, &host.Env());
+        const PVideoFrame out = filter->GetFrame(1, &host.Env());
+        for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
+            const std::vector<std::uint8_t> before = PlaneBytes(in, kPlanes[p]);
+            std::vector<std::uint8_t> expected = before;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const bool mapped = vi.IsRGB32() ? i % 4 != 3 : kPlanes[p] == PLANAR_Y;
+                if (mapped) expected[i] = static_cast<std::uint8_t>(row.file[before[i]]);
+            }
+            EXPECT_EQ(PlaneBytes(out, kPlanes[p]), expected) << row.name << ", plane " << p;
+            if (row.file == identity) {
+                EXPECT_EQ(PlaneBytes(out, kPlanes[p]), before) << row.name;
+            }
+        }
+    }
+}
+
+TEST(ApplyAMP, ReadsTheFileOnceWhenCalled) {
+    TestHost host;
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("curve.amp");
+    WriteFile(path, std::string(256, '\x07'));
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 8, 4, 1);
+    const PClip filter = host.Call("ApplyAMP", {MakeClip(&host.Env(), vi, Pattern), path}).AsClip();
+    WriteFile(path, std::string(256, '\x09'));
+    const std::vector<std::uint8_t> y = PlaneBytes(filter->GetFrame(0, &host.Env()), PLANAR_Y);
+    EXPECT_EQ(y, std::vector<std::uint8_t>(y.size(), 7));
+}
+
+struct RefusalCase {
+    std::string name;
+    int pixel_type;
+    std::string file;  // written to "x.amp" when not "missing"; "dir" makes a directory
+    std::string message;
+};
+
+TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
+    TestHost host;
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("x.amp");
+    const std::vector<RefusalCase> cases = {
+        {"missing file", VideoInfo::CS_YV12, "missing",
+         "ApplyAMP: cannot read curve map file '" + path + "': No such file or directory"},
+        {"directory", VideoInfo::CS_BGR32, "dir",
+         "ApplyAMP: cannot read curve map file '" + path + "': Is a directory"},
+        {"10 bytes", VideoInfo::CS_YV12, std::string(10, 'a'),
+         "ApplyAMP: '" + path + "' holds 10 bytes; a curve map file needs 256."},
+        {"255 bytes", VideoInfo::CS_BGR32, std::string(255, 'a'),
+         "ApplyAMP: '" + path + "' holds 255 bytes; a curve map file needs 256."},
+        {"1 byte", VideoInfo::CS_I420, "a", "ApplyAMP: '" + path + "' holds 1 byte; a curve map file needs 256."},
+        {"empty file", VideoInfo::CS_YV12, "",
+         "ApplyAMP: '" + path + "' holds 0 bytes; a curve map file needs 256."},
+        // The format test comes before the file is read.
+        {"YUY2 with a missing file", VideoInfo::CS_YUY2, "missing", "ApplyAMP requires YV12 or RGB32."},
+        {"RGB24 with a short file", VideoInfo::CS_BGR24, std::string(10, 'a'), "ApplyAMP requires YV12 or RGB32."},
+        {"YUY2 with a good file", VideoInfo::CS_YUY2, std::string(256, 'a'), "ApplyAMP requires YV12 or RGB32."},
+    };
+    for (const RefusalCase& row : cases) {
+        std::filesystem::remove_all(path);
+        if (row.file == "dir") {
+            std::filesystem::create_directory(path);
+        } else if (row.file != "missing") {
+            WriteFile(path, row.file);
+        }
+        const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(row.pixel_type, 8, 4, 1), Pattern);
+        SCOPED_TRACE(row.name);
+        EXPECT_HOST_ERROR(host.Call("ApplyAMP", {clip, path}), row.message);
+    }
+}
+
+}  // namespace
