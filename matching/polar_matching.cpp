@@ -1,0 +1,108 @@
+#include "matching/polar_matching.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "filters/chroma_offset.h"
+#include "matching/match_curve.h"
+
+// Every value below is one operation rounded on its own (a sum, a quotient or
+// a product followed by rounding to an integer); no product is added to
+// anything, so no contraction into a fused multiply-add can change a result.
+
+namespace {
+
+constexpr int kLargestSquaredRadius = 128 * 128 + 128 * 128;
+
+double SumInKeyOrder(const RadiusMap& distribution) {
+    double total = 0.0;
+    for (const auto& [radius, mass] : distribution) total += mass;
+    return total;
+}
+
+}  // namespace
+
+double GridRadius(int u, int v) { return std::sqrt(static_cast<double>(u * u + v * v)); }
+
+RadiusMap RadiusDistribution(const ChromaTable& table) {
+    RadiusMap distribution;
+    for (int row = 0; row < 256; ++row) {
+        for (int column = 0; column < 256; ++column) {
+            distribution[GridRadius(row - 128, column - 128)] += table[row][column];
+        }
+    }
+    return distribution;
+}
+
+RadiusMap CumulativeRadiusMap(const RadiusMap& distribution) {
+    RadiusMap cumulative;
+    double running = 0.0;
+    for (const auto& [radius, mass] : distribution) {
+        cumulative.emplace_hint(cumulative.end(), radius, running);
+        running += mass;
+    }
+    return cumulative;
+}
+
+RadiusMap InverseRadiusMap(const RadiusMap& cumulative) {
+    RadiusMap inverse;
+    for (const auto& [radius, value] : cumulative) {
+        // A value that is not a number has no place in an ordered map.
+        if (std::isnan(value)) continue;
+        inverse[value] = radius;
+    }
+    return inverse;
+}
+
+ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
+    const RadiusMap source_distribution = RadiusDistribution(source);
+    const double source_total = SumInKeyOrder(source_distribution);
+    const RadiusMap source_cumulative = CumulativeRadiusMap(source_distribution);
+    const RadiusMap target_inverse = InverseRadiusMap(CumulativeRadiusMap(RadiusDistribution(target)));
+
+    // Both lookups take the first key strictly greater than the probe. Past
+    // the source's largest radius the probe is its whole mass; past the
+    // target's largest value the radius is that of its last entry.
+    const auto target_radius = [&](double radius) {
+        const auto below_next = source_cumulative.upper_bound(radius);
+        const double place = below_next == source_cumulative.end() ? source_total : below_next->second;
+        if (target_inverse.empty()) return std::numeric_limits<double>::quiet_NaN();
+        const auto found = target_inverse.upper_bound(place);
+        return found == target_inverse.end() ? std::prev(found)->second : found->second;
+    };
+
+    // The scale depends on the radius alone: look each one up once.
+    std::vector<double> scale_of(kLargestSquaredRadius + 1, 0.0);
+    std::vector<bool> known(kLargestSquaredRadius + 1, false);
+
+    ChromaMap map;
+    for (int row = 0; row < 256; ++row) {
+        const int u = row - 128;
+        for (int column = 0; column < 256; ++column) {
+            const int v = column - 128;
+            const int squared = u * u + v * v;
+            if (squared == 0) {
+                map[row][column] = {128, 128};
+                continue;
+            }
+            if (!known[squared]) {
+                const double radius = GridRadius(u, v);
+                scale_of[squared] = target_radius(radius) / radius;
+                known[squared] = true;
+            }
+            const double scale = scale_of[squared];
+            map[row][column] = {ChromaSample(RoundChromaOffset(u * scale)),
+                                ChromaSample(RoundChromaOffset(v * scale))};
+        }
+    }
+    return map;
+}
+
+PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target) {
+    PolarCurveSet curves;
+    curves.chroma = MatchChromaMap(source.chroma, target.chroma);
+    curves.luma = MatchCurve(source.luma, target.luma);
+    return curves;
+}

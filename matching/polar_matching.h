@@ -1,0 +1,27 @@
+// Polar matching: the luma curve by ordinary histogram matching, the chroma
+// map by matching the distributions of the saturation radius (the distance of
+// (U, V) from the neutral point) while every cell keeps its hue.
+#pragma once
+
+#include <map>
+
+#include "filters/polar_curve_set.h"
+#include "histogram/polar_histogram.h"
+
+// Ordered by grid radius (mass at, or mass strictly below, each radius), or
+// by cumulative value (the radius that ends each run of that value).
+using RadiusMap = std::map<double, double>;
+
+// The radius of the chroma offsets (u, v): the correctly rounded root of the
+// exact integer u * u + v * v, so that it is always bit for bit a map key.
+double GridRadius(int u, int v);
+
+// One entry for each of the 5,924 grid radii, empty ones included.
+RadiusMap RadiusDistribution(const ChromaTable& table);
+// At each radius, the mass strictly below it.
+RadiusMap CumulativeRadiusMap(const RadiusMap& distribution);
+// Each cumulative value to the largest radius that has it.
+RadiusMap InverseRadiusMap(const RadiusMap& cumulative);
+
+ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target);
+PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target);
