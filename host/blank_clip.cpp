@@ -21,6 +21,42 @@ void FillPlane(VideoFrame& frame, int plane, const std::uint8_t* pattern, int pa
     }
 }
 
+// Integer rates stay n/1 and the NTSC family (29.97, 23.976, 59.94) becomes
+// n/1001, as scripts that write those numbers mean; any other rate is the
+// closest fraction whose terms stay within range.
+void SetFrameRate(VideoInfo& vi, double fps) {
+    if (std::abs(fps - std::round(fps)) < 1e-9) {
+        vi.fps_numerator = static_cast<unsigned>(std::lround(fps));
+        vi.fps_denominator = 1;
+        return;
+    }
+    // 29.97 differs from 30000/1001 by one part in a million, as do all
+    // three-decimal spellings of these rates.
+    const double ntsc = std::round(fps * 1001.0);
+    if (std::abs(ntsc / 1001.0 - fps) <= 2e-6 * fps) {
+        vi.fps_numerator = static_cast<unsigned>(ntsc);
+        vi.fps_denominator = 1001;
+        return;
+    }
+    constexpr unsigned long long kLimit = 1000000;
+    unsigned long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double rest = fps;
+    for (int step = 0; step < 64; ++step) {
+        const double whole = std::floor(rest);
+        const auto a = static_cast<unsigned long long>(whole);
+        const unsigned long long p2 = a * p1 + p0, q2 = a * q1 + q0;
+        if (q2 > kLimit || p2 > std::numeric_limits<unsigned>::max()) break;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        if (std::abs(static_cast<double>(p1) / static_cast<double>(q1) - fps) <= 1e-12 * fps) break;
+        const double fraction = rest - whole;
+        if (fraction < 1e-12) break;
+        rest = 1.0 / fraction;
+    }
+    if (p1 == 0) p1 = 1, q1 = kLimit;  // slower than any fraction in range: the slowest one
+    vi.fps_numerator = static_cast<unsigned>(p1);
+    vi.fps_denominator = static_cast<unsigned>(q1);
+}
+
 AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     VideoInfo vi;
     vi.width = args[0].AsInt(640);
@@ -31,20 +67,22 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     if (vi.pixel_type == VideoInfo::CS_UNKNOWN)
         env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) +
                          "' is not one of YV12, I420, RGB32, RGB24, YUY2").c_str());
-    if (vi.width < 0 || vi.height < 0 || vi.num_frames < 0)
-        env->ThrowError("BlankClip: width, height and length must not be negative");
+    const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
+    if (vi.width <= 0 || vi.height <= 0)
+        env->ThrowError(("BlankClip: width and height must be above 0, not " + size).c_str());
+    if (vi.num_frames < 0)
+        env->ThrowError(("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
     if (static_cast<long long>(vi.width) * vi.height > 16384LL * 16384LL)
-        env->ThrowError("BlankClip: the frame is too large (at most 16384 x 16384 samples)");
+        env->ThrowError(("BlankClip: " + size + " is too large (at most 16384 x 16384 samples)").c_str());
     if ((vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0)) || (vi.IsYUY2() && vi.width % 2 != 0))
         env->ThrowError(("BlankClip: " + PixelTypeName(vi.pixel_type) + " needs an even width" +
-                         (vi.IsYV12() ? " and height" : ""))
+                         (vi.IsYV12() ? " and height" : "") + ", not " + size)
                             .c_str());
     const double fps = args[6].AsFloat(25.0);
-    if (!(fps > 0.0) || fps > 1e6) env->ThrowError("BlankClip: fps must be above 0");
-    // Keep the frame rate exact for integer and common NTSC rates.
-    vi.fps_denominator = std::abs(fps - std::round(fps)) < 1e-9 ? 1 : 1001;
-    vi.fps_numerator = static_cast<unsigned>(std::lround(fps * vi.fps_denominator));
+    if (!(fps > 0.0) || fps > 1e6) env->ThrowError("BlankClip: fps must be above 0 and at most 1000000");
+    SetFrameRate(vi, fps);
 
+    if (args[4].Defined() && args[5].Defined()) env->ThrowError("BlankClip: give color or color_yuv, not both");
     unsigned rgb = 0;
     unsigned yuv = 0x108080;
     if (args[5].Defined()) {

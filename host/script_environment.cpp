@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 
 #include "host/blank_clip.h"
 #include "host/frame_allocation.h"
@@ -15,7 +16,18 @@ ScriptEnvironment::ScriptEnvironment() { RegisterBuiltins(*this); }
 
 void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply,
                                     void* user_data) {
-    RegisteredFunction function{name, params, ParseSignature(params), apply, user_data};
+    const std::string shown = name ? name : "";
+    if (shown.empty()) RaiseError("AddFunction: a function needs a name");
+    if (!params) RaiseError(("AddFunction: '" + shown + "' has no parameter signature").c_str());
+    if (!apply) RaiseError(("AddFunction: '" + shown + "' has no creator").c_str());
+    // Refused here, once, so that no script call ever meets a bad signature.
+    Signature signature;
+    try {
+        signature = ParseSignature(params);
+    } catch (const std::invalid_argument& error) {
+        RaiseError(("AddFunction: cannot register '" + shown + "': " + error.what()).c_str());
+    }
+    RegisteredFunction function{shown, params, std::move(signature), apply, user_data};
     for (RegisteredFunction& existing : functions_) {
         if (EqualsIgnoreCase(existing.name, function.name)) {
             existing = std::move(function);
@@ -111,7 +123,10 @@ std::string ScriptEnvironment::LoadPlugin(const std::string& path) {
         throw AvisynthError("cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
     }
     auto init = reinterpret_cast<PluginInit>(dlsym(library, "AvisynthPluginInit2"));
-    if (!init) throw AvisynthError("'" + path + "' is not a plug-in: it has no entry point AvisynthPluginInit2");
+    if (!init) {
+        dlclose(library);
+        throw AvisynthError("cannot load plug-in '" + path + "': it has no entry point AvisynthPluginInit2");
+    }
     return RegisterPlugin(init);
 }
 
@@ -124,11 +139,14 @@ std::string DefaultPluginPath() {
         candidates.push_back(executable.parent_path() / "libhuemimic.so");
         candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / "libhuemimic.so");
     }
-#ifdef HUEMIMIC_INSTALL_PLUGIN_DIR
-    candidates.push_back(fs::path(HUEMIMIC_INSTALL_PLUGIN_DIR) / "libhuemimic.so");
-#endif
+    // The build tree before the install directory: a program that is not
+    // installed (a test, a copied binary) was built with that plug-in, and a
+    // stale installed one must not stand in for it.
 #ifdef HUEMIMIC_BUILD_PLUGIN_DIR
     candidates.push_back(fs::path(HUEMIMIC_BUILD_PLUGIN_DIR) / "libhuemimic.so");
+#endif
+#ifdef HUEMIMIC_INSTALL_PLUGIN_DIR
+    candidates.push_back(fs::path(HUEMIMIC_INSTALL_PLUGIN_DIR) / "libhuemimic.so");
 #endif
     for (const fs::path& candidate : candidates) {
         if (fs::exists(candidate, error)) return candidate.string();

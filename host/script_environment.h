@@ -25,6 +25,8 @@ public:
     ScriptEnvironment();
     ~ScriptEnvironment() override = default;
 
+    // Parses the signature now; a malformed one is refused with a host error
+    // naming the function. A name registered again replaces the earlier entry.
     void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) override;
     bool MakeWritable(PVideoFrame* frame) override;
     PVideoFrame NewVideoFrame(const VideoInfo& vi) override;
@@ -59,5 +61,5 @@ private:
 };
 
 // Where the plug-in built with this host is found: beside the executable, in
-// ../lib/huemimic, then in the directory it was built in.
+// ../lib/huemimic, in the build tree, then in the install directory.
 std::string DefaultPluginPath();

@@ -7,6 +7,8 @@ namespace {
 
 bool IsTypeLetter(char c) { return c == 'c' || c == 's' || c == 'i' || c == 'f' || c == 'b'; }
 
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
 bool Matches(char type, const AVSValue& value) {
     switch (type) {
         case 'c': return value.IsClip();
@@ -21,6 +23,11 @@ bool Matches(char type, const AVSValue& value) {
 std::string NameOf(const Parameter& parameter, std::size_t index) {
     if (!parameter.name.empty()) return "'" + parameter.name + "'";
     return std::to_string(index + 1);
+}
+
+[[noreturn]] void Malformed(std::string_view text, std::size_t position, const std::string& reason) {
+    throw std::invalid_argument("malformed signature '" + std::string(text) + "': " + reason + " at position " +
+                                std::to_string(position + 1));
 }
 
 }  // namespace
@@ -62,14 +69,21 @@ Signature ParseSignature(std::string_view text) {
         Parameter parameter;
         if (text[i] == '[') {
             const std::size_t close = text.find(']', i);
-            if (close == std::string_view::npos || close == i + 1)
-                throw std::invalid_argument("malformed signature '" + std::string(text) + "'");
+            if (close == std::string_view::npos) Malformed(text, i, "'[' without ']'");
+            if (close == i + 1) Malformed(text, i, "empty argument name");
             parameter.name = std::string(text.substr(i + 1, close - i - 1));
+            for (std::size_t c = i + 1; c < close; ++c) {
+                if (!IsNameCharacter(text[c])) Malformed(text, c, "character not allowed in a name");
+            }
+            for (const Parameter& earlier : signature) {
+                if (EqualsIgnoreCase(earlier.name, parameter.name))
+                    Malformed(text, i, "argument name '" + parameter.name + "' used twice");
+            }
             parameter.optional = true;
             i = close + 1;
         }
-        if (i >= text.size() || !IsTypeLetter(text[i]))
-            throw std::invalid_argument("malformed signature '" + std::string(text) + "'");
+        if (i >= text.size()) Malformed(text, i, "type letter missing");
+        if (!IsTypeLetter(text[i])) Malformed(text, i, std::string("unknown type letter '") + text[i] + "'");
         parameter.type = text[i++];
         signature.push_back(std::move(parameter));
     }
@@ -89,8 +103,11 @@ Binding BindArguments(std::string_view function, const Signature& signature,
                         " given, at most " + std::to_string(signature.size()) + " taken)";
         return binding;
     }
+    // A void value stands for an argument left out, as when a script passes
+    // an undefined variable: the parameter keeps its default.
     auto bind = [&](std::size_t index, const AVSValue& value) {
         const Parameter& parameter = signature[index];
+        if (!value.Defined()) return true;
         if (!Matches(parameter.type, value)) {
             binding.error = prefix + "argument " + NameOf(parameter, index) + " must be " +
                             DescribeType(parameter.type) + ", not " + DescribeValue(value);
@@ -112,6 +129,7 @@ Binding BindArguments(std::string_view function, const Signature& signature,
             binding.error = prefix + "no argument named '" + argument.name + "'";
             return binding;
         }
+        if (!argument.value.Defined()) continue;
         if (bound[index]) {
             binding.error = prefix + "argument '" + signature[index].name + "' given twice";
             return binding;

@@ -34,6 +34,8 @@ struct Binding {
     bool Ok() const { return error.empty(); }
 };
 
+// Binds positional arguments in order, then named ones (names compared
+// without case); a void value counts as left out.
 Binding BindArguments(std::string_view function, const Signature& signature,
                       const std::vector<AVSValue>& positional,
                       const std::vector<NamedArgument>& named);
