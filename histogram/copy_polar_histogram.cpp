@@ -1,7 +1,24 @@
+#include "histogram/polar_histogram_file.h"
 #include "plugin/function_table.h"
-#include "plugin/not_available.h"
+#include "plugin/input_file.h"
+#include "plugin/output_file.h"
 
 AVSValue CreateCopyPolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
-    (void)args;
-    RaiseNotAvailable(env, "CopyPolarHistogram");
+    static constexpr const char* kFunction = "CopyPolarHistogram";
+    InputFile input(args[0].AsString(""));
+    // The output is written only on Commit, after the whole input has been
+    // read, so the input may also be the output.
+    OutputFile output(args[1].AsString(""), kFunction, env);
+
+    PolarHistogram histogram;
+    if (!input.IsOpen()) RaiseReadError(env, kFunction, "histogram file", input.Path(), input.Failure());
+    try {
+        ReadPolarHistogramFile(input.Stream(), histogram);
+    } catch (const HistogramInputError& error) {
+        RaiseReadError(env, kFunction, "histogram file", input.Path(), error.Description());
+    }
+
+    WritePolarHistogramFile(output.Stream(), histogram);
+    output.Commit();
+    return 0;
 }
