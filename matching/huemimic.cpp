@@ -1,8 +1,45 @@
+#include "filters/channel_flags.h"
+#include "filters/rgb_apply_curves.h"
+#include "filters/yv12_apply_curves.h"
+#include "histogram/channel_histogram_file.h"
+#include "matching/match_curve.h"
 #include "plugin/function_table.h"
-#include "plugin/not_available.h"
+#include "plugin/input_file.h"
+
+namespace {
+
+constexpr const char* kFunction = "Huemimic";
+
+using HistogramReader = void (*)(std::istream&, ChannelHistogram&);
+
+// A file that did not open, or does not parse, is reported with its name and
+// the reader's description rather than as a bare reader error.
+ChannelHistogram ReadHistogramFile(InputFile& file, HistogramReader reader, IScriptEnvironment* env) {
+    if (!file.IsOpen()) RaiseReadError(env, kFunction, "histogram file", file.Path(), file.Failure());
+    ChannelHistogram histogram{};
+    try {
+        reader(file.Stream(), histogram);
+    } catch (const HistogramInputError& error) {
+        RaiseReadError(env, kFunction, "histogram file", file.Path(), error.Description());
+    }
+    return histogram;
+}
+
+}  // namespace
 
 AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
-    const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
+    const PClip clip = args[0].AsClip();
+    InputFile source_file(args[1].AsString(""));
+    InputFile target_file(args[2].AsString(""));
+    const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
-    RaiseNotAvailable(env, "Huemimic");
+
+    // The clip's format decides which labels the files must carry.
+    const HistogramReader reader = vi.IsYV12() ? ReadYUVHistogram : ReadRGBHistogram;
+    const ChannelHistogram source = ReadHistogramFile(source_file, reader, env);
+    const ChannelHistogram target = ReadHistogramFile(target_file, reader, env);
+    const ChannelCurveSet curves = MatchChannelCurves(source, target);
+    const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
+    if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);
+    return new RGBApplyCurves(clip, curves, flags, env);
 }
