@@ -1,0 +1,79 @@
+#include "histogram/rgb32_accumulator.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "histogram/normalise.h"
+
+namespace {
+
+constexpr std::size_t kPairCodes = 65536;
+constexpr std::int64_t kPixelBytes = 4;
+
+void CountPixels(const std::uint8_t* row, std::int64_t pixels, std::uint32_t* first, std::uint32_t* second) {
+    std::int64_t k = 0;
+    for (; k + 2 <= pixels; k += 2) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + kPixelBytes * k, sizeof eight);
+        ++first[eight & 0xFFFF];
+        ++second[(eight >> 16) & 0xFFFF];
+        ++first[(eight >> 32) & 0xFFFF];
+        ++second[eight >> 48];
+    }
+    for (; k < pixels; ++k) {
+        const std::uint8_t* pixel = row + kPixelBytes * k;
+        ++first[pixel[0] | pixel[1] << 8];
+        ++second[pixel[2] | pixel[3] << 8];
+    }
+}
+
+Distribution Normalised(const std::array<std::int64_t, 256>& totals) {
+    Distribution counts{};
+    for (std::size_t v = 0; v < counts.size(); ++v) counts[v] = static_cast<double>(totals[v]);
+    return Normalise(counts);
+}
+
+}  // namespace
+
+RGB32Accumulator::RGB32Accumulator() : first_pair_table_(kPairCodes, 0), second_pair_table_(kPairCodes, 0) {}
+
+void RGB32Accumulator::AddFrame(PVideoFrame frame) {
+    const std::int64_t row_size = frame->GetRowSize();
+    const std::int64_t height = frame->GetHeight();
+    const std::int64_t pitch = frame->GetPitch();
+    const std::uint8_t* row = frame->GetReadPtr();
+    const std::int64_t pixels = row_size / kPixelBytes;
+    if (pixels <= 0 || height <= 0) return;
+
+    // A frame of more pixels than the threshold (never met with real frame
+    // sizes) is counted in batches of rows so that no counter can overflow.
+    const std::int64_t batch_rows = std::max<std::int64_t>(1, kFlushThreshold / pixels);
+    for (std::int64_t first = 0; first < height; first += batch_rows) {
+        const std::int64_t rows = std::min(batch_rows, height - first);
+        const std::int64_t count = rows * pixels;
+        if (pending_ + count > kFlushThreshold) Flush();
+        for (std::int64_t y = 0; y < rows; ++y, row += pitch) {
+            CountPixels(row, pixels, first_pair_table_.data(), second_pair_table_.data());
+        }
+        pending_ += static_cast<std::int32_t>(count);
+    }
+}
+
+ChannelHistogram RGB32Accumulator::Result() {
+    Flush();
+    return {Normalised(first_totals_), Normalised(second_totals_), Normalised(third_totals_)};
+}
+
+void RGB32Accumulator::Flush() {
+    if (pending_ == 0) return;
+    for (std::size_t code = 0; code < kPairCodes; ++code) {
+        const std::uint32_t low_pair = first_pair_table_[code];
+        first_totals_[code & 0xFF] += low_pair;
+        second_totals_[code >> 8] += low_pair;
+        // The high half of this code is the fourth byte, which is not counted.
+        third_totals_[code & 0xFF] += second_pair_table_[code];
+        first_pair_table_[code] = 0;
+        second_pair_table_[code] = 0;
+    }
+    pending_ = 0;
+}
