@@ -1,0 +1,12 @@
+#include "host/file_sources.h"
+
+#include "host/raw_source.h"
+#include "host/script_environment.h"
+#include "host/video_source.h"
+#include "host/y4m_source.h"
+
+void RegisterFileSources(ScriptEnvironment& env) {
+    env.AddFunction("Y4MSource", "s[frames]i", CreateY4MSource, nullptr);
+    env.AddFunction("VideoSource", "s[pixel_type]s[track]i[cache]b", CreateVideoSource, nullptr);
+    env.AddFunction("RawSource", "sii[pixel_type]s[fps_num]i[fps_den]i", CreateRawSource, nullptr);
+}

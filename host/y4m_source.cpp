@@ -1,0 +1,248 @@
+#include "host/y4m_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Most FRAME headers are "FRAME\n"; a longer one is read again in full.
+constexpr std::size_t kShortFrameHeaderRead = 64;
+// Bounds the index of a file whose FRAME headers keep changing length.
+constexpr std::size_t kMaxRuns = std::size_t{1} << 22;
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+std::int64_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size) {
+    return ReadRows(fd, static_cast<std::int64_t>(offset), {iovec{data, size}});
+}
+
+}  // namespace
+
+void Y4MSource::Fail(IScriptEnvironment* env, const std::string& text) const {
+    env->ThrowError(("Y4MSource: " + text).c_str());
+}
+
+Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* env) : name_(path) {
+    if (path == "-") {
+        file_.Reset(STDIN_FILENO, false);
+        OpenStream(frames, env);
+        return;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(env, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
+    file_.Reset(fd);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) Fail(env, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) Fail(env, "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) {
+        OpenStream(frames, env);
+        return;
+    }
+
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (size == 0) Fail(env, Quoted(path) + " is empty");
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kY4MMaxHeaderLength)), '\0');
+    const std::int64_t got = ReadAt(fd, 0, head.data(), head.size());
+    if (got < 0) Fail(env, "cannot read " + Quoted(path) + ": " + std::strerror(errno));
+    head.resize(static_cast<std::size_t>(got));
+    const Y4MStreamHeaderResult parsed = ParseY4MStreamHeader(head);
+    if (parsed.scan == Y4MScan::kInvalid) Fail(env, Quoted(path) + " " + parsed.problem);
+    if (parsed.scan == Y4MScan::kIncomplete) Fail(env, Quoted(path) + " ends inside its stream header");
+    SetUp(parsed.header, env);
+    IndexFile(size, frames, env);
+}
+
+Y4MSource::Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env) : name_(std::move(name)) {
+    file_.Reset(fd, false);
+    OpenStream(frames, env);
+}
+
+void Y4MSource::SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env) {
+    const std::string problem = Y4MFormatProblem(header);
+    if (!problem.empty()) Fail(env, Quoted(name_) + " " + problem);
+    header_ = header;
+    frame_bytes_ = header.FrameBytes();
+    vi_.width = header.width;
+    vi_.height = header.height;
+    vi_.fps_numerator = header.fps_numerator;
+    vi_.fps_denominator = header.fps_denominator;
+    vi_.pixel_type = VideoInfo::CS_YV12;
+}
+
+void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* env) {
+    const std::string name = Quoted(name_);
+    const int limit = frames > 0 ? frames : INT_MAX;
+    std::string buffer(kY4MMaxHeaderLength, '\0');
+    std::uint64_t offset = header_.length;
+    int count = 0;
+    while (count < limit && offset < size) {
+        const std::uint64_t available = size - offset;
+        std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(available, kShortFrameHeaderRead));
+        Y4MFrameHeaderResult parsed;
+        for (;;) {
+            const std::int64_t got = ReadAt(file_.Get(), offset, buffer.data(), length);
+            if (got < 0) Fail(env, "cannot read " + name + ": " + std::strerror(errno));
+            parsed = ParseY4MFrameHeader(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            if (parsed.scan != Y4MScan::kIncomplete || length == available || length == buffer.size()) break;
+            length = static_cast<std::size_t>(std::min<std::uint64_t>(available, buffer.size()));
+        }
+        const std::string frame = std::to_string(count);
+        if (parsed.scan == Y4MScan::kInvalid)
+            Fail(env, name + " has a bad FRAME header at frame " + frame + " (byte " + std::to_string(offset) +
+                          "): " + parsed.problem);
+        if (parsed.scan == Y4MScan::kIncomplete) Fail(env, name + " ends inside the FRAME header of frame " + frame);
+        const std::uint64_t data = offset + parsed.length;
+        if (size - data < frame_bytes_) {
+            std::string text = name + " ends inside frame " + frame + " (" + std::to_string(size - data) + " of " +
+                               std::to_string(frame_bytes_) + " bytes)";
+            if (count > 0) text += ": frames=" + frame + " reads the whole frames before it";
+            Fail(env, text);
+        }
+        const std::uint64_t stride = parsed.length + frame_bytes_;
+        if (runs_.empty() ||
+            runs_.back().first_offset + static_cast<std::uint64_t>(count - runs_.back().first_frame) *
+                                            runs_.back().stride != data) {
+            if (runs_.size() == kMaxRuns)
+                Fail(env, name + " has FRAME headers of too many different lengths (more than " +
+                              std::to_string(kMaxRuns) + " changes)");
+            runs_.push_back({count, data, stride});
+        }
+        offset = data + frame_bytes_;
+        ++count;
+    }
+    if (frames > 0 && count < frames)
+        Fail(env, name + " ends before frame " + std::to_string(count) + " (of " + std::to_string(frames) + ")");
+    if (count == 0) Fail(env, name + " has no frames");
+    if (frames == 0 && count == INT_MAX && offset < size)
+        Fail(env, name + " holds more than " + std::to_string(INT_MAX) + " frames");
+    vi_.num_frames = count;
+}
+
+std::uint64_t Y4MSource::OffsetOf(int n) const {
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), n,
+                                [](int frame, const Run& r) { return frame < r.first_frame; });
+    --run;
+    return run->first_offset + static_cast<std::uint64_t>(n - run->first_frame) * run->stride;
+}
+
+PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
+    n = std::clamp(n, 0, vi_.num_frames - 1);
+    return stream_ ? ReadStreamFrame(n, env) : ReadFileFrame(n, env);
+}
+
+PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
+    PVideoFrame frame = env->NewVideoFrame(vi_);
+    const std::int64_t got = ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)),
+                                      FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V}));
+    if (got < 0)
+        Fail(env, "cannot read frame " + std::to_string(n) + " of " + Quoted(name_) + ": " + std::strerror(errno));
+    if (static_cast<std::size_t>(got) < frame_bytes_)
+        Fail(env, Quoted(name_) + " ends inside frame " + std::to_string(n) + ": it has shrunk since it was opened");
+    return frame;
+}
+
+void Y4MSource::OpenStream(int frames, IScriptEnvironment* env) {
+    stream_ = true;
+    const std::string name = Quoted(name_);
+    if (frames <= 0) Fail(env, name + " is read as a stream: give its length with frames=N");
+    Y4MStreamHeaderResult parsed;
+    for (;;) {
+        parsed = ParseY4MStreamHeader(pending_);
+        if (parsed.scan == Y4MScan::kComplete) break;
+        if (parsed.scan == Y4MScan::kInvalid) Fail(env, name + " " + parsed.problem);
+        const bool had_bytes = !pending_.empty();
+        if (!ReadMore(kY4MMaxHeaderLength, env))
+            Fail(env, name + (had_bytes ? " ends inside its stream header" : " is empty"));
+    }
+    pending_.erase(0, parsed.header.length);
+    SetUp(parsed.header, env);
+    vi_.num_frames = frames;
+}
+
+bool Y4MSource::ReadMore(std::size_t limit, IScriptEnvironment* env) {
+    const std::size_t old_size = pending_.size();
+    pending_.resize(old_size + limit);
+    ssize_t got = 0;
+    do {
+        got = read(file_.Get(), pending_.data() + old_size, limit);
+    } while (got < 0 && errno == EINTR);
+    const int error = errno;
+    pending_.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0) FailStream(env, "Y4MSource: cannot read " + Quoted(name_) + ": " + std::strerror(error));
+    return got > 0;
+}
+
+void Y4MSource::FailStream(IScriptEnvironment* env, const std::string& text) {
+    stream_failure_ = text;
+    held_ = PVideoFrame();
+    env->ThrowError(stream_failure_.c_str());
+}
+
+PVideoFrame Y4MSource::ReadStreamFrame(int n, IScriptEnvironment* env) {
+    if (!stream_failure_.empty()) env->ThrowError(stream_failure_.c_str());
+    if (held_ && n == held_index_) return held_;
+    const std::string name = Quoted(name_);
+    if (n < next_frame_)
+        Fail(env, name + " is read in order: frame " + std::to_string(n) + " was asked for after frame " +
+                      std::to_string(next_frame_ - 1));
+    // The held frame's memory is reused when nothing downstream still holds it.
+    PVideoFrame frame = held_ && held_->IsWritable() ? held_ : PVideoFrame();
+    held_ = PVideoFrame();
+    held_index_ = -1;
+    if (!frame) frame = env->NewVideoFrame(vi_);
+    const std::string of = " (of " + std::to_string(vi_.num_frames) + ")";
+    while (next_frame_ <= n) {
+        const std::string number = std::to_string(next_frame_);
+        for (;;) {
+            const Y4MFrameHeaderResult parsed = ParseY4MFrameHeader(pending_);
+            if (parsed.scan == Y4MScan::kComplete) {
+                pending_.erase(0, parsed.length);
+                break;
+            }
+            if (parsed.scan == Y4MScan::kInvalid)
+                FailStream(env, "Y4MSource: " + name + " has a bad FRAME header at frame " + number + ": " +
+                                    parsed.problem);
+            const bool had_bytes = !pending_.empty();
+            if (!ReadMore(kY4MMaxHeaderLength, env))
+                FailStream(env, "Y4MSource: " + name +
+                                    (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
+                                    number + of);
+        }
+        std::vector<iovec> rows = FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V});
+        // Samples already read with the header go first, then one gathered read.
+        const std::size_t buffered = std::min(pending_.size(), frame_bytes_);
+        std::size_t copied = 0;
+        for (const iovec& row : rows) {
+            if (copied == buffered) break;
+            const std::size_t part = std::min(row.iov_len, buffered - copied);
+            std::memcpy(row.iov_base, pending_.data() + copied, part);
+            copied += part;
+        }
+        SkipRowBytes(&rows, buffered);
+        pending_.erase(0, buffered);
+        const std::int64_t got = ReadRows(file_.Get(), -1, std::move(rows));
+        if (got < 0) FailStream(env, "Y4MSource: cannot read " + name + ": " + std::strerror(errno));
+        if (buffered + static_cast<std::size_t>(got) < frame_bytes_)
+            FailStream(env, "Y4MSource: " + name + " ends inside frame " + number + of);
+        ++next_frame_;
+    }
+    held_ = frame;
+    held_index_ = n;
+    return frame;
+}
+
+AVSValue CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
+    const std::string path = args[0].AsString("");
+    int frames = 0;
+    if (args[1].Defined()) {
+        frames = args[1].AsInt();
+        if (frames <= 0) env->ThrowError(("Y4MSource: frames must be above 0, not " + std::to_string(frames)).c_str());
+    }
+    return AVSValue(PClip(new Y4MSource(path, frames, env)));
+}

@@ -1,0 +1,74 @@
+// Y4MSource: YUV4MPEG2 (8-bit 4:2:0) read natively. A regular file is
+// indexed at open by one pass over its FRAME headers, seeking over the
+// samples, and then read in any order. Standard input ("-"), or any file that
+// is not a regular file, is a stream: frames are read in increasing order, the
+// last one is held so that it can be asked for again, and the clip's length
+// must be given. Interlaced streams (It, Ib, Im) are served as woven frames;
+// GetParity is true for top field first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/raw_source.h"
+#include "host/y4m_header.h"
+#include "plugin/host_interface.h"
+
+class Y4MSource final : public IClip {
+public:
+    // frames is the clip's length: 0 takes every frame of a regular file;
+    // a regular file with fewer frames, or a stream that ends sooner, is an error.
+    Y4MSource(const std::string& path, int frames, IScriptEnvironment* env);
+    // Reads a stream from an open descriptor, which stays open; `name` is
+    // used in messages. frames must be above 0.
+    Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env);
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    bool GetParity(int) override { return header_.interlacing == 't'; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+
+    const Y4MStreamHeader& Header() const { return header_; }
+    bool IsStream() const { return stream_; }
+
+private:
+    // Frames whose FRAME headers have one length lie at a fixed stride.
+    struct Run {
+        int first_frame;
+        std::uint64_t first_offset;  // of the first frame's samples
+        std::uint64_t stride;
+    };
+
+    [[noreturn]] void Fail(IScriptEnvironment* env, const std::string& text) const;
+    void SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env);
+    void IndexFile(std::uint64_t size, int frames, IScriptEnvironment* env);
+    std::uint64_t OffsetOf(int n) const;
+    PVideoFrame ReadFileFrame(int n, IScriptEnvironment* env);
+
+    void OpenStream(int frames, IScriptEnvironment* env);
+    // Appends what the stream has next to pending_; false at its end.
+    bool ReadMore(std::size_t limit, IScriptEnvironment* env);
+    PVideoFrame ReadStreamFrame(int n, IScriptEnvironment* env);
+    // The error that ended the stream, raised again for every later request.
+    [[noreturn]] void FailStream(IScriptEnvironment* env, const std::string& text);
+
+    std::string name_;
+    FileDescriptor file_;
+    Y4MStreamHeader header_;
+    VideoInfo vi_;
+    std::size_t frame_bytes_ = 0;
+    bool stream_ = false;
+
+    std::vector<Run> runs_;
+
+    std::string pending_;  // stream bytes read but not consumed yet
+    int next_frame_ = 0;   // the stream's next frame
+    PVideoFrame held_;
+    int held_index_ = -1;
+    std::string stream_failure_;
+};
+
+// Y4MSource(path, frames=0).
+AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env);
