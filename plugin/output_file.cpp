@@ -24,18 +24,18 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // Follows symbolic links so that the file they point to is replaced, not the
-// link. A dangling link resolves to where it points.
-std::string ResolveLinks(std::string path) {
+// link. A dangling link resolves to where it points; a loop gives ELOOP.
+bool ResolveLinks(std::string* path) {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (lstat(path->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
         char buffer[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer - 1);
-        if (length <= 0) return path;
+        const ssize_t length = readlink(path->c_str(), buffer, sizeof buffer - 1);
+        if (length <= 0) return true;
         std::string target(buffer, static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+        *path = target.front() == '/' ? target : DirectoryOf(*path) + "/" + target;
     }
-    return path;
+    return false;
 }
 
 // The process umask, read without changing it.
@@ -66,7 +66,8 @@ OutputFile::OutputFile(std::string path, std::string function, IScriptEnvironmen
     : path_(std::move(path)), function_(std::move(function)), env_(env) {
     text_.imbue(std::locale::classic());
     if (path_.empty()) Fail(ENOENT);
-    target_ = ResolveLinks(path_);
+    target_ = path_;
+    if (!ResolveLinks(&target_)) Fail(ELOOP);
 
     struct stat info {};
     if (stat(target_.c_str(), &info) == 0) {
@@ -79,6 +80,8 @@ OutputFile::OutputFile(std::string path, std::string function, IScriptEnvironmen
         }
         replace_mode_known_ = true;
         replace_mode_ = info.st_mode & 07777;
+        replace_owner_ = info.st_uid;
+        replace_group_ = info.st_gid;
     }
 
     std::string name = target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
@@ -96,6 +99,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
+    if (committed_) return;
+    committed_ = true;
     const std::string bytes = std::move(text_).str();
     if (!WriteAll(descriptor_, bytes)) Fail(errno);
     if (temporary_.empty()) {
@@ -104,6 +109,11 @@ void OutputFile::Commit() {
         return;
     }
     const unsigned mode = replace_mode_known_ ? replace_mode_ : (0666u & ~CurrentUmask());
+    // Keep the replaced file's owner where that is allowed (as root); when it
+    // is not, the new file stays ours, as any write by us would leave it.
+    // Ownership goes first because fchown clears set-id bits.
+    if (replace_mode_known_ && fchown(descriptor_, replace_owner_, replace_group_) != 0 && errno != EPERM)
+        Fail(errno);
     if (fchmod(descriptor_, mode) != 0) Fail(errno);
     if (fsync(descriptor_) != 0) Fail(errno);
     if (close(std::exchange(descriptor_, -1)) != 0) Fail(errno);

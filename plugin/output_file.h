@@ -23,7 +23,8 @@ public:
     std::ostream& Stream() { return text_; }
 
     // Writes the text, syncs it and moves it into place; raises through the
-    // host, naming the function and the file, when any step fails.
+    // host, naming the function and the file, when any step fails. A second
+    // call does nothing.
     void Commit();
 
     const std::string& Path() const { return path_; }
@@ -39,5 +40,8 @@ private:
     int descriptor_ = -1;
     bool replace_mode_known_ = false;
     unsigned replace_mode_ = 0;
+    unsigned replace_owner_ = 0;
+    unsigned replace_group_ = 0;
+    bool committed_ = false;
     std::ostringstream text_;
 };
