@@ -1,8 +1,39 @@
+#include <string>
+
+#include "filters/yv12_apply_polar_curves.h"
+#include "histogram/polar_histogram_file.h"
+#include "matching/polar_matching.h"
 #include "plugin/function_table.h"
-#include "plugin/not_available.h"
+#include "plugin/input_file.h"
+
+namespace {
+
+constexpr const char* kFunction = "PolarHuemimic";
+
+PolarHistogram ReadHistogram(InputFile& file, IScriptEnvironment* env) {
+    if (!file.IsOpen()) RaiseReadError(env, kFunction, "histogram file", file.Path(), file.Failure());
+    PolarHistogram histogram;
+    std::string failure;
+    try {
+        ReadPolarHistogramFile(file.Stream(), histogram);
+        return histogram;
+    } catch (const HistogramInputError& error) {
+        failure = error.Description();
+    }
+    RaiseReadError(env, kFunction, "histogram file", file.Path(), failure);
+}
+
+}  // namespace
 
 AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
-    const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
-    if (!vi.IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    RaiseNotAvailable(env, "PolarHuemimic");
+    PClip clip = args[0].AsClip();
+    InputFile source_file(args[1].AsString(""));
+    InputFile target_file(args[2].AsString(""));
+    // affectthird (args[5]) is accepted by the signature and has no effect.
+    const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
+    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
+    // The first file is read completely before the second is read.
+    const PolarHistogram source = ReadHistogram(source_file, env);
+    const PolarHistogram target = ReadHistogram(target_file, env);
+    return new YV12ApplyPolarCurves(clip, MatchPolarCurves(source, target), flags, env);
 }
