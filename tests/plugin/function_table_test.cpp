@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "plugin/function_table.h"
 #include "tests/support/test_support.h"
 
@@ -9,7 +11,6 @@ struct Registration {
     std::string name;
     std::string signature;
 };
-
 
 TEST(PluginEntry, RegistersTheEightFunctionsInOrder) {
     const std::vector<Registration> expected = {
@@ -39,6 +40,58 @@ TEST(PluginEntry, LoadsFromTheBuiltLibrary) {
     EXPECT_EQ(env.LoadPlugin(HUEMIMIC_PLUGIN_PATH), "Huemimic plugin");
     EXPECT_TRUE(env.FunctionExists("huemimic"));
     EXPECT_TRUE(env.FunctionExists("SATURATIONGAMMA"));
+    // The loaded library's creators run: its format test answers.
+    const PClip clip = env.Call("BlankClip", {}, {{"pixel_type", "YUY2"}, {"width", 8}, {"height", 8}}).AsClip();
+    EXPECT_HOST_ERROR(env.Call("SaturationGamma", {clip, 2}), "SaturationGamma requires YV12.");
+}
+
+TEST(PluginEntry, FindsThePluginBuiltWithTheHost) {
+    namespace fs = std::filesystem;
+    const std::string path = DefaultPluginPath();
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::equivalent(path, HUEMIMIC_PLUGIN_PATH)) << path;
+    ScriptEnvironment env;
+    EXPECT_EQ(env.LoadPlugin(path), "Huemimic plugin");
+}
+
+TEST(PluginEntry, ReportsALibraryThatCannotBeLoaded) {
+    ScratchDirectory scratch;
+    const std::string text_file = scratch.Path("notes.so");
+    WriteFile(text_file, std::string(4096, 'x'));
+    const std::string empty_file = scratch.Path("empty.so");
+    WriteFile(empty_file, "");
+    struct Row {
+        std::string path;
+        std::string reason;  // part of the loader's own explanation
+    };
+    const std::vector<Row> rows = {
+        {scratch.Path("missing.so"), "No such file or directory"},
+        {text_file, "invalid ELF header"},
+        {empty_file, "file too short"},
+        {scratch.Root(), "cannot read file data"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        ScriptEnvironment env;
+        const std::size_t before = env.Functions().size();
+        try {
+            env.LoadPlugin(row.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const AvisynthError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("cannot load plug-in '" + row.path + "': ", 0), 0u) << message;
+            EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+        }
+        EXPECT_EQ(env.Functions().size(), before);
+    }
+}
+
+TEST(PluginEntry, ReportsALibraryWithoutTheEntryPoint) {
+    ScriptEnvironment env;
+    const std::size_t before = env.Functions().size();
+    EXPECT_HOST_ERROR(env.LoadPlugin("libm.so.6"),
+                      "cannot load plug-in 'libm.so.6': it has no entry point AvisynthPluginInit2");
+    EXPECT_EQ(env.Functions().size(), before);
 }
 
 }  // namespace
