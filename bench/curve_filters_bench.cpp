@@ -1,0 +1,151 @@
+// GetFrame of the channel curve filters on 1920x1080 frames, in bytes per
+// second of the planes they walk, beside memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "filters/rgb_apply_curves.h"
+#include "filters/yv12_apply_curves.h"
+#include "host/script_environment.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+VideoInfo FrameFormat(int pixel_type) {
+    VideoInfo vi;
+    vi.pixel_type = pixel_type;
+    vi.width = kWidth;
+    vi.height = kHeight;
+    vi.num_frames = 1;
+    return vi;
+}
+
+// Hands out the one frame it holds and takes it back after the filter is
+// done, so the filter always meets an unshared frame and maps it in place,
+// as it does behind a source that makes a new frame per request.
+class RecyclingClip final : public IClip {
+public:
+    RecyclingClip(const VideoInfo& vi, PVideoFrame frame) : vi_(vi), frame_(std::move(frame)) {}
+
+    PVideoFrame GetFrame(int, IScriptEnvironment*) override { return std::exchange(frame_, PVideoFrame()); }
+    bool GetParity(int) override { return false; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+
+    void GiveBack(PVideoFrame frame) { frame_ = std::move(frame); }
+
+private:
+    VideoInfo vi_;
+    PVideoFrame frame_;
+};
+
+PVideoFrame NoisyFrame(IScriptEnvironment& env, const VideoInfo& vi) {
+    PVideoFrame frame = env.NewVideoFrame(vi);
+    std::uint32_t state = 12345;
+    const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
+        std::uint8_t* row = frame->GetWritePtr(planes[p]);
+        for (int y = 0; y < frame->GetHeight(planes[p]); ++y, row += frame->GetPitch(planes[p])) {
+            for (int x = 0; x < frame->GetRowSize(planes[p]); ++x) {
+                state = state * 1664525u + 1013904223u;
+                row[x] = static_cast<std::uint8_t>(state >> 24);
+            }
+        }
+    }
+    return frame;
+}
+
+ChannelCurveSet SomeCurves() {
+    ChannelCurveSet curves{};
+    for (int v = 0; v < 256; ++v) {
+        curves[0][v] = static_cast<std::uint8_t>(255 - v);
+        curves[1][v] = static_cast<std::uint8_t>(v * 7 + 3);
+        curves[2][v] = static_cast<std::uint8_t>(v / 2 + 64);
+    }
+    return curves;
+}
+
+std::int64_t WalkedBytes(const VideoInfo& vi, ChannelFlags flags) {
+    if (vi.IsRGB32()) return std::int64_t{vi.RowSize()} * vi.height;
+    std::int64_t bytes = 0;
+    if (flags.first) bytes += std::int64_t{vi.RowSize(PLANAR_Y)} * vi.PlaneHeight(PLANAR_Y);
+    if (flags.second) bytes += std::int64_t{vi.RowSize(PLANAR_U)} * vi.PlaneHeight(PLANAR_U);
+    if (flags.third) bytes += std::int64_t{vi.RowSize(PLANAR_V)} * vi.PlaneHeight(PLANAR_V);
+    return bytes;
+}
+
+template <typename Filter>
+void FilterGetFrame(benchmark::State& state, int pixel_type, ChannelFlags flags) {
+    ScriptEnvironment env;
+    const VideoInfo vi = FrameFormat(pixel_type);
+    auto* source = new RecyclingClip(vi, NoisyFrame(env, vi));
+    const PClip clip(source);
+    const PClip filter(new Filter(clip, SomeCurves(), flags, &env));
+    const std::uint8_t* data = nullptr;
+    for (auto _ : state) {
+        PVideoFrame frame = filter->GetFrame(0, &env);
+        data = frame->GetReadPtr();
+        benchmark::DoNotOptimize(data);
+        source->GiveBack(std::move(frame));
+    }
+    // Guards the figure: a copying MakeWritable would measure something else.
+    PVideoFrame last = source->GetFrame(0, &env);
+    if (last->GetReadPtr() != data) state.SkipWithError("the filter copied the frame");
+    source->GiveBack(std::move(last));
+    state.SetBytesProcessed(state.iterations() * WalkedBytes(vi, flags));
+}
+
+void Memcpy(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> from(bytes, 0x5a);
+    std::vector<std::uint8_t> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// The reference the row kernels aim for: the lookup written the plain way.
+void PlainLookupLoop(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> data(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
+    const Curve curve = SomeCurves()[0];
+    for (auto _ : state) {
+        std::uint8_t* p = data.data();
+        for (std::size_t i = 0; i < bytes; ++i) p[i] = curve[p[i]];
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+constexpr ChannelFlags kAll{true, true, true};
+constexpr ChannelFlags kFirstOnly{true, false, false};
+
+void RGBApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags) {
+    FilterGetFrame<RGBApplyCurves>(state, VideoInfo::CS_BGR32, flags);
+}
+void YV12ApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags) {
+    FilterGetFrame<YV12ApplyCurves>(state, VideoInfo::CS_YV12, flags);
+}
+
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags, kAll);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag, kFirstOnly);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags, kAll);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag, kFirstOnly);
+// The same byte counts: an RGB32 frame, a YV12 frame, its Y plane.
+BENCHMARK(Memcpy)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);
+BENCHMARK(PlainLookupLoop)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);
+
+}  // namespace
+
+BENCHMARK_MAIN();
