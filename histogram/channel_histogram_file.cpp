@@ -40,6 +40,12 @@ public:
 
     bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
 
+    // White space or the end of the input: what may follow a value.
+    bool AtSeparator() {
+        const int c = Peek();
+        return c == std::char_traits<char>::eof() || IsSpace(c);
+    }
+
     // Spaces, tabs, CR and LF (any white space of the classic locale).
     void SkipWhiteSpace() {
         for (int c = Peek(); c != std::char_traits<char>::eof() && IsSpace(c); c = Peek()) {
@@ -120,6 +126,11 @@ void ReadRow(HistogramText& text, Distribution& row) {
         if (!text.ReadValue(&values[static_cast<std::size_t>(i)])) {
             // Values that stop at a line break: the row is short, not wrong.
             if (text.Line() > line_before) Fail(row_line, "expected 256 values, found " + std::to_string(i));
+            Fail(text.Line(), "value " + std::to_string(i + 1) + " is not a number");
+        }
+        // "0,5" or "1-1" would otherwise read as two values. What follows the
+        // last value belongs to the caller.
+        if (i + 1 < kRowValues && !text.AtSeparator()) {
             Fail(text.Line(), "value " + std::to_string(i + 1) + " is not a number");
         }
     }
