@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -58,6 +60,9 @@ PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_cou
     PlaneLayout layouts[3]{};
     std::size_t size = 0;
     for (int p = 0; p < plane_count; ++p) {
+        if (shapes[p].row_size < 0 || shapes[p].height < 0)
+            throw std::invalid_argument("AllocateFrame: a plane of " + std::to_string(shapes[p].row_size) + " x " +
+                                        std::to_string(shapes[p].height) + " bytes");
         layouts[p].offset = size;
         layouts[p].pitch = PitchFor(shapes[p].row_size);
         layouts[p].row_size = shapes[p].row_size;

@@ -22,6 +22,8 @@ const LayoutCase kLayouts[] = {
     {"YUY2", VideoInfo::CS_YUY2, 2, false},
 };
 
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
 std::vector<int> PlanesOf(const LayoutCase& layout) {
     if (layout.planar) return {PLANAR_Y, PLANAR_U, PLANAR_V};
     return {PLANAR_Y};
