@@ -22,7 +22,8 @@ constexpr std::size_t kSide = ChromaTable::kSide;
 //   "line 130: expected 256 values, found 16"   (a row of the chroma table
 //                                                stops short)
 //   "line 131: expected 256 values, found the end of the file"
-//   "line 5: value 3 is not a number"            (values counted from 1)
+//   "line 5: value 3 is not a number"            (values counted from 1; a
+//                                                value must end at white space)
 //   "line 3: the chroma table sums to zero"
 // The luma row's own errors are those of ReadHistogramRow.
 
@@ -56,6 +57,8 @@ public:
     explicit Cursor(const std::string& text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
 
     bool AtEnd() const { return p_ == end_; }
+    // White space or the end of the text: what may follow a value.
+    bool AtSeparator() const { return p_ == end_ || IsSpace(*p_); }
     char Peek() const { return *p_; }
     char Take() { return *p_++; }
     int Line() const { return line_; }
@@ -93,7 +96,7 @@ private:
 };
 
 // Returns the line the row starts on.
-int ReadChromaRow(Cursor& text, double* row) {
+int ReadChromaRow(Cursor& text, double* row, bool last_row) {
     text.SkipWhiteSpace();
     const int row_line = text.Line();
     if (text.AtEnd()) Fail(row_line, "expected 256 values, found the end of the file");
@@ -104,6 +107,11 @@ int ReadChromaRow(Cursor& text, double* row) {
         if (!text.ReadValue(&row[v])) {
             // Values that stop at a line break: the row is short, not wrong.
             if (text.Line() > line_before) Fail(row_line, "expected 256 values, found " + std::to_string(v));
+            Fail(text.Line(), "value " + std::to_string(v + 1) + " is not a number");
+        }
+        // "0,5" or "1-1" would otherwise read as two values. What follows the
+        // last value of the table belongs to the caller.
+        if (!text.AtSeparator() && !(last_row && v + 1 == kSide)) {
             Fail(text.Line(), "value " + std::to_string(v + 1) + " is not a number");
         }
     }
@@ -169,8 +177,8 @@ std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram
     const char second_label = cursor.AtEnd() ? '\0' : cursor.Take();
 
     ChromaTable chroma;
-    const int table_line = ReadChromaRow(cursor, chroma[0]);
-    for (std::size_t u = 1; u < kSide; ++u) ReadChromaRow(cursor, chroma[u]);
+    const int table_line = ReadChromaRow(cursor, chroma[0], false);
+    for (std::size_t u = 1; u < kSide; ++u) ReadChromaRow(cursor, chroma[u], u + 1 == kSide);
 
     double sum = 0.0;
     for (const double cell : chroma.Cells()) sum += cell;

@@ -234,7 +234,9 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"a word in the table", changed(4, WithValue(lines[4], 2, "abc")), "line 5: value 3 is not a number"},
         {"nan in the table", changed(200, WithValue(lines[200], 0, "nan")), "line 201: value 1 is not a number"},
         {"a word in the luma row", changed(0, WithValue(lines[0], 3, "x")), "line 1: value 3 is not a number"},
-        {"a decimal comma", changed(0, WithValue(lines[0], 10, "0,5")), "line 1: value 11 is not a number"},
+        {"a decimal comma in the luma row", changed(0, WithValue(lines[0], 10, "0,5")), "line 1: value 10 is not a number"},
+        {"a decimal comma in the table", changed(9, WithValue(lines[9], 255, "0,5")), "line 10: value 256 is not a number"},
+        {"two values run together", changed(3, WithValue(lines[3], 0, "1-1")), "line 4: value 1 is not a number"},
         {"a chroma table of zeros", Written(zero_chroma), "line 3: the chroma table sums to zero"},
         {"a luma row of zeros", Written(zero_luma), "line 1: the values sum to zero"},
     };
