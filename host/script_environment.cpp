@@ -119,8 +119,11 @@ std::string ScriptEnvironment::LoadPlugin(const std::string& path) {
     // outlive this environment.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        const char* reason = dlerror();
-        throw AvisynthError("cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
+        const char* text = dlerror();
+        std::string reason = text ? text : "unknown error";
+        // The loader repeats the path in front of its reason; say it once.
+        if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
+        throw AvisynthError("cannot load plug-in '" + path + "': " + reason);
     }
     auto init = reinterpret_cast<PluginInit>(dlsym(library, "AvisynthPluginInit2"));
     if (!init) {

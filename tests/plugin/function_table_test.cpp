@@ -65,10 +65,10 @@ TEST(PluginEntry, ReportsALibraryThatCannotBeLoaded) {
         std::string reason;  // part of the loader's own explanation
     };
     const std::vector<Row> rows = {
-        {scratch.Path("missing.so"), "No such file or directory"},
+        {scratch.Path("missing.so"), "cannot open shared object file: No such file or directory"},
         {text_file, "invalid ELF header"},
         {empty_file, "file too short"},
-        {scratch.Root(), "cannot read file data"},
+        {scratch.Root(), "cannot read file data: Is a directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
@@ -79,7 +79,9 @@ TEST(PluginEntry, ReportsALibraryThatCannotBeLoaded) {
             ADD_FAILURE() << "loaded";
         } catch (const AvisynthError& error) {
             const std::string message = error.what();
+            // The path is named once, then the loader's reason.
             EXPECT_EQ(message.rfind("cannot load plug-in '" + row.path + "': ", 0), 0u) << message;
+            EXPECT_EQ(message.find(row.path), message.rfind(row.path)) << message;
             EXPECT_NE(message.find(row.reason), std::string::npos) << message;
         }
         EXPECT_EQ(env.Functions().size(), before);
