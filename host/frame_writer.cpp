@@ -1,0 +1,45 @@
+#include "host/frame_writer.h"
+
+#include <stdexcept>
+
+#include "host/raw_writer.h"
+#include "host/y4m_writer.h"
+
+std::string ContainerRefusal(Container container, const VideoInfo& vi) {
+    return container == Container::kY4M ? Y4MRefusal(vi) : RawRefusal(vi);
+}
+
+FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream& output)
+    : container_(container), vi_(vi), output_(output) {
+    const std::string refusal = ContainerRefusal(container, vi);
+    if (!refusal.empty()) throw std::invalid_argument(refusal);
+    buffer_.reserve(kY4MFrameHeader.size() + RawFrameSize(vi));
+    if (container_ == Container::kY4M) {
+        const std::string header = Y4MStreamHeader(vi);
+        output_.Write(header.data(), header.size());
+    }
+}
+
+void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
+    if (!FrameMatches(frame, vi_))
+        throw std::runtime_error("frame " + std::to_string(frame_number) +
+                                 " does not have the size the clip describes (" + std::to_string(vi_.width) + "x" +
+                                 std::to_string(vi_.height) + ")");
+    buffer_.clear();
+    if (container_ == Container::kY4M) buffer_.insert(buffer_.end(), kY4MFrameHeader.begin(), kY4MFrameHeader.end());
+    AppendRawFrame(frame, vi_, &buffer_);
+    output_.Write(buffer_.data(), buffer_.size());
+    ++frames_written_;
+}
+
+void WriteFrames(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,
+                 const std::function<void(int)>& after_frame) {
+    for (int n = first; n <= last; ++n) {
+        {
+            const PVideoFrame frame = clip.GetFrame(n, env);
+            if (!frame) throw std::runtime_error("frame " + std::to_string(n) + " is missing: the clip gave no frame");
+            writer.Write(*frame, n);
+        }
+        if (after_frame) after_frame(n);
+    }
+}

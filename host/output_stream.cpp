@@ -1,0 +1,158 @@
+#include "host/output_stream.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int GuardStandardOutput() {
+    std::fflush(stdout);
+    const int frames = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (frames < 0) throw OutputError(std::string("cannot use standard output: ") + std::strerror(errno));
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        const int error = errno;
+        close(frames);
+        throw OutputError(std::string("cannot guard standard output: ") + std::strerror(error));
+    }
+    return frames;
+}
+
+OutputStream OutputStream::ToDescriptor(int descriptor, std::string description) {
+    OutputStream stream;
+    stream.descriptor_ = descriptor;
+    stream.description_ = std::move(description);
+    return stream;
+}
+
+OutputStream OutputStream::Discard() {
+    OutputStream stream;
+    stream.discard_ = true;
+    stream.description_ = "nothing";
+    return stream;
+}
+
+OutputStream OutputStream::ToFile(const std::string& path) {
+    OutputStream stream;
+    stream.description_ = Quoted(path);
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+        stream.descriptor_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (stream.descriptor_ < 0) stream.Fail(errno);
+        stream.owns_descriptor_ = true;
+        return stream;
+    }
+    // Replace what a symbolic link points at, not the link.
+    stream.target_ = path;
+    if (exists) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved)) stream.target_ = resolved;
+    }
+    std::string pattern = DirectoryOf(stream.target_) + "/." + BaseOf(stream.target_) + ".XXXXXX";
+    stream.descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (stream.descriptor_ < 0) stream.Fail(errno);
+    stream.owns_descriptor_ = true;
+    stream.temporary_ = pattern;
+    // mkostemp makes the file private; give it the mode the file has or a new file would get.
+    if (fchmod(stream.descriptor_, exists ? (status.st_mode & 07777) : NewFileMode()) != 0) stream.Fail(errno);
+    return stream;
+}
+
+OutputStream::OutputStream(OutputStream&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      owns_descriptor_(std::exchange(other.owns_descriptor_, false)),
+      discard_(other.discard_),
+      description_(std::move(other.description_)),
+      target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, std::string())) {}
+
+OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
+    if (this != &other) {
+        Release();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        owns_descriptor_ = std::exchange(other.owns_descriptor_, false);
+        discard_ = other.discard_;
+        description_ = std::move(other.description_);
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, std::string());
+    }
+    return *this;
+}
+
+OutputStream::~OutputStream() { Release(); }
+
+void OutputStream::Release() noexcept {
+    if (owns_descriptor_ && descriptor_ >= 0) close(descriptor_);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    descriptor_ = -1;
+    owns_descriptor_ = false;
+    temporary_.clear();
+}
+
+void OutputStream::Fail(int error_number) const {
+    const std::string message = "cannot write " + description_ + ": " + std::strerror(error_number);
+    if (error_number == EPIPE) throw OutputClosedError(message);
+    throw OutputError(message);
+}
+
+void OutputStream::Write(const void* data, std::size_t size) {
+    if (discard_) return;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(descriptor_, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void OutputStream::Commit() {
+    if (discard_ || descriptor_ < 0) return;
+    if (!temporary_.empty()) {
+        if (fsync(descriptor_) != 0) Fail(errno);
+        const int descriptor = std::exchange(descriptor_, -1);
+        if (close(descriptor) != 0) Fail(errno);
+        if (rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+        temporary_.clear();
+        owns_descriptor_ = false;
+        return;
+    }
+    if (owns_descriptor_) {
+        const int descriptor = std::exchange(descriptor_, -1);
+        owns_descriptor_ = false;
+        // Devices report a late write error only here.
+        if (close(descriptor) != 0) Fail(errno);
+    }
+}

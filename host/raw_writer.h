@@ -1,0 +1,22 @@
+// Frames as bare bytes: the planes of YV12 and I420 in the order Y, U, V (what
+// ffmpeg calls yuv420p), interleaved layouts as rows top to bottom (RGB32 is
+// ffmpeg's bgra). Only the row-size bytes of each row, never the pitch gaps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/host_interface.h"
+
+// Empty when frames of this layout can be written raw, else the reason.
+std::string RawRefusal(const VideoInfo& vi);
+
+std::size_t RawFrameSize(const VideoInfo& vi);
+
+// Appends the frame's bytes; the frame's planes must have the clip's shape.
+void AppendRawFrame(const VideoFrame& frame, const VideoInfo& vi, std::vector<std::uint8_t>* bytes);
+
+// True when every plane of the frame has the row size and height the clip describes.
+bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi);
