@@ -1,5 +1,6 @@
 #include "plugin/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <locale>
-#include <thread>
 
 #include "plugin/input_file.h"
 #include "tests/support/test_support.h"
@@ -229,17 +229,20 @@ TEST_F(OutputFileTest, WritesDevicesInPlace) {
 TEST_F(OutputFileTest, WritesANamedPipeInPlace) {
     const std::string pipe = scratch_.Path("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] {
-        std::ifstream in(pipe, std::ios::binary);
-        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    });
+    // The reading end is open before the output, as a consumer's would be; it
+    // is read after Commit (the text fits the pipe's buffer), so that a pipe
+    // replaced by mistake shows as nothing received instead of a hang.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     {
         OutputFile output(pipe, "WriteHistogram", &env_);
         output.Stream() << "Y\t0.5\t";
         output.Commit();
     }
-    reader.join();
+    std::string received;
+    char buffer[256];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+    close(reader);
     EXPECT_EQ(received, "Y\t0.5\t");
     struct stat info {};
     ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
