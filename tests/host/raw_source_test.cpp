@@ -1,0 +1,165 @@
+#include <string>
+#include <vector>
+
+#include "host/file_sources.h"
+#include "host/raw_source.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+std::string Plane(const PVideoFrame& frame, int plane) {
+    const std::vector<std::uint8_t> bytes = PlaneBytes(frame, plane);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class RawSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterFileSources(host.Env()); }
+    IScriptEnvironment* Env() { return &host.Env(); }
+
+    AVSValue Open(const std::string& path, int width, int height, const std::string& pixel_type,
+                  std::vector<NamedArgument> more = {}) {
+        more.push_back({"pixel_type", AVSValue(pixel_type)});
+        return host.Call("RawSource", {AVSValue(path), AVSValue(width), AVSValue(height)}, more);
+    }
+
+    void Ffmpeg(const std::string& arguments) {
+        std::string output;
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y " + arguments, &output), 0) << output;
+    }
+
+    TestHost host;
+    ScratchDirectory dir;
+};
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kFrames = 5;
+constexpr std::size_t kLuma = static_cast<std::size_t>(kWidth) * kHeight;
+constexpr std::size_t kChroma = kLuma / 4;
+
+// ffmpeg's own raw frames are the reference: I420 is yuv420p as it stands,
+// YV12 is the same file with the chroma planes swapped, RGB32 is bgra.
+TEST_F(RawSourceTest, ReadsRawFramesInTheirPlaneOrder) {
+    const std::string i420 = dir.Path("clip.i420");
+    const std::string yv12 = dir.Path("clip.yv12");
+    const std::string bgra = dir.Path("clip.bgra");
+    const std::string lavfi = "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " + std::to_string(kFrames);
+    Ffmpeg(lavfi + " -pix_fmt yuv420p -f rawvideo " + i420);
+    Ffmpeg(lavfi + " -pix_fmt bgra -f rawvideo " + bgra);
+    const std::string planar = ReadFile(i420);
+    const std::string interleaved = ReadFile(bgra);
+    ASSERT_EQ(planar.size(), (kLuma + 2 * kChroma) * kFrames);
+    std::string swapped;
+    for (int n = 0; n < kFrames; ++n) {
+        const std::size_t base = (kLuma + 2 * kChroma) * n;
+        swapped += planar.substr(base, kLuma) + planar.substr(base + kLuma + kChroma, kChroma) +
+                   planar.substr(base + kLuma, kChroma);
+    }
+    WriteFile(yv12, swapped);
+
+    for (const char* type : {"I420", "YV12"}) {
+        SCOPED_TRACE(type);
+        PClip clip = Open(type == std::string("I420") ? i420 : yv12, kWidth, kHeight, type).AsClip();
+        ASSERT_EQ(clip->GetVideoInfo().num_frames, kFrames);
+        EXPECT_EQ(clip->GetVideoInfo().pixel_type,
+                  type == std::string("I420") ? VideoInfo::CS_I420 : VideoInfo::CS_YV12);
+        for (const int n : {4, 1, 3, 0, 2, 2}) {
+            SCOPED_TRACE(n);
+            const std::size_t base = (kLuma + 2 * kChroma) * n;
+            PVideoFrame frame = clip->GetFrame(n, Env());
+            EXPECT_EQ(Plane(frame, PLANAR_Y), planar.substr(base, kLuma));
+            EXPECT_EQ(Plane(frame, PLANAR_U), planar.substr(base + kLuma, kChroma));
+            EXPECT_EQ(Plane(frame, PLANAR_V), planar.substr(base + kLuma + kChroma, kChroma));
+        }
+    }
+
+    PClip rgb = Open(bgra, kWidth, kHeight, "RGB32").AsClip();
+    ASSERT_EQ(rgb->GetVideoInfo().num_frames, kFrames);
+    EXPECT_TRUE(rgb->GetVideoInfo().IsRGB32());
+    for (const int n : {3, 0, 4}) {
+        EXPECT_EQ(Plane(rgb->GetFrame(n, Env()), PLANAR_Y), interleaved.substr(kLuma * 4 * n, kLuma * 4)) << n;
+    }
+}
+
+TEST_F(RawSourceTest, TakesTheFrameRateAndDefaultsToI420At25) {
+    const std::string path = dir.Path("grey.yuv");
+    WriteFile(path, std::string((kLuma + 2 * kChroma) * 2, '\x80'));
+    const VideoInfo plain = Open(path, kWidth, kHeight, "I420").AsClip()->GetVideoInfo();
+    EXPECT_EQ(plain.fps_numerator, 25u);
+    EXPECT_EQ(plain.fps_denominator, 1u);
+    const VideoInfo defaulted =
+        host.Call("RawSource", {AVSValue(path), AVSValue(kWidth), AVSValue(kHeight)}).AsClip()->GetVideoInfo();
+    EXPECT_EQ(defaulted.pixel_type, VideoInfo::CS_I420);
+    EXPECT_EQ(defaulted.num_frames, 2);
+    const VideoInfo ntsc = Open(path, kWidth, kHeight, "I420", {{"fps_num", AVSValue(30000)}, {"fps_den", AVSValue(1001)}})
+                               .AsClip()
+                               ->GetVideoInfo();
+    EXPECT_EQ(ntsc.fps_numerator, 30000u);
+    EXPECT_EQ(ntsc.fps_denominator, 1001u);
+}
+
+TEST_F(RawSourceTest, RefusesArgumentsAndFilesThatDoNotFit) {
+    const std::string path = dir.Path("frames.yuv");
+    const std::size_t frame = kLuma + 2 * kChroma;  // 4608
+    WriteFile(path, std::string(frame * 5 + 100, '\x10'));
+    const std::string empty = dir.Path("empty.yuv");
+    WriteFile(empty, "");
+    const std::string missing = dir.Path("missing.yuv");
+    struct Case {
+        const char* label;
+        std::string path;
+        int width;
+        int height;
+        std::string pixel_type;
+        std::vector<NamedArgument> more;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"tail that is not a frame", path, kWidth, kHeight, "I420", {},
+         "RawSource: " + Quote(path) + " holds 23140 bytes, not a whole number of 4608-byte frames of 64x48 I420 "
+         "(5 frames and 100 bytes more): check width, height and pixel_type"},
+        {"wrong size guessed", path, 64, 40, "RGB32", {},
+         "RawSource: " + Quote(path) + " holds 23140 bytes, not a whole number of 10240-byte frames of 64x40 RGB32 "
+         "(2 frames and 2660 bytes more): check width, height and pixel_type"},
+        {"empty file", empty, kWidth, kHeight, "YV12", {}, "RawSource: " + Quote(empty) + " is empty"},
+        {"missing file", missing, kWidth, kHeight, "I420", {},
+         "RawSource: cannot open " + Quote(missing) + ": No such file or directory"},
+        {"directory", dir.Root(), kWidth, kHeight, "I420", {},
+         "RawSource: cannot open " + Quote(dir.Root()) + ": Is a directory"},
+        {"device", "/dev/null", kWidth, kHeight, "I420", {}, "RawSource: '/dev/null' is not a regular file"},
+        {"unknown layout", path, kWidth, kHeight, "YUY2", {},
+         "RawSource: pixel_type 'YUY2' is not one of I420, YV12, RGB32"},
+        {"no width", path, 0, kHeight, "I420", {}, "RawSource: width and height must be above 0, not 0x48"},
+        {"negative height", path, kWidth, -2, "RGB32", {}, "RawSource: width and height must be above 0, not 64x-2"},
+        {"absurd size", path, 20000, 20000, "RGB32", {},
+         "RawSource: 20000x20000 is too large (at most 16384 x 16384 samples)"},
+        {"odd 4:2:0 width", path, 63, 48, "I420", {}, "RawSource: I420 needs an even width and height, not 63x48"},
+        {"odd 4:2:0 height", path, 64, 47, "YV12", {}, "RawSource: YV12 needs an even width and height, not 64x47"},
+        {"zero rate", path, kWidth, kHeight, "I420", {{"fps_den", AVSValue(0)}},
+         "RawSource: fps_num and fps_den must be above 0, not 25/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_HOST_ERROR(Open(c.path, c.width, c.height, c.pixel_type, c.more), c.message);
+    }
+    // An odd RGB32 size has no chroma to halve.
+    const std::string odd = dir.Path("odd.bgra");
+    WriteFile(odd, std::string(63 * 47 * 4, '\x01'));
+    EXPECT_EQ(Open(odd, 63, 47, "RGB32").AsClip()->GetVideoInfo().num_frames, 1);
+}
+
+TEST_F(RawSourceTest, AFileThatShrinksIsAnErrorAtTheMissingFrame) {
+    const std::string path = dir.Path("shrinks.yuv");
+    const std::size_t frame = kLuma + 2 * kChroma;
+    WriteFile(path, std::string(frame * 3, '\x20'));
+    PClip clip = Open(path, kWidth, kHeight, "I420").AsClip();
+    WriteFile(path, std::string(frame * 2 + 10, '\x20'));
+    EXPECT_EQ(Plane(clip->GetFrame(1, Env()), PLANAR_Y), std::string(kLuma, '\x20'));
+    EXPECT_HOST_ERROR(clip->GetFrame(2, Env()),
+                      "RawSource: " + Quote(path) + " ends inside frame 2: it has shrunk since it was opened");
+}
+
+}  // namespace
