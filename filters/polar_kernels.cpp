@@ -1,17 +1,50 @@
 #include "filters/polar_kernels.h"
 
-#include <cstddef>
+#include <bit>
+#include <cstring>
 
-void ApplyLumaRow(std::uint8_t* row, int width, const Curve& curve) {
-    for (int i = 0; i < width; ++i) row[i] = curve[row[i]];
+namespace {
+
+// The map is one flat table indexed (U << 8) | V.
+std::size_t PairIndex(std::size_t u, std::size_t v) { return (u << 8) | v; }
+
+constexpr std::size_t kStep = 8;  // pairs per step: one 64-bit word of each plane
+
+}  // namespace
+
+void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map) {
+    if constexpr (std::endian::native != std::endian::little) {
+        ApplyChromaMapToRowsReference(u, v, width, map);
+        return;
+    }
+    const ChromaPair* table = map.Data();
+    std::size_t i = 0;
+    // Eight U and eight V samples come in as one word each and leave as one
+    // word each, after all eight lookups: byte loads and stores around every
+    // lookup (which the compiler must keep in order, as a byte store may
+    // alias the table) cost about twice as much.
+    for (; i + kStep <= width; i += kStep) {
+        std::uint64_t in_u = 0;
+        std::uint64_t in_v = 0;
+        std::memcpy(&in_u, u + i, kStep);
+        std::memcpy(&in_v, v + i, kStep);
+        std::uint64_t out_u = 0;
+        std::uint64_t out_v = 0;
+        for (unsigned k = 0; k < kStep; ++k) {
+            const unsigned shift = 8 * k;
+            const ChromaPair pair = table[PairIndex((in_u >> shift) & 0xFF, (in_v >> shift) & 0xFF)];
+            out_u |= std::uint64_t{pair.u} << shift;
+            out_v |= std::uint64_t{pair.v} << shift;
+        }
+        std::memcpy(u + i, &out_u, kStep);
+        std::memcpy(v + i, &out_v, kStep);
+    }
+    ApplyChromaMapToRowsReference(u + i, v + i, width - i, map);
 }
 
-void ApplyChromaRow(std::uint8_t* u, std::uint8_t* v, int width, const ChromaMap& map) {
-    // The map is one flat table indexed (U << 8) | V.
-    const ChromaPair* table = map.Data();
-    for (int i = 0; i < width; ++i) {
-        const std::size_t index = (static_cast<std::size_t>(u[i]) << 8) | v[i];
-        const ChromaPair pair = table[index];
+void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map) {
+    for (std::size_t i = 0; i < width; ++i) {
+        const ChromaPair pair = map[u[i]][v[i]];
         u[i] = pair.u;
         v[i] = pair.v;
     }

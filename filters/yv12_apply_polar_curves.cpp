@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "filters/curve_kernels.h"
 #include "filters/polar_kernels.h"
 
 namespace {
@@ -10,9 +11,9 @@ namespace {
 void ApplyLumaPlane(VideoFrame& frame, const Curve& curve) {
     std::uint8_t* row = frame.GetWritePtr(PLANAR_Y);
     const int pitch = frame.GetPitch(PLANAR_Y);
-    const int width = frame.GetRowSize(PLANAR_Y);
+    const auto width = static_cast<std::size_t>(frame.GetRowSize(PLANAR_Y));
     const int height = frame.GetHeight(PLANAR_Y);
-    for (int y = 0; y < height; ++y, row += pitch) ApplyLumaRow(row, width, curve);
+    for (int y = 0; y < height; ++y, row += pitch) ApplyCurveToRow(row, width, curve);
 }
 
 void ApplyChromaPlanes(VideoFrame& frame, const ChromaMap& map) {
@@ -22,9 +23,9 @@ void ApplyChromaPlanes(VideoFrame& frame, const ChromaMap& map) {
     const int v_pitch = frame.GetPitch(PLANAR_V);
     // The planes of YV12 have one shape; taking the smaller of the two keeps
     // every access inside both rows should a host ever differ.
-    const int width = std::min(frame.GetRowSize(PLANAR_U), frame.GetRowSize(PLANAR_V));
+    const auto width = static_cast<std::size_t>(std::min(frame.GetRowSize(PLANAR_U), frame.GetRowSize(PLANAR_V)));
     const int height = std::min(frame.GetHeight(PLANAR_U), frame.GetHeight(PLANAR_V));
-    for (int y = 0; y < height; ++y, u += u_pitch, v += v_pitch) ApplyChromaRow(u, v, width, map);
+    for (int y = 0; y < height; ++y, u += u_pitch, v += v_pitch) ApplyChromaMapToRows(u, v, width, map);
 }
 
 }  // namespace

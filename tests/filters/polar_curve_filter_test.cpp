@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/polar_kernels.h"
 #include "filters/yv12_apply_polar_curves.h"
 #include "tests/support/test_support.h"
 
@@ -222,6 +223,34 @@ TEST_F(PolarCurveFilterTest, RefusesAClipThatIsNotYV12) {
         PClip source = Source(pixel_type, 8, 4);
         EXPECT_HOST_ERROR(YV12ApplyPolarCurves(source, CurvesOf(kIdentity), {}, &host.Env()),
                           "Huemimic: YV12ApplyPolarCurves requires YV12.");
+    }
+}
+
+// The word-at-a-time kernel against the plain pair loop, on random rows and
+// random maps, with widths around the kernel's step of eight.
+TEST(ChromaMapKernel, MatchesThePlainPairLoop) {
+    std::uint32_t state = 2024;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    ChromaMap map;
+    for (std::size_t u = 0; u < 256; ++u) {
+        for (std::size_t v = 0; v < 256; ++v) map[u][v] = {next(), next()};
+    }
+    for (const std::size_t width : {0u, 1u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 961u}) {
+        for (const std::size_t offset : {0u, 3u}) {  // rows that start off a word boundary
+            std::vector<std::uint8_t> u(width + offset + 8), v(width + offset + 8);
+            for (auto& sample : u) sample = next();
+            for (auto& sample : v) sample = next();
+            std::vector<std::uint8_t> u_ref = u, v_ref = v;
+            ApplyChromaMapToRows(u.data() + offset, v.data() + offset, width, map);
+            ApplyChromaMapToRowsReference(u_ref.data() + offset, v_ref.data() + offset, width, map);
+            for (std::size_t i = 0; i < u.size(); ++i) {
+                ASSERT_EQ(u[i], u_ref[i]) << "U at " << i << ", width " << width << ", offset " << offset;
+                ASSERT_EQ(v[i], v_ref[i]) << "V at " << i << ", width " << width << ", offset " << offset;
+            }
+        }
     }
 }
 
