@@ -290,6 +290,21 @@ TEST_F(OutputFileTest, KeepsThePermissionsOfTheFileItReplaces) {
     }
 }
 
+TEST_F(OutputFileTest, KeepsTheOwnerOfTheFileItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string path = scratch_.Path("theirs.hist");
+    WriteFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    Write(path, "new", true);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
 TEST_F(OutputFileTest, GivesANewFileTheUsualModeForTheUmask) {
     const mode_t saved = umask(0);
     for (mode_t mask : {022u, 027u, 077u, 002u}) {
