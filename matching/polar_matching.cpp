@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kLargestSquaredRadius = 128 * 128 + 128 * 128;
 
+// The correctly rounded root of the exact integer: the one formula for a grid
+// radius, so that every radius computed is bit for bit a map key.
+double RootOf(int squared) { return std::sqrt(static_cast<double>(squared)); }
+
 double SumInKeyOrder(const RadiusMap& distribution) {
     double total = 0.0;
     for (const auto& [radius, mass] : distribution) total += mass;
@@ -24,14 +28,25 @@ double SumInKeyOrder(const RadiusMap& distribution) {
 
 }  // namespace
 
-double GridRadius(int u, int v) { return std::sqrt(static_cast<double>(u * u + v * v)); }
+double GridRadius(int u, int v) { return RootOf(u * u + v * v); }
 
 RadiusMap RadiusDistribution(const ChromaTable& table) {
-    RadiusMap distribution;
+    // Each grid radius belongs to exactly one squared offset, so the masses
+    // are summed per squared offset (cell by cell, in the same order as per
+    // radius, hence the same sums) and the map is built once, in key order.
+    std::vector<double> mass(kLargestSquaredRadius + 1, 0.0);
+    std::vector<bool> occurs(kLargestSquaredRadius + 1, false);
     for (int row = 0; row < 256; ++row) {
+        const int u = row - 128;
         for (int column = 0; column < 256; ++column) {
-            distribution[GridRadius(row - 128, column - 128)] += table[row][column];
+            const int v = column - 128;
+            mass[u * u + v * v] += table[row][column];
+            occurs[u * u + v * v] = true;
         }
+    }
+    RadiusMap distribution;
+    for (int squared = 0; squared <= kLargestSquaredRadius; ++squared) {
+        if (occurs[squared]) distribution.emplace_hint(distribution.end(), RootOf(squared), mass[squared]);
     }
     return distribution;
 }

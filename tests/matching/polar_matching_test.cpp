@@ -95,6 +95,21 @@ TEST(RadiusDistribution, SumsTheCellsOfEachRadius) {
     EXPECT_EQ(elsewhere, 0.0);
 }
 
+// The same sums as adding every cell into its radius's entry one by one.
+TEST(RadiusDistribution, EqualsCellByCellSumsPerRadius) {
+    for (const unsigned seed : {5u, 6u}) {
+        const ChromaTable table = Noise(seed, 0, 200);
+        RadiusMap expected;
+        for (int u = 0; u < 256; ++u) {
+            for (int v = 0; v < 256; ++v) {
+                const int squared = (u - 128) * (u - 128) + (v - 128) * (v - 128);
+                expected[std::sqrt(static_cast<double>(squared))] += table[u][v];
+            }
+        }
+        EXPECT_EQ(RadiusDistribution(table), expected) << "seed " << seed;
+    }
+}
+
 // Mass at radii 1, 100 and 150 only.
 RadiusMap ThreeRadii() {
     RadiusMap distribution = RadiusDistribution(ChromaTable{});
