@@ -112,7 +112,8 @@ RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEn
     if (size % frame_bytes_ != 0) {
         Raise(env, "'" + path + "' holds " + std::to_string(size) + " bytes, not a whole number of " +
                        std::to_string(frame_bytes_) + "-byte frames of " + layout + " (" +
-                       std::to_string(size / frame_bytes_) + " frames and " + std::to_string(size % frame_bytes_) +
+                       std::to_string(size / frame_bytes_) + " frames and " +
+                       std::to_string(size % frame_bytes_) +
                        " bytes more): check width, height and pixel_type");
     }
     const std::uint64_t frames = size / frame_bytes_;
@@ -137,7 +138,8 @@ PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     if (got < 0)
         Raise(env, "cannot read frame " + std::to_string(n) + " of '" + path_ + "': " + std::strerror(errno));
     if (static_cast<std::size_t>(got) < frame_bytes_)
-        Raise(env, "'" + path_ + "' ends inside frame " + std::to_string(n) + ": it has shrunk since it was opened");
+        Raise(env, "'" + path_ + "' ends inside frame " + std::to_string(n) +
+                       ": it has shrunk since it was opened");
     return frame;
 }
 
@@ -148,7 +150,8 @@ AVSValue CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
     vi.height = args[2].AsInt();
     const std::string type_name = args[3].AsString("I420");
     const int pixel_type = PixelTypeFromName(type_name);
-    if (pixel_type != VideoInfo::CS_I420 && pixel_type != VideoInfo::CS_YV12 && pixel_type != VideoInfo::CS_BGR32)
+    if (pixel_type != VideoInfo::CS_I420 && pixel_type != VideoInfo::CS_YV12 &&
+        pixel_type != VideoInfo::CS_BGR32)
         Raise(env, "pixel_type '" + type_name + "' is not one of I420, YV12, RGB32");
     vi.pixel_type = pixel_type;
     if (vi.width <= 0 || vi.height <= 0)

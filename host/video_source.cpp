@@ -1,7 +1,7 @@
 #include "host/video_source.h"
 
-#include <ffms.h>
 #include <fcntl.h>
+#include <ffms.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,7 +211,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (FFMS_GetNumFrames(FFMS_GetTrackFromIndex(index.get(), track)) <= 0)
         Raise(env, name + " has no frames in track " + std::to_string(track));
     // Threads 0: as many decoding threads as the machine has cores.
-    source_.reset(FFMS_CreateVideoSource(path.c_str(), track, index.get(), 0, FFMS_SEEK_NORMAL, error.Info()));
+    source_.reset(
+        FFMS_CreateVideoSource(path.c_str(), track, index.get(), 0, FFMS_SEEK_NORMAL, error.Info()));
     if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
     index.reset();
 
@@ -228,12 +229,14 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         const std::string w = std::to_string(width / 2 * 2);
         const std::string h = std::to_string(height / 2 * 2);
         Raise(env, name + " is " + size_text + "; " + PixelTypeName(options.pixel_type) +
-                       " needs an even width and height: crop it to " + w + "x" + h + " (ffmpeg -vf crop=" + w +
-                       ":" + h + ":0:0) or use pixel_type=\"RGB32\"");
+                       " needs an even width and height: crop it to " + w + "x" + h +
+                       " (ffmpeg -vf crop=" + w + ":" + h + ":0:0) or use pixel_type=\"RGB32\"");
     }
     const int formats[2] = {FFMS_GetPixFmt(rgb ? "bgra" : "yuv420p"), -1};
-    if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) != 0)
-        Raise(env, "cannot convert " + name + " to " + PixelTypeName(options.pixel_type) + ": " + error.Text());
+    if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
+        0)
+        Raise(env,
+              "cannot convert " + name + " to " + PixelTypeName(options.pixel_type) + ": " + error.Text());
 
     const FFMS_VideoProperties* properties = FFMS_GetVideoProperties(source_.get());
     vi_.width = width;

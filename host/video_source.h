@@ -26,8 +26,7 @@ struct FFMSVideoSourceDeleter {
 // The places an index of a file may be cached, most preferred first; the
 // second is left out when neither $XDG_CACHE_HOME nor $HOME is set.
 std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::uint64_t size,
-                                         std::int64_t mtime_ns, const char* xdg_cache_home,
-                                         const char* home);
+                                         std::int64_t mtime_ns, const char* xdg_cache_home, const char* home);
 
 struct VideoSourceOptions {
     int pixel_type = VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32

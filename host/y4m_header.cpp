@@ -92,7 +92,8 @@ Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
     const std::size_t newline = bytes.substr(0, kY4MMaxHeaderLength).find('\n');
     if (newline == std::string_view::npos) {
         if (bytes.size() >= kY4MMaxHeaderLength)
-            return Invalid("has a stream header longer than " + std::to_string(kY4MMaxHeaderLength) + " bytes");
+            return Invalid("has a stream header longer than " + std::to_string(kY4MMaxHeaderLength) +
+                           " bytes");
         return {};
     }
 
@@ -155,7 +156,8 @@ Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
 }
 
 std::string Y4MFormatProblem(const Y4MStreamHeader& header) {
-    static constexpr std::array<std::string_view, 5> kReadable = {"", "420", "420jpeg", "420mpeg2", "420paldv"};
+    static constexpr std::array<std::string_view, 5> kReadable = {"", "420", "420jpeg", "420mpeg2",
+                                                                  "420paldv"};
     if (std::find(kReadable.begin(), kReadable.end(), header.colorspace) == kReadable.end()) {
         std::string shown;
         for (const char c : header.colorspace) {

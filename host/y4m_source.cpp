@@ -83,7 +83,8 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
     int count = 0;
     while (count < limit && offset < size) {
         const std::uint64_t available = size - offset;
-        std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(available, kShortFrameHeaderRead));
+        std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(available, kShortFrameHeaderRead));
         Y4MFrameHeaderResult parsed;
         for (;;) {
             const std::int64_t got = ReadAt(file_.Get(), offset, buffer.data(), length);
@@ -94,20 +95,22 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
         }
         const std::string frame = std::to_string(count);
         if (parsed.scan == Y4MScan::kInvalid)
-            Fail(env, name + " has a bad FRAME header at frame " + frame + " (byte " + std::to_string(offset) +
-                          "): " + parsed.problem);
-        if (parsed.scan == Y4MScan::kIncomplete) Fail(env, name + " ends inside the FRAME header of frame " + frame);
+            Fail(env, name + " has a bad FRAME header at frame " + frame + " (byte " +
+                          std::to_string(offset) + "): " + parsed.problem);
+        if (parsed.scan == Y4MScan::kIncomplete)
+            Fail(env, name + " ends inside the FRAME header of frame " + frame);
         const std::uint64_t data = offset + parsed.length;
         if (size - data < frame_bytes_) {
-            std::string text = name + " ends inside frame " + frame + " (" + std::to_string(size - data) + " of " +
-                               std::to_string(frame_bytes_) + " bytes)";
+            std::string text = name + " ends inside frame " + frame + " (" + std::to_string(size - data) +
+                               " of " + std::to_string(frame_bytes_) + " bytes)";
             if (count > 0) text += ": frames=" + frame + " reads the whole frames before it";
             Fail(env, text);
         }
         const std::uint64_t stride = parsed.length + frame_bytes_;
         if (runs_.empty() ||
-            runs_.back().first_offset + static_cast<std::uint64_t>(count - runs_.back().first_frame) *
-                                            runs_.back().stride != data) {
+            runs_.back().first_offset +
+                    static_cast<std::uint64_t>(count - runs_.back().first_frame) * runs_.back().stride !=
+                data) {
             if (runs_.size() == kMaxRuns)
                 Fail(env, name + " has FRAME headers of too many different lengths (more than " +
                               std::to_string(kMaxRuns) + " changes)");
@@ -117,7 +120,8 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
         ++count;
     }
     if (frames > 0 && count < frames)
-        Fail(env, name + " ends before frame " + std::to_string(count) + " (of " + std::to_string(frames) + ")");
+        Fail(env,
+             name + " ends before frame " + std::to_string(count) + " (of " + std::to_string(frames) + ")");
     if (count == 0) Fail(env, name + " has no frames");
     if (frames == 0 && count == INT_MAX && offset < size)
         Fail(env, name + " holds more than " + std::to_string(INT_MAX) + " frames");
@@ -141,9 +145,11 @@ PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
     const std::int64_t got = ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)),
                                       FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V}));
     if (got < 0)
-        Fail(env, "cannot read frame " + std::to_string(n) + " of " + Quoted(name_) + ": " + std::strerror(errno));
+        Fail(env,
+             "cannot read frame " + std::to_string(n) + " of " + Quoted(name_) + ": " + std::strerror(errno));
     if (static_cast<std::size_t>(got) < frame_bytes_)
-        Fail(env, Quoted(name_) + " ends inside frame " + std::to_string(n) + ": it has shrunk since it was opened");
+        Fail(env, Quoted(name_) + " ends inside frame " + std::to_string(n) +
+                      ": it has shrunk since it was opened");
     return frame;
 }
 
@@ -210,9 +216,10 @@ PVideoFrame Y4MSource::ReadStreamFrame(int n, IScriptEnvironment* env) {
                                     parsed.problem);
             const bool had_bytes = !pending_.empty();
             if (!ReadMore(kY4MMaxHeaderLength, env))
-                FailStream(env, "Y4MSource: " + name +
-                                    (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
-                                    number + of);
+                FailStream(
+                    env, "Y4MSource: " + name +
+                             (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
+                             number + of);
         }
         std::vector<iovec> rows = FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V});
         // Samples already read with the header go first, then one gathered read.
@@ -242,7 +249,8 @@ AVSValue CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
     int frames = 0;
     if (args[1].Defined()) {
         frames = args[1].AsInt();
-        if (frames <= 0) env->ThrowError(("Y4MSource: frames must be above 0, not " + std::to_string(frames)).c_str());
+        if (frames <= 0)
+            env->ThrowError(("Y4MSource: frames must be above 0, not " + std::to_string(frames)).c_str());
     }
     return AVSValue(PClip(new Y4MSource(path, frames, env)));
 }

@@ -1,11 +1,26 @@
+#include "host/raw_source.h"
+
 #include <string>
 #include <vector>
 
 #include "host/file_sources.h"
-#include "host/raw_source.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// Empty when equal, else where the bytes first differ: whole frames are too
+// long to print.
+std::string Difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return "";
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    std::string text = std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
+                       " expected; first difference at byte " + std::to_string(at);
+    if (at < actual.size() && at < expected.size())
+        text += ": " + std::to_string(static_cast<unsigned char>(actual[at])) + " instead of " +
+                std::to_string(static_cast<unsigned char>(expected[at]));
+    return text;
+}
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -70,9 +85,9 @@ TEST_F(RawSourceTest, ReadsRawFramesInTheirPlaneOrder) {
             SCOPED_TRACE(n);
             const std::size_t base = (kLuma + 2 * kChroma) * n;
             PVideoFrame frame = clip->GetFrame(n, Env());
-            EXPECT_EQ(Plane(frame, PLANAR_Y), planar.substr(base, kLuma));
-            EXPECT_EQ(Plane(frame, PLANAR_U), planar.substr(base + kLuma, kChroma));
-            EXPECT_EQ(Plane(frame, PLANAR_V), planar.substr(base + kLuma + kChroma, kChroma));
+            EXPECT_EQ(Difference(Plane(frame, PLANAR_Y), planar.substr(base, kLuma)), "");
+            EXPECT_EQ(Difference(Plane(frame, PLANAR_U), planar.substr(base + kLuma, kChroma)), "");
+            EXPECT_EQ(Difference(Plane(frame, PLANAR_V), planar.substr(base + kLuma + kChroma, kChroma)), "");
         }
     }
 
@@ -80,7 +95,10 @@ TEST_F(RawSourceTest, ReadsRawFramesInTheirPlaneOrder) {
     ASSERT_EQ(rgb->GetVideoInfo().num_frames, kFrames);
     EXPECT_TRUE(rgb->GetVideoInfo().IsRGB32());
     for (const int n : {3, 0, 4}) {
-        EXPECT_EQ(Plane(rgb->GetFrame(n, Env()), PLANAR_Y), interleaved.substr(kLuma * 4 * n, kLuma * 4)) << n;
+        EXPECT_EQ(Difference(Plane(rgb->GetFrame(n, Env()), PLANAR_Y),
+                             interleaved.substr(kLuma * 4 * n, kLuma * 4)),
+                  "")
+            << n;
     }
 }
 
@@ -90,13 +108,15 @@ TEST_F(RawSourceTest, TakesTheFrameRateAndDefaultsToI420At25) {
     const VideoInfo plain = Open(path, kWidth, kHeight, "I420").AsClip()->GetVideoInfo();
     EXPECT_EQ(plain.fps_numerator, 25u);
     EXPECT_EQ(plain.fps_denominator, 1u);
-    const VideoInfo defaulted =
-        host.Call("RawSource", {AVSValue(path), AVSValue(kWidth), AVSValue(kHeight)}).AsClip()->GetVideoInfo();
+    const VideoInfo defaulted = host.Call("RawSource", {AVSValue(path), AVSValue(kWidth), AVSValue(kHeight)})
+                                    .AsClip()
+                                    ->GetVideoInfo();
     EXPECT_EQ(defaulted.pixel_type, VideoInfo::CS_I420);
     EXPECT_EQ(defaulted.num_frames, 2);
-    const VideoInfo ntsc = Open(path, kWidth, kHeight, "I420", {{"fps_num", AVSValue(30000)}, {"fps_den", AVSValue(1001)}})
-                               .AsClip()
-                               ->GetVideoInfo();
+    const VideoInfo ntsc =
+        Open(path, kWidth, kHeight, "I420", {{"fps_num", AVSValue(30000)}, {"fps_den", AVSValue(1001)}})
+            .AsClip()
+            ->GetVideoInfo();
     EXPECT_EQ(ntsc.fps_numerator, 30000u);
     EXPECT_EQ(ntsc.fps_denominator, 1001u);
 }
@@ -118,27 +138,82 @@ TEST_F(RawSourceTest, RefusesArgumentsAndFilesThatDoNotFit) {
         std::string message;
     };
     const Case cases[] = {
-        {"tail that is not a frame", path, kWidth, kHeight, "I420", {},
-         "RawSource: " + Quote(path) + " holds 23140 bytes, not a whole number of 4608-byte frames of 64x48 I420 "
-         "(5 frames and 100 bytes more): check width, height and pixel_type"},
-        {"wrong size guessed", path, 64, 40, "RGB32", {},
-         "RawSource: " + Quote(path) + " holds 23140 bytes, not a whole number of 10240-byte frames of 64x40 RGB32 "
-         "(2 frames and 2660 bytes more): check width, height and pixel_type"},
+        {"tail that is not a frame",
+         path,
+         kWidth,
+         kHeight,
+         "I420",
+         {},
+         "RawSource: " + Quote(path) +
+             " holds 23140 bytes, not a whole number of 4608-byte frames of 64x48 I420 "
+             "(5 frames and 100 bytes more): check width, height and pixel_type"},
+        {"wrong size guessed",
+         path,
+         64,
+         40,
+         "RGB32",
+         {},
+         "RawSource: " + Quote(path) +
+             " holds 23140 bytes, not a whole number of 10240-byte frames of 64x40 RGB32 "
+             "(2 frames and 2660 bytes more): check width, height and pixel_type"},
         {"empty file", empty, kWidth, kHeight, "YV12", {}, "RawSource: " + Quote(empty) + " is empty"},
-        {"missing file", missing, kWidth, kHeight, "I420", {},
+        {"missing file",
+         missing,
+         kWidth,
+         kHeight,
+         "I420",
+         {},
          "RawSource: cannot open " + Quote(missing) + ": No such file or directory"},
-        {"directory", dir.Root(), kWidth, kHeight, "I420", {},
+        {"directory",
+         dir.Root(),
+         kWidth,
+         kHeight,
+         "I420",
+         {},
          "RawSource: cannot open " + Quote(dir.Root()) + ": Is a directory"},
         {"device", "/dev/null", kWidth, kHeight, "I420", {}, "RawSource: '/dev/null' is not a regular file"},
-        {"unknown layout", path, kWidth, kHeight, "YUY2", {},
+        {"unknown layout",
+         path,
+         kWidth,
+         kHeight,
+         "YUY2",
+         {},
          "RawSource: pixel_type 'YUY2' is not one of I420, YV12, RGB32"},
         {"no width", path, 0, kHeight, "I420", {}, "RawSource: width and height must be above 0, not 0x48"},
-        {"negative height", path, kWidth, -2, "RGB32", {}, "RawSource: width and height must be above 0, not 64x-2"},
-        {"absurd size", path, 20000, 20000, "RGB32", {},
+        {"negative height",
+         path,
+         kWidth,
+         -2,
+         "RGB32",
+         {},
+         "RawSource: width and height must be above 0, not 64x-2"},
+        {"absurd size",
+         path,
+         20000,
+         20000,
+         "RGB32",
+         {},
          "RawSource: 20000x20000 is too large (at most 16384 x 16384 samples)"},
-        {"odd 4:2:0 width", path, 63, 48, "I420", {}, "RawSource: I420 needs an even width and height, not 63x48"},
-        {"odd 4:2:0 height", path, 64, 47, "YV12", {}, "RawSource: YV12 needs an even width and height, not 64x47"},
-        {"zero rate", path, kWidth, kHeight, "I420", {{"fps_den", AVSValue(0)}},
+        {"odd 4:2:0 width",
+         path,
+         63,
+         48,
+         "I420",
+         {},
+         "RawSource: I420 needs an even width and height, not 63x48"},
+        {"odd 4:2:0 height",
+         path,
+         64,
+         47,
+         "YV12",
+         {},
+         "RawSource: YV12 needs an even width and height, not 64x47"},
+        {"zero rate",
+         path,
+         kWidth,
+         kHeight,
+         "I420",
+         {{"fps_den", AVSValue(0)}},
          "RawSource: fps_num and fps_den must be above 0, not 25/0"},
     };
     for (const Case& c : cases) {
@@ -157,9 +232,10 @@ TEST_F(RawSourceTest, AFileThatShrinksIsAnErrorAtTheMissingFrame) {
     WriteFile(path, std::string(frame * 3, '\x20'));
     PClip clip = Open(path, kWidth, kHeight, "I420").AsClip();
     WriteFile(path, std::string(frame * 2 + 10, '\x20'));
-    EXPECT_EQ(Plane(clip->GetFrame(1, Env()), PLANAR_Y), std::string(kLuma, '\x20'));
-    EXPECT_HOST_ERROR(clip->GetFrame(2, Env()),
-                      "RawSource: " + Quote(path) + " ends inside frame 2: it has shrunk since it was opened");
+    EXPECT_EQ(Difference(Plane(clip->GetFrame(1, Env()), PLANAR_Y), std::string(kLuma, '\x20')), "");
+    EXPECT_HOST_ERROR(
+        clip->GetFrame(2, Env()),
+        "RawSource: " + Quote(path) + " ends inside frame 2: it has shrunk since it was opened");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "host/y4m_source.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,10 +13,23 @@
 
 #include "host/file_sources.h"
 #include "host/y4m_header.h"
-#include "host/y4m_source.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// Empty when equal, else where the bytes first differ: whole frames are too
+// long to print.
+std::string Difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return "";
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    std::string text = std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
+                       " expected; first difference at byte " + std::to_string(at);
+    if (at < actual.size() && at < expected.size())
+        text += ": " + std::to_string(static_cast<unsigned char>(actual[at])) + " instead of " +
+                std::to_string(static_cast<unsigned char>(expected[at]));
+    return text;
+}
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -31,7 +46,8 @@ std::string SampleBytes(const PVideoFrame& frame) {
 // Frame n of a synthetic clip: every byte differs between neighbouring frames.
 std::string SyntheticFrame(int width, int height, int n) {
     std::string frame(static_cast<std::size_t>(width) * height * 3 / 2, '\0');
-    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>((i * 7 + n * 31 + i / 61) & 0xFF);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<char>((i * 7 + n * 31 + i / 61) & 0xFF);
     return frame;
 }
 
@@ -119,9 +135,10 @@ struct FfmpegCase {
 TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
     const FfmpegCase cases[] = {
         {"jpeg siting", "64x48", "25", "", 64, 48, 25, 1, 1, 1, 'p', "420jpeg"},
-        {"mpeg2 siting, NTSC rate", "66x50", "30000/1001", "-chroma_sample_location left", 66, 50, 30000, 1001, 1, 1,
-         'p', "420mpeg2"},
-        {"paldv siting", "32x18", "25", "-chroma_sample_location topleft", 32, 18, 25, 1, 1, 1, 'p', "420paldv"},
+        {"mpeg2 siting, NTSC rate", "66x50", "30000/1001", "-chroma_sample_location left", 66, 50, 30000,
+         1001, 1, 1, 'p', "420mpeg2"},
+        {"paldv siting", "32x18", "25", "-chroma_sample_location topleft", 32, 18, 25, 1, 1, 1, 'p',
+         "420paldv"},
         {"top field first", "64x48", "25", "-field_order tt", 64, 48, 25, 1, 1, 1, 't', "420jpeg"},
         {"bottom field first", "64x48", "25", "-field_order bb", 64, 48, 25, 1, 1, 1, 'b', "420jpeg"},
         {"pixel aspect", "64x48", "24", "-vf setsar=4/3", 64, 48, 24, 1, 4, 3, 'p', "420jpeg"},
@@ -154,7 +171,9 @@ TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
         EXPECT_EQ(header.aspect_denominator, c.aspect_denominator);
 
         for (const int n : {6, 0, 5, 1, 4, 2, 3, 0, 1, 2, 3, 4, 5, 6}) {
-            EXPECT_EQ(SampleBytes(clip->GetFrame(n, Env())), expected.substr(frame_bytes * n, frame_bytes))
+            EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())),
+                                 expected.substr(frame_bytes * n, frame_bytes)),
+                      "")
                 << "frame " << n;
         }
     }
@@ -184,7 +203,8 @@ std::vector<LayoutCase> LayoutCases() {
         {"FRAME headers growing each frame", "YUV4MPEG2 W16 H8 C420mpeg2\n",
          [](int n) { return "FRAME X" + std::string(static_cast<std::size_t>(n) * 7, 'a') + "\n"; }, 16, 8},
         {"a FRAME header past the first read", "YUV4MPEG2 W16 H8 C420paldv\n",
-         [](int n) { return n == 2 ? "FRAME X" + std::string(4000, 'b') + "\n" : std::string("FRAME\n"); }, 16, 8},
+         [](int n) { return n == 2 ? "FRAME X" + std::string(4000, 'b') + "\n" : std::string("FRAME\n"); },
+         16, 8},
         {"frames larger than a pipe's buffer", "YUV4MPEG2 W320 H240 F30000:1001\n", plain, 320, 240},
     };
 }
@@ -204,14 +224,18 @@ TEST_F(Y4MSourceTest, FindsFramesByTheirHeadersInFilesAndStreams) {
         EXPECT_EQ(file->GetVideoInfo().width, c.width);
         EXPECT_EQ(file->GetVideoInfo().height, c.height);
         for (const int n : {5, 2, 0, 4, 1, 3}) {
-            EXPECT_EQ(SampleBytes(file->GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)) << "frame " << n;
+            EXPECT_EQ(Difference(SampleBytes(file->GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)),
+                      "")
+                << "frame " << n;
         }
 
         PipeFeeder feeder(bytes);
         Y4MSource stream(feeder.ReadEnd(), "pipe", kFrames, Env());
         EXPECT_TRUE(stream.IsStream());
         for (int n = 0; n < kFrames; ++n) {
-            EXPECT_EQ(SampleBytes(stream.GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)) << "frame " << n;
+            EXPECT_EQ(
+                Difference(SampleBytes(stream.GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)), "")
+                << "frame " << n;
         }
     }
 }
@@ -222,7 +246,7 @@ TEST_F(Y4MSourceTest, FramesArgumentLimitsAFileOrNamesAMissingFrame) {
     WriteFile(path, BuildStream(c, 5));
     PClip three = Open(path, 3);
     EXPECT_EQ(three->GetVideoInfo().num_frames, 3);
-    EXPECT_EQ(SampleBytes(three->GetFrame(2, Env())), SyntheticFrame(16, 8, 2));
+    EXPECT_EQ(Difference(SampleBytes(three->GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
     EXPECT_EQ(Open(path, 5)->GetVideoInfo().num_frames, 5);
     EXPECT_HOST_ERROR(Open(path, 10), "Y4MSource: " + Quote(path) + " ends before frame 5 (of 10)");
     EXPECT_HOST_ERROR(Open(path, -1), "Y4MSource: frames must be above 0, not -1");
@@ -232,8 +256,8 @@ TEST_F(Y4MSourceTest, FramesOutsideTheClipAreTheNearestFrame) {
     const std::string path = dir.Path("clamp.y4m");
     WriteFile(path, BuildStream(LayoutCases()[0], 3));
     PClip clip = Open(path);
-    EXPECT_EQ(SampleBytes(clip->GetFrame(-4, Env())), SyntheticFrame(16, 8, 0));
-    EXPECT_EQ(SampleBytes(clip->GetFrame(3, Env())), SyntheticFrame(16, 8, 2));
+    EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(-4, Env())), SyntheticFrame(16, 8, 0)), "");
+    EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(3, Env())), SyntheticFrame(16, 8, 2)), "");
 }
 
 struct HostileCase {
@@ -250,8 +274,10 @@ std::vector<HostileCase> HostileStreamHeaders() {
     auto with = [](const std::string& fields) { return "YUV4MPEG2 " + fields + "\n" + kTinyFrame; };
     return {
         {"empty", "", "is empty"},
-        {"another format", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
-        {"signature run into a tag", "YUV4MPEG2W4 H2\n", "is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"another format", std::string("RIFF\x24\0\0\0WAVEfmt ", 16),
+         "is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"signature run into a tag", "YUV4MPEG2W4 H2\n",
+         "is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
         {"cut inside the stream header", "YUV4MPEG2 W4 H2", "ends inside its stream header"},
         {"stream header without end", "YUV4MPEG2 W4 H2 X" + std::string(5000, 'a') + "\n",
          "has a stream header longer than 4096 bytes"},
@@ -259,21 +285,27 @@ std::vector<HostileCase> HostileStreamHeaders() {
         {"no height", with("W4"), "has no height (H) in its stream header"},
         {"zero width", with("W0 H2"), "has a bad width 'W0' in its stream header"},
         {"negative width", with("W-4 H2"), "has a bad width 'W-4' in its stream header"},
-        {"width past every bound", with("W99999999999 H2"), "has a bad width 'W99999999999' in its stream header"},
+        {"width past every bound", with("W99999999999 H2"),
+         "has a bad width 'W99999999999' in its stream header"},
         {"height with trailing text", with("W4 H2x"), "has a bad height 'H2x' in its stream header"},
         {"control bytes echoed as question marks", with(std::string("W\x01\x02 H2")),
-         "has a bad width 'W?" "?' in its stream header"},
-        {"absurd size", with("W20000 H20000"), "is 20000x20000; frames above 16384 x 16384 samples are refused"},
+         "has a bad width 'W?"
+         "?' in its stream header"},
+        {"absurd size", with("W20000 H20000"),
+         "is 20000x20000; frames above 16384 x 16384 samples are refused"},
         {"odd width", with("W63 H48"),
          "is 63x48; 4:2:0 is read only with an even width and height: crop it to 62x48 with ffmpeg -vf "
          "crop=62:48:0:0"},
         {"odd height of one row", with("W4 H1"), "is 4x1; 4:2:0 is read only with an even width and height"},
-        {"4:4:4", with("W4 H2 C444"), "is C444; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
+        {"4:4:4", with("W4 H2 C444"),
+         "is C444; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
         {"10-bit 4:2:0", with("W4 H2 C420p10"),
          "is C420p10; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
-        {"grey", with("W4 H2 Cmono"), "is Cmono; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
+        {"grey", with("W4 H2 Cmono"),
+         "is Cmono; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
         {"empty colour space", with("W4 H2 C"), "has a bad colour space 'C' in its stream header"},
-        {"rate with a zero denominator", with("W4 H2 F25:0"), "has a bad frame rate 'F25:0' in its stream header"},
+        {"rate with a zero denominator", with("W4 H2 F25:0"),
+         "has a bad frame rate 'F25:0' in its stream header"},
         {"rate without a colon", with("W4 H2 F25"), "has a bad frame rate 'F25' in its stream header"},
         {"aspect without a colon", with("W4 H2 A1"), "has a bad pixel aspect 'A1' in its stream header"},
         {"unknown interlacing", with("W4 H2 Ix"), "has a bad interlacing 'Ix' in its stream header"},
@@ -301,8 +333,10 @@ TEST_F(Y4MSourceTest, RefusesDamagedFramesOfAFileWhenOpening) {
          "has a bad FRAME header at frame 1 (byte 40): it does not start with \"FRAME\""},
         {"FRAME header without end", kTinyHeader + "FRAME " + std::string(5000, 'a'),
          "has a bad FRAME header at frame 0 (byte 22): it is longer than 4096 bytes"},
-        {"cut inside a FRAME header", kTinyHeader + kTinyFrame + "FRA", "ends inside the FRAME header of frame 1"},
-        {"short first frame", kTinyHeader + "FRAME\n" + std::string(5, 'a'), "ends inside frame 0 (5 of 12 bytes)"},
+        {"cut inside a FRAME header", kTinyHeader + kTinyFrame + "FRA",
+         "ends inside the FRAME header of frame 1"},
+        {"short first frame", kTinyHeader + "FRAME\n" + std::string(5, 'a'),
+         "ends inside frame 0 (5 of 12 bytes)"},
         {"short final frame", kTinyHeader + kTinyFrame + kTinyFrame + "FRAME\n" + std::string(3, 'a'),
          "ends inside frame 2 (3 of 12 bytes): frames=2 reads the whole frames before it"},
         {"bytes after the last frame", kTinyHeader + kTinyFrame + "\n",
@@ -324,7 +358,8 @@ TEST_F(Y4MSourceTest, StreamFailsAtTheFirstMissingFrame) {
         {"no frames", kTinyHeader, "ends before frame 0 (of 3)"},
         {"misspelt FRAME", kTinyHeader + kTinyFrame + "FRAMX\n" + std::string(12, 'a'),
          "has a bad FRAME header at frame 1: it does not start with \"FRAME\""},
-        {"cut inside a FRAME header", kTinyHeader + kTinyFrame + "FRA", "ends inside the FRAME header of frame 1 (of 3)"},
+        {"cut inside a FRAME header", kTinyHeader + kTinyFrame + "FRA",
+         "ends inside the FRAME header of frame 1 (of 3)"},
         {"short final frame", kTinyHeader + kTinyFrame + kTinyFrame + "FRAME\n" + std::string(3, 'a'),
          "ends inside frame 2 (of 3)"},
     };
@@ -346,15 +381,16 @@ TEST_F(Y4MSourceTest, StreamServesTheHeldFrameAgainAndOnlyMovesForward) {
     EXPECT_EQ(stream.GetFrame(0, Env()), first);
     // A frame still held downstream keeps its samples when the stream moves on.
     PVideoFrame second = stream.GetFrame(1, Env());
-    EXPECT_EQ(SampleBytes(first), SyntheticFrame(16, 8, 0));
-    EXPECT_EQ(SampleBytes(second), SyntheticFrame(16, 8, 1));
+    EXPECT_EQ(Difference(SampleBytes(first), SyntheticFrame(16, 8, 0)), "");
+    EXPECT_EQ(Difference(SampleBytes(second), SyntheticFrame(16, 8, 1)), "");
     first = PVideoFrame();
     second = PVideoFrame();
     // Skipping ahead reads over frame 2; frames released downstream may be reused.
-    EXPECT_EQ(SampleBytes(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3));
-    EXPECT_EQ(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4));
-    EXPECT_HOST_ERROR(stream.GetFrame(2, Env()), "Y4MSource: '-' is read in order: frame 2 was asked for after frame 4");
-    EXPECT_EQ(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4));
+    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3)), "");
+    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
+    EXPECT_HOST_ERROR(stream.GetFrame(2, Env()),
+                      "Y4MSource: '-' is read in order: frame 2 was asked for after frame 4");
+    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
 }
 
 TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {
@@ -364,7 +400,8 @@ TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {
     StdinRedirect redirect(feeder.ReadEnd());
     PClip clip = Open("-", 4);
     EXPECT_EQ(clip->GetVideoInfo().num_frames, 4);
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n));
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
 }
 
 TEST_F(Y4MSourceTest, NamedPipeIsReadAsAStream) {
@@ -384,13 +421,15 @@ TEST_F(Y4MSourceTest, NamedPipeIsReadAsAStream) {
     });
     PClip clip = Open(fifo, 3);
     EXPECT_TRUE(static_cast<Y4MSource*>(clip.get())->IsStream());
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n));
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
     writer.join();
 }
 
 TEST_F(Y4MSourceTest, RefusesWhatIsNotAFile) {
-    EXPECT_HOST_ERROR(Open(dir.Path("missing.y4m")),
-                      "Y4MSource: cannot open " + Quote(dir.Path("missing.y4m")) + ": No such file or directory");
+    EXPECT_HOST_ERROR(
+        Open(dir.Path("missing.y4m")),
+        "Y4MSource: cannot open " + Quote(dir.Path("missing.y4m")) + ": No such file or directory");
     EXPECT_HOST_ERROR(Open(dir.Root()), "Y4MSource: cannot open " + Quote(dir.Root()) + ": Is a directory");
 }
 
@@ -409,14 +448,14 @@ struct StreamHeaderCase {
 
 TEST(Y4MHeaderTest, ParsesEveryFieldOfAStreamHeader) {
     const StreamHeaderCase cases[] = {
-        {"all fields", "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2\n", 720, 576, 25, 1, 128,
-         117, 't', "420mpeg2"},
+        {"all fields", "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2\n", 720, 576, 25, 1,
+         128, 117, 't', "420mpeg2"},
         {"unknown rate and aspect", "YUV4MPEG2 W2 H2 F0:0 A0:0\n", 2, 2, 25, 1, 0, 0, '?', ""},
         {"doubled spaces, unknown tags", "YUV4MPEG2  W8  H6 Zfuture Im\n", 8, 6, 25, 1, 0, 0, 'm', ""},
-        {"largest numbers", "YUV4MPEG2 W16384 H16384 F4294967295:1001 A1:4294967295\n", 16384, 16384, 4294967295u,
-         1001, 1, 4294967295u, '?', ""},
-        {"header of the longest length", "YUV4MPEG2 W2 H2 X" + std::string(4096 - 18, 'x') + "\n", 2, 2, 25, 1, 0,
-         0, '?', ""},
+        {"largest numbers", "YUV4MPEG2 W16384 H16384 F4294967295:1001 A1:4294967295\n", 16384, 16384,
+         4294967295u, 1001, 1, 4294967295u, '?', ""},
+        {"header of the longest length", "YUV4MPEG2 W2 H2 X" + std::string(4096 - 18, 'x') + "\n", 2, 2, 25,
+         1, 0, 0, '?', ""},
     };
     for (const StreamHeaderCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -443,13 +482,17 @@ TEST(Y4MHeaderTest, EveryPrefixOfAValidHeaderIsIncomplete) {
     const std::string stream_header = "YUV4MPEG2 W64 H48 F30000:1001 Ip A1:1 C420jpeg XYSCSS=420JPEG\n";
     const std::string frame_header = "FRAME Ip XY=1\n";
     for (std::size_t length = 0; length < stream_header.size(); ++length) {
-        const std::vector<char> prefix(stream_header.begin(), stream_header.begin() + static_cast<long>(length));
-        EXPECT_EQ(ParseY4MStreamHeader(std::string_view(prefix.data(), prefix.size())).scan, Y4MScan::kIncomplete)
+        const std::vector<char> prefix(stream_header.begin(),
+                                       stream_header.begin() + static_cast<long>(length));
+        EXPECT_EQ(ParseY4MStreamHeader(std::string_view(prefix.data(), prefix.size())).scan,
+                  Y4MScan::kIncomplete)
             << length << " bytes";
     }
     for (std::size_t length = 0; length < frame_header.size(); ++length) {
-        const std::vector<char> prefix(frame_header.begin(), frame_header.begin() + static_cast<long>(length));
-        EXPECT_EQ(ParseY4MFrameHeader(std::string_view(prefix.data(), prefix.size())).scan, Y4MScan::kIncomplete)
+        const std::vector<char> prefix(frame_header.begin(),
+                                       frame_header.begin() + static_cast<long>(length));
+        EXPECT_EQ(ParseY4MFrameHeader(std::string_view(prefix.data(), prefix.size())).scan,
+                  Y4MScan::kIncomplete)
             << length << " bytes";
     }
 }
