@@ -33,8 +33,8 @@ public:
 struct VideoInfo {
     enum PixelType : int {
         CS_UNKNOWN = 0,
-        CS_YV12 = 1,   // planar 4:2:0, planes Y, V, U in memory
-        CS_I420 = 2,   // planar 4:2:0, planes Y, U, V in memory
+        CS_YV12 = 1,   // planar 4:2:0 (raw files order the planes Y, V, U)
+        CS_I420 = 2,   // planar 4:2:0 (raw files order the planes Y, U, V)
         CS_BGR32 = 3,  // interleaved B, G, R, A
         CS_BGR24 = 4,  // interleaved B, G, R
         CS_YUY2 = 5,   // interleaved Y0 U Y1 V
