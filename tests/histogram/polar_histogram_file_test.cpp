@@ -228,6 +228,8 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
          "line 130: expected 256 values, found 16"},
         {"last value missing", changed(257, short_last_row), "line 258: expected 256 values, found 255"},
         {"a chroma row one short", changed(2, short_last_row), "line 258: expected 256 values, found 255"},
+        {"last row short, then a word", changed(257, short_last_row) + "end\n",
+         "line 258: expected 256 values, found 255"},
         {"a luma row one short", changed(0, short_luma_row), "line 1: expected 256 values, found 255"},
         {"labels V U", changed(1, "VU"), "line 2: expected labels U V, found V U"},
         {"labels U U", changed(1, "U U"), "line 2: expected labels U V, found U U"},
