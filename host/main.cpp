@@ -1,21 +1,24 @@
-// The huemimic command. For now it loads the plug-in and lists what it registers.
+// The huemimic command: runs a script and writes its frames, as vspipe does.
 #include <cstdio>
 #include <exception>
 
-#include "host/script_environment.h"
+#include "host/command_line.h"
+#include "host/command_runner.h"
 
 int main(int argc, char** argv) {
     try {
-        ScriptEnvironment env;
-        const std::string path = argc > 2 && std::string(argv[1]) == "--plugin" ? argv[2] : DefaultPluginPath();
-        const std::string name = env.LoadPlugin(path);
-        std::printf("%s (%s)\n", name.c_str(), path.c_str());
-        for (const RegisteredFunction& function : env.Functions()) {
-            std::printf("  %s \"%s\"\n", function.name.c_str(), function.signature_text.c_str());
+        const CommandLine command = ParseCommandLine(argc, argv);
+        switch (command.action) {
+            case CommandLine::Action::kPrint:
+                std::fputs(command.text.c_str(), stdout);
+                return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
+            case CommandLine::Action::kUsageError:
+                std::fprintf(stderr, "huemimic: %s\n", command.text.c_str());
+                return kExitUsageError;
+            case CommandLine::Action::kRun: return RunHuemimic(command.options);
         }
-        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "huemimic: %s\n", error.what());
-        return 1;
     }
+    return kExitRuntimeError;
 }

@@ -1,0 +1,41 @@
+// The options of the huemimic command and their parsing (CLI11).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/frame_writer.h"
+#include "host/signature.h"
+
+// OUTPUT values that are not files.
+inline constexpr const char* kStandardOutputName = "-";
+inline constexpr const char* kDiscardOutputName = "--";
+
+struct CommandOptions {
+    std::string script_path;               // empty when eval_text is set
+    std::optional<std::string> eval_text;  // --eval
+    std::string output;                    // a path, "-" or "--"; empty only with --info
+    std::vector<NamedArgument> variables;  // -a key=value, as strings
+    Container container = Container::kY4M;
+    std::optional<int> start;
+    std::optional<int> end;
+    bool info = false;
+    bool progress = false;
+    std::string plugin_path;
+};
+
+struct CommandLine {
+    enum class Action {
+        kRun,
+        kPrint,       // help or version: print text to standard output, status 0
+        kUsageError,  // print "huemimic: <text>" to standard error, status 2
+    };
+    Action action = Action::kRun;
+    CommandOptions options;
+    std::string text;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+std::string HuemimicVersion();

@@ -1,0 +1,161 @@
+#include "host/command_runner.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "host/blank_clip.h"
+#include "host/file_sources.h"
+#include "host/output_stream.h"
+#include "host/progress.h"
+#include "host/script_interpreter.h"
+
+namespace {
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "huemimic: %s\n", message.c_str()); }
+
+// Failures that end the run with a message of their own.
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+OutputStream OpenOutput(const std::string& output, int frames_descriptor) {
+    if (output == kDiscardOutputName) return OutputStream::Discard();
+    if (output == kStandardOutputName || output == kStandardOutputName) {
+        if (isatty(frames_descriptor))
+            throw RunError("standard output is a terminal: send the frames to a file or a pipe, or use --");
+        return OutputStream::ToDescriptor(frames_descriptor, "standard output");
+    }
+    return OutputStream::ToFile(output);
+}
+
+struct FrameRange {
+    int first = 0;
+    int last = -1;  // below first when there is nothing to write
+};
+
+FrameRange SelectFrames(const CommandOptions& options, const VideoInfo& vi) {
+    const int last_frame = vi.num_frames - 1;
+    const auto beyond = [&](const char* option, int value) {
+        return RunError(std::string(option) + " " + std::to_string(value) + " is beyond the clip's last frame (" +
+                        std::to_string(last_frame) + ")");
+    };
+    FrameRange range{options.start.value_or(0), options.end.value_or(last_frame)};
+    if (options.start && *options.start > last_frame) throw beyond("--start", *options.start);
+    if (options.end && *options.end > last_frame) throw beyond("--end", *options.end);
+    return range;
+}
+
+class Run {
+public:
+    explicit Run(const CommandOptions& options) : options_(options) {}
+
+    int Execute() {
+        try {
+            frames_descriptor_ = GuardStandardOutput();
+            LoadAndWrite();
+            return kExitSuccess;
+        } catch (const OutputClosedError&) {
+            EndProgress();
+            PrintError("output closed by the reader after " + std::to_string(frames_written_) + " frames");
+        } catch (const std::bad_alloc&) {
+            EndProgress();
+            PrintError("out of memory");
+        } catch (const std::exception& error) {
+            EndProgress();
+            PrintError(error.what());
+        }
+        return kExitRuntimeError;
+    }
+
+private:
+    void EndProgress() {
+        if (meter_) meter_->Finish();
+    }
+
+    void LoadAndWrite() {
+        ScriptEnvironment env;
+        RegisterFileSources(env);
+        env.LoadPlugin(options_.plugin_path);
+
+        ScriptOptions script_options;
+        script_options.variables = options_.variables;
+        if (options_.progress) {
+            meter_ = std::make_shared<ProgressMeter>();
+            meter_->ListenToSources(true);
+            script_options.wrap_source = [meter = meter_](PClip clip) { return PClip(new ProgressClip(clip, meter)); };
+        }
+        const std::string name = options_.eval_text ? "eval" : options_.script_path;
+        const std::string text = options_.eval_text ? *options_.eval_text : ReadScriptFile(options_.script_path);
+        const AVSValue result = RunScriptText(env, name, text, script_options);
+        if (meter_) {
+            meter_->Finish();
+            meter_->ListenToSources(false);
+        }
+
+        // Measuring functions have read their frames while the script ran;
+        // fetching them again would double the work and cannot work at all
+        // for a source that reads standard input.
+        if (options_.output == kDiscardOutputName && !options_.info) return;
+        if (!result.IsClip()) {
+            throw RunError("the script returns " + DescribeValue(result) + ", not a clip, so there are no frames" +
+                           (options_.info ? " to describe" : " to write: end it with a clip, or use -- as OUTPUT"));
+        }
+        const PClip clip = result.AsClip();
+        const VideoInfo vi = clip->GetVideoInfo();
+        if (options_.info) {
+            OutputStream output = OpenInfoOutput();
+            const std::string description = DescribeClip(vi);
+            output.Write(description.data(), description.size());
+            output.Commit();
+            return;
+        }
+
+        const FrameRange range = SelectFrames(options_, vi);
+        const int count = range.last - range.first + 1;
+        const double started = meter_ ? meter_->Now() : 0.0;
+        const auto report = [&](int n) {
+            frames_written_ = n - range.first + 1;
+            if (meter_) meter_->Update(frames_written_, count, frames_written_, started);
+        };
+        const std::string refusal = ContainerRefusal(options_.container, vi);
+        if (!refusal.empty()) throw RunError(refusal);
+        OutputStream output = OpenOutput(options_.output, frames_descriptor_);
+        FrameWriter writer(options_.container, vi, output);
+        WriteFrames(*clip, &env, writer, range.first, range.last, report);
+        output.Commit();
+        EndProgress();
+    }
+
+    OutputStream OpenInfoOutput() const {
+        if (options_.output.empty() || options_.output == kStandardOutputName)
+            return OutputStream::ToDescriptor(frames_descriptor_, "standard output");
+        return OpenOutput(options_.output, frames_descriptor_);
+    }
+
+    const CommandOptions& options_;
+    int frames_descriptor_ = -1;
+    int frames_written_ = 0;
+    std::shared_ptr<ProgressMeter> meter_;
+};
+
+}  // namespace
+
+std::string DescribeClip(const VideoInfo& vi) {
+    char rate[64];
+    const double fps = vi.fps_denominator ? static_cast<double>(vi.fps_numerator) / vi.fps_denominator : 0.0;
+    std::snprintf(rate, sizeof rate, "%u/%u (%.3f)", vi.fps_numerator, vi.fps_denominator, fps);
+    return "width: " + std::to_string(vi.width) + "\nheight: " + std::to_string(vi.height) +
+           "\npixel_type: " + PixelTypeName(vi.pixel_type) + "\nframes: " + std::to_string(vi.num_frames) +
+           "\nfps: " + rate + "\n";
+}
+
+int RunHuemimic(const CommandOptions& options) {
+    // A reader that goes away is an EPIPE to report, not a signal that kills.
+    std::signal(SIGPIPE, SIG_IGN);
+    return Run(options).Execute();
+}

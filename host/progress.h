@@ -1,0 +1,63 @@
+// "Frame: n/total (fps, ETA)" on standard error, refreshed at most twice a
+// second: while frames are written, and while the script loads, for the
+// frames that sources deliver to measuring functions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plugin/host_interface.h"
+
+// "Frame: 12/50 (24.00 fps, ETA 0:00:02)"; rates are left out until time has passed.
+// done is the position reached, fetched the frames fetched to reach it.
+std::string FormatProgress(int done, int total, int fetched, double elapsed_seconds);
+
+inline constexpr double kProgressRefreshSeconds = 0.5;
+
+class ProgressMeter {
+public:
+    using Sink = std::function<void(const std::string&)>;
+    using Clock = std::function<double()>;  // seconds
+
+    // By default, standard error and a steady clock.
+    explicit ProgressMeter(Sink sink = {}, Clock clock = {});
+
+    double Now() const { return clock_(); }
+    // Shows the position unless it was shown less than half a second ago; a
+    // position held back is shown by the next update or by Finish.
+    void Update(int done, int total, int fetched, double started);
+    // Shows a held-back position and ends the line, if anything was shown.
+    void Finish();
+
+    // Sources report only while the script loads: afterwards the writer reports.
+    void ListenToSources(bool listen) { listening_ = listen; }
+    bool ListeningToSources() const { return listening_; }
+
+private:
+    void Show(const std::string& text);
+
+    Sink sink_;
+    Clock clock_;
+    bool listening_ = false;
+    bool line_open_ = false;
+    double last_shown_ = 0.0;
+    std::string pending_;
+    std::size_t shown_width_ = 0;
+};
+
+// Passes every frame of a source through and reports each to the meter while
+// it listens to sources. The interpreter puts one around each source, so the
+// sources themselves need not know.
+class ProgressClip final : public GenericVideoFilter {
+public:
+    ProgressClip(PClip source, std::shared_ptr<ProgressMeter> meter)
+        : GenericVideoFilter(std::move(source)), meter_(std::move(meter)) {}
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+
+private:
+    std::shared_ptr<ProgressMeter> meter_;
+    double started_ = -1.0;
+    int fetched_ = 0;
+};
