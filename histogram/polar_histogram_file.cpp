@@ -59,7 +59,6 @@ public:
     bool AtEnd() const { return p_ == end_; }
     // White space or the end of the text: what may follow a value.
     bool AtSeparator() const { return p_ == end_ || IsSpace(*p_); }
-    char Peek() const { return *p_; }
     char Take() { return *p_++; }
     int Line() const { return line_; }
     std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
