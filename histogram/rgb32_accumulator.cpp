@@ -8,19 +8,41 @@
 namespace {
 
 constexpr std::size_t kPairCodes = 65536;
-constexpr std::int64_t kPixelBytes = 4;
+constexpr std::size_t kPixelBytes = 4;
 
-void CountPixels(const std::uint8_t* row, std::int64_t pixels, std::uint32_t* first, std::uint32_t* second) {
-    std::int64_t k = 0;
-    for (; k + 2 <= pixels; k += 2) {
-        std::uint64_t eight;
-        std::memcpy(&eight, row + kPixelBytes * k, sizeof eight);
-        ++first[eight & 0xFFFF];
-        ++second[(eight >> 16) & 0xFFFF];
-        ++first[(eight >> 32) & 0xFFFF];
-        ++second[eight >> 48];
+std::uint64_t LoadEight(const std::uint8_t* bytes) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes, sizeof eight);
+    return eight;
+}
+
+// Counts the pixels of a row as four quarters side by side, so that a run of
+// one colour meets its own counters only every fourth pixel: measured faster
+// than memory order on pictures with flat areas.
+void CountPixels(const std::uint8_t* row, std::size_t pixels, std::uint32_t* first, std::uint32_t* second) {
+    const std::size_t quarter = pixels / 8 * 2;  // pixels, two to an 8-byte load
+    const std::size_t quarter_bytes = kPixelBytes * quarter;
+    const std::uint8_t* a = row;
+    const std::uint8_t* b = row + quarter_bytes;
+    const std::uint8_t* c = row + 2 * quarter_bytes;
+    const std::uint8_t* d = row + 3 * quarter_bytes;
+    for (std::size_t k = 0; k < quarter_bytes; k += 8) {
+        const std::uint64_t wa = LoadEight(a + k);
+        const std::uint64_t wb = LoadEight(b + k);
+        const std::uint64_t wc = LoadEight(c + k);
+        const std::uint64_t wd = LoadEight(d + k);
+        for (int shift = 0; shift < 64; shift += 32) {
+            ++first[(wa >> shift) & 0xFFFF];
+            ++first[(wb >> shift) & 0xFFFF];
+            ++first[(wc >> shift) & 0xFFFF];
+            ++first[(wd >> shift) & 0xFFFF];
+            ++second[(wa >> (shift + 16)) & 0xFFFF];
+            ++second[(wb >> (shift + 16)) & 0xFFFF];
+            ++second[(wc >> (shift + 16)) & 0xFFFF];
+            ++second[(wd >> (shift + 16)) & 0xFFFF];
+        }
     }
-    for (; k < pixels; ++k) {
+    for (std::size_t k = 4 * quarter; k < pixels; ++k) {
         const std::uint8_t* pixel = row + kPixelBytes * k;
         ++first[pixel[0] | pixel[1] << 8];
         ++second[pixel[2] | pixel[3] << 8];
@@ -42,7 +64,7 @@ void RGB32Accumulator::AddFrame(PVideoFrame frame) {
     const std::int64_t height = frame->GetHeight();
     const std::int64_t pitch = frame->GetPitch();
     const std::uint8_t* row = frame->GetReadPtr();
-    const std::int64_t pixels = row_size / kPixelBytes;
+    const std::int64_t pixels = row_size / static_cast<std::int64_t>(kPixelBytes);
     if (pixels <= 0 || height <= 0) return;
 
     // A frame of more pixels than the threshold (never met with real frame
@@ -53,7 +75,7 @@ void RGB32Accumulator::AddFrame(PVideoFrame frame) {
         const std::int64_t count = rows * pixels;
         if (pending_ + count > kFlushThreshold) Flush();
         for (std::int64_t y = 0; y < rows; ++y, row += pitch) {
-            CountPixels(row, pixels, first_pair_table_.data(), second_pair_table_.data());
+            CountPixels(row, static_cast<std::size_t>(pixels), first_pair_table_.data(), second_pair_table_.data());
         }
         pending_ += static_cast<std::int32_t>(count);
     }

@@ -100,10 +100,14 @@ TEST(PlaneAccumulator, MatchesExactCountingOnRandomRowsOfEveryWidth) {
     std::mt19937 random(20240601);
     // Random bytes, and bytes from a small set so that codes repeat often.
     const std::vector<std::pair<const char*, int>> contents = {{"random", 256}, {"few values", 3}};
+    // Every short width, and widths about those where rows split into whole quarters.
+    std::vector<int> widths;
+    for (int width = 1; width <= 40; ++width) widths.push_back(width);
+    for (const int width : {62, 63, 64, 65, 66, 127, 128, 129, 130, 1922}) widths.push_back(width);
     for (const auto& content_and_spread : contents) {
         const char* content = content_and_spread.first;
         const int spread = content_and_spread.second;
-        for (int width = 1; width <= 40; ++width) {
+        for (const int width : widths) {
             const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_I420, width, 6, 3);
             PlaneAccumulator y_counter;
             PlaneAccumulator u_counter;

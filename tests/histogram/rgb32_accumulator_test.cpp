@@ -93,7 +93,11 @@ TEST(RGB32Accumulator, MatchesExactCountingOnRandomPixelsOfEveryWidth) {
     TestHost host;
     std::mt19937 random(77);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (int width = 1; width <= 19; ++width) {
+    // Every short width, and widths about those where rows split into whole quarters.
+    std::vector<int> widths;
+    for (int width = 1; width <= 19; ++width) widths.push_back(width);
+    for (const int width : {31, 32, 33, 34, 481}) widths.push_back(width);
+    for (const int width : widths) {
         RGB32Accumulator accumulator;
         ByteCounts counts{};
         for (int frame_number = 0; frame_number < 3; ++frame_number) {
