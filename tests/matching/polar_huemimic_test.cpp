@@ -8,6 +8,7 @@
 
 #include "filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
+#include "host/script_interpreter.h"
 #include "matching/polar_matching.h"
 #include "tests/support/test_support.h"
 
@@ -211,8 +212,9 @@ double LargestGap(const std::vector<double>& a, const std::vector<double>& b) {
     return largest;
 }
 
-// Two generated clips measured with WritePolarHistogram, one matched to the
-// other: its saturation and luma distributions come close to the other's.
+// A script measures two generated clips with WritePolarHistogram and matches
+// one to the other: its saturation and luma distributions come close to the
+// other's.
 TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
     TestHost host;
     ScratchDirectory scratch;
@@ -238,24 +240,29 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
             return static_cast<std::uint8_t>(90 + (x * 7 + y + n) % 140);
         };
     }));
-    const std::string pale_path = scratch.Path("pale.polar");
-    const std::string vivid_path = scratch.Path("vivid.polar");
-    host.Call("WritePolarHistogram", {pale, pale_path});
-    host.Call("WritePolarHistogram", {vivid, vivid_path});
+    const ScriptOptions options{{{"pale", pale},
+                                 {"vivid", vivid},
+                                 {"pale_file", scratch.Path("pale.polar")},
+                                 {"vivid_file", scratch.Path("vivid.polar")}},
+                                nullptr};
+    const std::string measure =
+        "WritePolarHistogram(pale, pale_file)\n"
+        "WritePolarHistogram(vivid, vivid_file)\n";
 
     struct Row {
-        const char* name;
+        const char* script;
         PClip clip;
-        std::string source, target;
         PClip reference;
     };
     const std::vector<Row> rows = {
-        {"pale to vivid", pale, pale_path, vivid_path, vivid},
-        {"vivid to pale", vivid, vivid_path, pale_path, pale},
+        {"PolarHuemimic(pale, pale_file, vivid_file)", pale, vivid},
+        {"vivid.PolarHuemimic(vivid_file, pale_file)", vivid, pale},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const PClip matched = host.Call("PolarHuemimic", {row.clip, row.source, row.target}).AsClip();
+        SCOPED_TRACE(row.script);
+        const AVSValue result = RunScriptText(host.Env(), "match.avs", measure + row.script, options);
+        ASSERT_TRUE(result.IsClip());
+        const PClip matched = result.AsClip();
         const double radius_before = LargestGap(RadiusCdf(row.clip, env), RadiusCdf(row.reference, env));
         const double radius_after = LargestGap(RadiusCdf(matched, env), RadiusCdf(row.reference, env));
         EXPECT_LT(radius_after, 0.2 * radius_before) << "before " << radius_before << ", after " << radius_after;
