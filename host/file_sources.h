@@ -3,4 +3,8 @@
 
 class ScriptEnvironment;
 
+// Y4MSource(path, frames)                       "s[frames]i"
+// VideoSource(path, pixel_type, track, cache)    "s[pixel_type]s[track]i[cache]b"
+// RawSource(path, width, height, pixel_type, fps_num, fps_den)
+//                                                "sii[pixel_type]s[fps_num]i[fps_den]i"
 void RegisterFileSources(ScriptEnvironment& env);

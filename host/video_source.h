@@ -1,6 +1,7 @@
 // VideoSource: any file FFmpeg can read, through FFMS2, with frame-accurate
 // random access. Frames come out as YV12 (or I420) or as RGB32, converted by
-// FFMS2. YV12 of an odd width or height is refused rather than cropped, so
+// FFMS2; 4:2:0 samples keep their range (a full-range JPEG source stays full
+// range). YV12 of an odd width or height is refused rather than cropped, so
 // no row or column is lost without the user asking for it.
 //
 // The index FFMS2 builds is cached: "<path>.ffindex" beside the file when
