@@ -224,6 +224,29 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
     EXPECT_EQ(Run(longest_string).size(), std::string("string \"\"").size() + kMaxScriptLineLength - 2);
 }
 
+TEST(ScriptParserTest, RefusesArbitraryTextOnlyWithScriptErrors) {
+    // Pieces of the notation in random order: deep nesting, stray signs,
+    // broken strings and numbers must end in a ScriptError, never a crash.
+    const char* pieces[] = {"(", ")", ",", ".", "=", "-", "\n", "#", "\"", "$", "$F", "1", ".5", "x", "Width",
+                            "true", "return", " ", "a=", "\r", "\x80", "99999999999", "\"s\""};
+    unsigned state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(state % 200);
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        state = state * 1103515245u + 12345u;
+        try {
+            const Script script = ParseScript("f.avs", text);
+            EXPECT_LE(script.statements.size(), text.size()) << text;
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("f.avs:", 0), 0u) << text;
+        }
+    }
+}
+
 TEST_F(ScriptTest, ParsesTheWholeScriptBeforeRunningAnyOfIt) {
     EXPECT_EQ(Run("Record(\"first\")\nx = (\n"), "t.avs:2:6: expected a value, found the end of the line");
     EXPECT_TRUE(recorded_.empty());

@@ -133,7 +133,7 @@ TEST(Md5Test, MatchesTheReferenceVectors) {
               "57edf4a22be3c955ac49da2e2107b67a");
 }
 
-TEST(Y4MHeaderTest, DescribesTheClipOrRefusesIt) {
+TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
     struct Row {
         int pixel_type;
         int width, height;
