@@ -4,6 +4,8 @@
 
 #include "filters/chroma_offset.h"
 
+// Each step is one operation rounded on its own; no product is added to
+// anything, so no fused multiply-add can form, whatever the compiler flags.
 ChromaMap SaturationChromaMap(double gamma, double fixed) {
     ChromaMap map;
     const double reciprocal = 1.0 / fixed;
