@@ -1,4 +1,5 @@
 #include "histogram/polar_histogram_file.h"
+#include "histogram/read_histogram_file.h"
 #include "plugin/function_table.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
@@ -10,13 +11,8 @@ AVSValue CreateCopyPolarHistogram(AVSValue args, void*, IScriptEnvironment* env)
     // read, so the input may also be the output.
     OutputFile output(args[1].AsString(""), kFunction, env);
 
-    PolarHistogram histogram;
-    if (!input.IsOpen()) RaiseReadError(env, kFunction, "histogram file", input.Path(), input.Failure());
-    try {
-        ReadPolarHistogramFile(input.Stream(), histogram);
-    } catch (const HistogramInputError& error) {
-        RaiseReadError(env, kFunction, "histogram file", input.Path(), error.Description());
-    }
+    const PolarHistogram histogram =
+        ReadHistogramFile<PolarHistogram>(input, ReadPolarHistogramFile, kFunction, env);
 
     WritePolarHistogramFile(output.Stream(), histogram);
     output.Commit();

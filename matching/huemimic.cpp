@@ -4,6 +4,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
+#include "histogram/read_histogram_file.h"
 #include "plugin/input_file.h"
 
 namespace {
@@ -11,19 +12,6 @@ namespace {
 constexpr const char* kFunction = "Huemimic";
 
 using HistogramReader = void (*)(std::istream&, ChannelHistogram&);
-
-// A file that did not open, or does not parse, is reported with its name and
-// the reader's description rather than as a bare reader error.
-ChannelHistogram ReadHistogramFile(InputFile& file, HistogramReader reader, IScriptEnvironment* env) {
-    if (!file.IsOpen()) RaiseReadError(env, kFunction, "histogram file", file.Path(), file.Failure());
-    ChannelHistogram histogram{};
-    try {
-        reader(file.Stream(), histogram);
-    } catch (const HistogramInputError& error) {
-        RaiseReadError(env, kFunction, "histogram file", file.Path(), error.Description());
-    }
-    return histogram;
-}
 
 }  // namespace
 
@@ -36,8 +24,8 @@ AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
 
     // The clip's format decides which labels the files must carry.
     const HistogramReader reader = vi.IsYV12() ? ReadYUVHistogram : ReadRGBHistogram;
-    const ChannelHistogram source = ReadHistogramFile(source_file, reader, env);
-    const ChannelHistogram target = ReadHistogramFile(target_file, reader, env);
+    const ChannelHistogram source = ReadHistogramFile<ChannelHistogram>(source_file, reader, kFunction, env);
+    const ChannelHistogram target = ReadHistogramFile<ChannelHistogram>(target_file, reader, kFunction, env);
     const ChannelCurveSet curves = MatchChannelCurves(source, target);
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
     if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);

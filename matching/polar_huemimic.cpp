@@ -1,9 +1,8 @@
-#include <string>
-
 #include "filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
 #include "matching/polar_matching.h"
 #include "plugin/function_table.h"
+#include "histogram/read_histogram_file.h"
 #include "plugin/input_file.h"
 
 namespace {
@@ -11,16 +10,7 @@ namespace {
 constexpr const char* kFunction = "PolarHuemimic";
 
 PolarHistogram ReadHistogram(InputFile& file, IScriptEnvironment* env) {
-    if (!file.IsOpen()) RaiseReadError(env, kFunction, "histogram file", file.Path(), file.Failure());
-    PolarHistogram histogram;
-    std::string failure;
-    try {
-        ReadPolarHistogramFile(file.Stream(), histogram);
-        return histogram;
-    } catch (const HistogramInputError& error) {
-        failure = error.Description();
-    }
-    RaiseReadError(env, kFunction, "histogram file", file.Path(), failure);
+    return ReadHistogramFile<PolarHistogram>(file, ReadPolarHistogramFile, kFunction, env);
 }
 
 }  // namespace

@@ -2,24 +2,13 @@
 #include "matching/curve_file.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
+#include "histogram/read_histogram_file.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 
 namespace {
 
 constexpr const char* kFunction = "WriteHuemimicCurve";
-
-// The curves are always those of YV12 histograms: files labelled R, G, B are refused.
-ChannelHistogram ReadHistogramFile(InputFile& file, IScriptEnvironment* env) {
-    if (!file.IsOpen()) RaiseReadError(env, kFunction, "histogram file", file.Path(), file.Failure());
-    ChannelHistogram histogram{};
-    try {
-        ReadYUVHistogram(file.Stream(), histogram);
-    } catch (const HistogramInputError& error) {
-        RaiseReadError(env, kFunction, "histogram file", file.Path(), error.Description());
-    }
-    return histogram;
-}
 
 }  // namespace
 
@@ -30,8 +19,9 @@ AVSValue CreateWriteHuemimicCurve(AVSValue args, void*, IScriptEnvironment* env)
     InputFile source_file(args[1].AsString(""));
     InputFile target_file(args[2].AsString(""));
 
-    const ChannelHistogram source = ReadHistogramFile(source_file, env);
-    const ChannelHistogram target = ReadHistogramFile(target_file, env);
+    // The curves are always those of YV12 histograms: files labelled R, G, B are refused.
+    const ChannelHistogram source = ReadHistogramFile<ChannelHistogram>(source_file, ReadYUVHistogram, kFunction, env);
+    const ChannelHistogram target = ReadHistogramFile<ChannelHistogram>(target_file, ReadYUVHistogram, kFunction, env);
     WriteCurveFile(curve_file.Stream(), MatchChannelCurves(source, target));
     curve_file.Commit();
     return 0;
