@@ -25,7 +25,8 @@ public:
 
 OutputStream OpenOutput(const std::string& output, int frames_descriptor) {
     if (output == kDiscardOutputName) return OutputStream::Discard();
-    if (output == kStandardOutputName || output == kStandardOutputName) {
+    if (output == kStandardOutputName) {
+        if (frames_descriptor < 0) throw RunError("standard output is closed: there is nowhere to send the frames");
         if (isatty(frames_descriptor))
             throw RunError("standard output is a terminal: send the frames to a file or a pipe, or use --");
         return OutputStream::ToDescriptor(frames_descriptor, "standard output");
@@ -132,8 +133,9 @@ private:
     }
 
     OutputStream OpenInfoOutput() const {
-        if (options_.output.empty() || options_.output == kStandardOutputName)
+        if ((options_.output.empty() || options_.output == kStandardOutputName) && frames_descriptor_ >= 0)
             return OutputStream::ToDescriptor(frames_descriptor_, "standard output");
+        if (options_.output.empty()) return OpenOutput(kStandardOutputName, frames_descriptor_);
         return OpenOutput(options_.output, frames_descriptor_);
     }
 

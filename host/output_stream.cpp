@@ -36,11 +36,15 @@ mode_t NewFileMode() {
 
 int GuardStandardOutput() {
     std::fflush(stdout);
+    // A closed standard output is no error until frames are sent to it, but
+    // descriptor 1 is filled all the same: else the next file opened (the
+    // output) would become descriptor 1 and receive the stray prints.
     const int frames = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (frames < 0) throw OutputError(std::string("cannot use standard output: ") + std::strerror(errno));
+    if (frames < 0 && errno != EBADF)
+        throw OutputError(std::string("cannot use standard output: ") + std::strerror(errno));
     if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         const int error = errno;
-        close(frames);
+        if (frames >= 0) close(frames);
         throw OutputError(std::string("cannot guard standard output: ") + std::strerror(error));
     }
     return frames;

@@ -19,7 +19,8 @@ public:
 
 // Points descriptor 1 at standard error, so that stray prints of anything
 // loaded into the process cannot corrupt the frames, and returns a private
-// duplicate of the old standard output for the frames alone.
+// duplicate of the old standard output for the frames alone (-1 when
+// standard output was closed).
 int GuardStandardOutput();
 
 class OutputStream {

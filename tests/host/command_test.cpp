@@ -185,6 +185,15 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
         EXPECT_EQ(outcome.out, row.out) << row.arguments;
         EXPECT_EQ(outcome.err, "") << row.arguments;
     }
+    // With standard output closed, a file still gets the frames and nothing else.
+    const std::string in_scratch = "cd " + Quote(scratch.Root()) + " && " HUEMIMIC_CLI_PATH " ";
+    std::string err;
+    EXPECT_EQ(RunCommand("{ " + in_scratch + "--eval 'BlankClip(width=8, height=8, length=1)' -c raw out.raw >&-; }", &err), 0)
+        << err;
+    EXPECT_EQ(ReadFile(scratch.Path("out.raw")), FlatFrame(8, 8, 0x10, '\x80', '\x80'));
+    EXPECT_EQ(RunCommand("{ " + in_scratch + "--eval 'BlankClip' - >&-; }", &err), 1);
+    EXPECT_EQ(err, "huemimic: standard output is closed: there is nowhere to send the frames\n");
+
     const Outcome help = Huemimic(scratch, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: huemimic"), std::string::npos);

@@ -302,6 +302,11 @@ TEST(ScriptFileTest, ReadsFilesAndReportsUnreadableOnes) {
     const std::string missing = scratch.Path("missing.avs");
     EXPECT_HOST_ERROR(ReadScriptFile(missing), "cannot read script '" + missing + "': No such file or directory");
     EXPECT_HOST_ERROR(ReadScriptFile(scratch.Root()), "cannot read script '" + scratch.Root() + "': Is a directory");
+    WriteFile(scratch.Path("huge.avs"), std::string(kMaxScriptFileSize + 1, '#'));
+    EXPECT_HOST_ERROR(ReadScriptFile(scratch.Path("huge.avs")),
+                      "cannot read script '" + scratch.Path("huge.avs") + "': it is larger than 16 MiB");
+    WriteFile(scratch.Path("largest.avs"), std::string(kMaxScriptFileSize, '#'));
+    EXPECT_EQ(ReadScriptFile(scratch.Path("largest.avs")).size(), kMaxScriptFileSize);
 }
 
 }  // namespace
