@@ -15,22 +15,6 @@
 
 namespace {
 
-// Empty when equal, else where the bytes first differ: whole frames are too
-// long to print.
-std::string Difference(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return "";
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    std::string text = std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
-                       " expected; first difference at byte " + std::to_string(at);
-    if (at < actual.size() && at < expected.size())
-        text += ": " + std::to_string(static_cast<unsigned char>(actual[at])) + " instead of " +
-                std::to_string(static_cast<unsigned char>(expected[at]));
-    return text;
-}
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 // The visible bytes of a frame: Y, U, V for YV12, the one plane of RGB32.
 std::string SampleBytes(const PVideoFrame& frame, bool planar) {
     std::string bytes;

@@ -55,6 +55,18 @@ std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane) {
     return bytes;
 }
 
+std::string Difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return "";
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    std::string text = std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
+                       " expected; first difference at byte " + std::to_string(at);
+    if (at < actual.size() && at < expected.size())
+        text += ": " + std::to_string(static_cast<unsigned char>(actual[at])) + " instead of " +
+                std::to_string(static_cast<unsigned char>(expected[at]));
+    return text;
+}
+
 ScratchDirectory::ScratchDirectory() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/huemimic-test-XXXXXX";

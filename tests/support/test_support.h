@@ -61,6 +61,11 @@ PVideoFrame MakeFrame(IScriptEnvironment* env, const VideoInfo& vi, const Sample
 // The visible bytes of a plane, row after row (no pitch gaps).
 std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane);
 
+// Empty when equal, else where the bytes first differ: whole frames are too
+// long to print.
+std::string Difference(const std::string& actual, const std::string& expected);
+inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
 // A fresh directory under the test temp dir, removed afterwards.
 class ScratchDirectory {
 public:
