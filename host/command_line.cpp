@@ -123,7 +123,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return UsageError("-a '" + argument + "': expected KEY=VALUE, KEY a name of letters, digits and _");
         options.variables.push_back({key, AVSValue(argument.substr(equals + 1))});
     }
-    options.container = CLI::detail::to_lower(container) == "raw" ? Container::kRaw : Container::kY4M;
+    options.container = EqualsIgnoreCase(container, "raw") ? Container::kRaw : Container::kY4M;
     if (app.count("--start") > 0) {
         if (start < 0) return UsageError("--start must be 0 or more, not " + std::to_string(start));
         options.start = start;
