@@ -1,5 +1,7 @@
 #include "filters/curve_kernels.h"
 
+#include "filters/curve_kernels_avx2.h"
+
 namespace {
 
 constexpr std::size_t kPixelBytes = 4;
@@ -67,4 +69,22 @@ PixelRowKernel SelectPixelRowKernel(ChannelFlags flags) {
     };
     const unsigned index = (flags.first ? 1u : 0u) | (flags.second ? 2u : 0u) | (flags.third ? 4u : 0u);
     return kKernels[index];
+}
+
+CurveRowKernel SelectCurveRowKernel(KernelLevel level) {
+#if defined(__x86_64__)
+    if (level == KernelLevel::kAvx2) return ApplyCurveToRowAvx2;
+#else
+    (void)level;
+#endif
+    return ApplyCurveToRow;
+}
+
+PixelRowKernel SelectPixelRowKernel(ChannelFlags flags, KernelLevel level) {
+#if defined(__x86_64__)
+    if (level == KernelLevel::kAvx2) return SelectPixelRowKernelAvx2(flags);
+#else
+    (void)level;
+#endif
+    return SelectPixelRowKernel(flags);
 }

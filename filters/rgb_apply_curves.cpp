@@ -6,7 +6,7 @@
 RGBApplyCurves::RGBApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags,
                                IScriptEnvironment* env)
     : GenericVideoFilter(std::move(clip)), curves_(curves), flags_(flags),
-      kernel_(SelectPixelRowKernel(flags)) {
+      kernel_(SelectPixelRowKernel(flags, ChooseKernelLevel())) {
     if (!vi.IsRGB32()) env->ThrowError("Huemimic: RGBApplyCurves requires RGB32.");
 }
 

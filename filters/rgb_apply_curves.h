@@ -10,6 +10,8 @@
 class RGBApplyCurves : public GenericVideoFilter {
 public:
     // Raises "Huemimic: RGBApplyCurves requires RGB32." for any other clip.
+    // Chooses its pixel kernel here, by the flags, the processor and
+    // HUEMIMIC_NO_SIMD.
     RGBApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env);
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;

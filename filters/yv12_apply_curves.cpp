@@ -3,19 +3,17 @@
 #include <cstddef>
 #include <utility>
 
-#include "filters/curve_kernels.h"
-
 namespace {
 
 // Visits only the row-size bytes of each row: the pitch gap is not ours.
-void ApplyCurveToPlane(VideoFrame& frame, int plane, const Curve& curve) {
+void ApplyCurveToPlane(VideoFrame& frame, int plane, const Curve& curve, CurveRowKernel row_kernel) {
     std::uint8_t* row = frame.GetWritePtr(plane);
     const std::ptrdiff_t pitch = frame.GetPitch(plane);
     const int row_size = frame.GetRowSize(plane);
     const int height = frame.GetHeight(plane);
     if (row_size <= 0) return;
     for (int y = 0; y < height; ++y, row += pitch) {
-        ApplyCurveToRow(row, static_cast<std::size_t>(row_size), curve);
+        row_kernel(row, static_cast<std::size_t>(row_size), curve);
     }
 }
 
@@ -23,7 +21,8 @@ void ApplyCurveToPlane(VideoFrame& frame, int plane, const Curve& curve) {
 
 YV12ApplyCurves::YV12ApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags,
                                  IScriptEnvironment* env)
-    : GenericVideoFilter(std::move(clip)), curves_(curves), flags_(flags) {
+    : GenericVideoFilter(std::move(clip)), curves_(curves), flags_(flags),
+      row_kernel_(SelectCurveRowKernel(ChooseKernelLevel())) {
     if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyCurves requires YV12.");
 }
 
@@ -32,8 +31,8 @@ PVideoFrame YV12ApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
     // Nothing to change: hand the child's frame on without a copy.
     if (!flags_.first && !flags_.second && !flags_.third) return frame;
     env->MakeWritable(&frame);
-    if (flags_.first) ApplyCurveToPlane(*frame, PLANAR_Y, curves_[0]);
-    if (flags_.second) ApplyCurveToPlane(*frame, PLANAR_U, curves_[1]);
-    if (flags_.third) ApplyCurveToPlane(*frame, PLANAR_V, curves_[2]);
+    if (flags_.first) ApplyCurveToPlane(*frame, PLANAR_Y, curves_[0], row_kernel_);
+    if (flags_.second) ApplyCurveToPlane(*frame, PLANAR_U, curves_[1], row_kernel_);
+    if (flags_.third) ApplyCurveToPlane(*frame, PLANAR_V, curves_[2], row_kernel_);
     return frame;
 }
