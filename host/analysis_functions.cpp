@@ -28,9 +28,12 @@ struct HistogramFile {
 
 std::string KindText(HistogramFileKind kind) {
     switch (kind) {
-        case HistogramFileKind::kYUVChannel: return "a channel histogram file of Y, U, V";
-        case HistogramFileKind::kRGBChannel: return "a channel histogram file of R, G, B";
-        case HistogramFileKind::kPolar: return "a polar histogram file";
+        case HistogramFileKind::kYUVChannel:
+            return "a channel histogram file of Y, U, V";
+        case HistogramFileKind::kRGBChannel:
+            return "a channel histogram file of R, G, B";
+        case HistogramFileKind::kPolar:
+            return "a polar histogram file";
     }
     return "";
 }
@@ -45,9 +48,15 @@ HistogramFile ReadHistogramFile(InputFile& file, const char* function, IScriptEn
     std::string failure;
     try {
         switch (histogram.kind) {
-            case HistogramFileKind::kYUVChannel: ReadYUVHistogram(in, histogram.channels); break;
-            case HistogramFileKind::kRGBChannel: ReadRGBHistogram(in, histogram.channels); break;
-            case HistogramFileKind::kPolar: ReadPolarHistogramFile(in, histogram.polar); break;
+            case HistogramFileKind::kYUVChannel:
+                ReadYUVHistogram(in, histogram.channels);
+                break;
+            case HistogramFileKind::kRGBChannel:
+                ReadRGBHistogram(in, histogram.channels);
+                break;
+            case HistogramFileKind::kPolar:
+                ReadPolarHistogramFile(in, histogram.polar);
+                break;
         }
         return histogram;
     } catch (const HistogramInputError& error) {
@@ -112,12 +121,14 @@ void WriteMatchPicture(const std::string& source_path, const std::string& target
     if (source.kind == HistogramFileKind::kPolar) {
         picture.Stream() << PolarMatchPicture(source.polar, target.polar, names);
     } else {
-        picture.Stream() << ChannelMatchPicture(source.channels, target.channels, LabelsOf(source.kind), names);
+        picture.Stream() << ChannelMatchPicture(source.channels, target.channels, LabelsOf(source.kind),
+                                                names);
     }
     picture.Commit();
 }
 
-std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path, IScriptEnvironment* env) {
+std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path,
+                                  IScriptEnvironment* env) {
     InputFile a_file(a_path);
     InputFile b_file(b_path);
     const HistogramFile a = ReadHistogramFile(a_file, kHistogramDistance, env);

@@ -23,6 +23,7 @@ HistogramFileKind DetectHistogramFileKind(std::string_view text);
 // are raised through env, named "MatchPicture: ..." / "HistogramDistance: ...".
 void WriteMatchPicture(const std::string& source_path, const std::string& target_path,
                        const std::string& picture_path, IScriptEnvironment* env);
-std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path, IScriptEnvironment* env);
+std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path,
+                                  IScriptEnvironment* env);
 
 void RegisterAnalysisFunctions(ScriptEnvironment& env);

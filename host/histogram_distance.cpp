@@ -12,7 +12,8 @@ namespace {
 std::string Fixed(double value, int decimals) {
     if (std::isnan(value)) return "nan";
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("inf");
 }
 
@@ -68,7 +69,8 @@ std::vector<ChannelDistance> ChannelHistogramDistance(const ChannelHistogram& a,
                                                       ChannelLabels labels) {
     std::vector<ChannelDistance> distances;
     for (int channel = 0; channel < 3; ++channel) {
-        distances.push_back({ChannelName(labels, channel), "levels", CompareDistributions(a[channel], b[channel])});
+        distances.push_back(
+            {ChannelName(labels, channel), "levels", CompareDistributions(a[channel], b[channel])});
     }
     return distances;
 }

@@ -181,11 +181,12 @@ std::vector<SvgPoint> PointsOf(const Plot& plot, const std::vector<double>& x, c
 }
 
 // The target as a shaded area under its line, the others as lines on top.
-void DrawSeries(SvgWriter& svg, const std::string& id_prefix, const Plot& plot, const std::vector<Series>& series,
-                bool area_for_target) {
+void DrawSeries(SvgWriter& svg, const std::string& id_prefix, const Plot& plot,
+                const std::vector<Series>& series, bool area_for_target) {
     for (const Series& one : series) {
         std::vector<SvgPoint> points = PointsOf(plot, one.x, one.y);
-        const SvgAttributes attributes = {{"id", id_prefix + "-" + one.role}, {"class", "series " + one.role}};
+        const SvgAttributes attributes = {{"id", id_prefix + "-" + one.role},
+                                          {"class", "series " + one.role}};
         if (one.role == "target" && area_for_target && !points.empty()) {
             points.insert(points.begin(), plot.At(one.x.front(), plot.y_min));
             points.push_back(plot.At(one.x.back(), plot.y_min));
@@ -251,12 +252,14 @@ void DrawRow(SvgWriter& svg, const Row& row, double top) {
         title_x += 18;
     }
     svg.Text(title_x, top + kRowTitleDrop, row.title, {{"class", "panel-title"}});
-    svg.Text(kCurveLeft + kCurveWidth, top + kRowTitleDrop, row.stats, {{"class", "stats"}, {"text-anchor", "end"}});
+    svg.Text(kCurveLeft + kCurveWidth, top + kRowTitleDrop, row.stats,
+             {{"class", "stats"}, {"text-anchor", "end"}});
 
     const double plot_top = top + kPlotDrop;
     double top_share = 1.0;
     const std::vector<Tick> share_ticks = ShareTicks(Largest(row.distributions), &top_share);
-    const Plot distribution{kDistributionLeft, plot_top, kDistributionWidth, kPlotHeight, 0, row.x_max, 0, top_share};
+    const Plot distribution{kDistributionLeft, plot_top, kDistributionWidth, kPlotHeight, 0,
+                            row.x_max,         0,        top_share};
     OpenChart(svg, row.id + "-distribution-chart", distribution, row.x_ticks, share_ticks,
               {row.x_label, row.distribution_label});
     DrawSeries(svg, row.id + "-distribution", distribution, row.distributions, true);
@@ -269,24 +272,27 @@ void DrawRow(SvgWriter& svg, const Row& row, double top) {
     svg.CloseGroup();
 
     const Plot curve{kCurveLeft, plot_top, kCurveWidth, kPlotHeight, 0, row.x_max, 0, row.x_max};
-    OpenChart(svg, row.curve_id + "-chart", curve, row.x_ticks, row.x_ticks, {row.curve_x_label, row.curve_y_label});
+    OpenChart(svg, row.curve_id + "-chart", curve, row.x_ticks, row.x_ticks,
+              {row.curve_x_label, row.curve_y_label});
     svg.Polyline({curve.At(0, 0), curve.At(row.x_max, row.x_max)}, {{"class", "identity"}});
-    svg.Polyline(PointsOf(curve, row.curve_x, row.curve_y), {{"id", row.curve_id}, {"class", "series curve"}});
+    svg.Polyline(PointsOf(curve, row.curve_x, row.curve_y),
+                 {{"id", row.curve_id}, {"class", "series curve"}});
     svg.CloseGroup();
     svg.CloseGroup();
 }
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
 }
 
 std::string StatsText(const DistributionDistance& before, const DistributionDistance& after,
                       const std::string& unit) {
     return "to target, before / after: largest CDF gap " + Fixed(before.largest_cdf_gap, 3) + " / " +
-           Fixed(after.largest_cdf_gap, 3) + ", earth mover's distance " + Fixed(before.earth_movers, 2) + " / " +
-           Fixed(after.earth_movers, 2) + " " + unit;
+           Fixed(after.largest_cdf_gap, 3) + ", earth mover's distance " + Fixed(before.earth_movers, 2) +
+           " / " + Fixed(after.earth_movers, 2) + " " + unit;
 }
 
 // Returns where the next item may start; text width is estimated from the
@@ -307,8 +313,10 @@ void DrawHeader(SvgWriter& svg, const std::string& subtitle, const PictureNames&
     svg.OpenGroup({{"id", "header"}});
     svg.Text(32, 32, "Huemimic match: source towards target", {{"class", "title"}});
     svg.Text(32, 52, subtitle, {{"class", "subtitle"}});
-    svg.Text(32, 74, "source (the look to change): " + names.source, {{"id", "source-name"}, {"class", "files"}});
-    svg.Text(32, 92, "target (the look to reach): " + names.target, {{"id", "target-name"}, {"class", "files"}});
+    svg.Text(32, 74, "source (the look to change): " + names.source,
+             {{"id", "source-name"}, {"class", "files"}});
+    svg.Text(32, 92, "target (the look to reach): " + names.target,
+             {{"id", "target-name"}, {"class", "files"}});
     svg.CloseGroup();
     svg.OpenGroup({{"id", "legend"}});
     const double y = 118;
@@ -332,7 +340,9 @@ std::string Render(const std::string& title, const std::string& subtitle, const 
     return svg.Finish();
 }
 
-std::string Title(const PictureNames& names) { return "Match of " + names.source + " towards " + names.target; }
+std::string Title(const PictureNames& names) {
+    return "Match of " + names.source + " towards " + names.target;
+}
 
 // A luma or channel row from the two distributions and the curve between them.
 Row LevelRow(std::string id, std::string title, std::string chip, const Distribution& source,
@@ -344,7 +354,8 @@ Row LevelRow(std::string id, std::string title, std::string chip, const Distribu
     row.id = id;
     row.title = std::move(title);
     row.chip_colour = std::move(chip);
-    row.stats = StatsText(CompareDistributions(source, target), CompareDistributions(after, target), "levels");
+    row.stats =
+        StatsText(CompareDistributions(source, target), CompareDistributions(after, target), "levels");
     row.distribution_label = "share of samples (%)";
     row.x_label = "level";
     row.x_max = 255;
@@ -402,7 +413,8 @@ std::string PolarMatchPicture(const PolarHistogram& source, const PolarHistogram
     radius.title = "Saturation radius (distance of U, V from 128, 128), hue kept";
     radius.stats = StatsText(
         CompareRadiusDistributions(RadiusDistribution(source.chroma), RadiusDistribution(target.chroma)),
-        CompareRadiusDistributions(RadiusDistribution(after), RadiusDistribution(target.chroma)), "radius units");
+        CompareRadiusDistributions(RadiusDistribution(after), RadiusDistribution(target.chroma)),
+        "radius units");
     radius.distribution_label = "share of chroma pairs (%)";
     radius.x_label = "saturation radius";
     radius.x_max = kRadiusBins;
@@ -410,7 +422,8 @@ std::string PolarMatchPicture(const PolarHistogram& source, const PolarHistogram
     radius.distributions = {{"target", centres, values(BinnedRadiusDistribution(target.chroma))},
                             {"source", centres, values(BinnedRadiusDistribution(source.chroma))},
                             {"after", centres, values(BinnedRadiusDistribution(after))}};
-    for (const Series& one : radius.distributions) radius.cumulatives.push_back({one.role, edges, Running(one.y)});
+    for (const Series& one : radius.distributions)
+        radius.cumulatives.push_back({one.role, edges, Running(one.y)});
     const RadiusMapping mapping = MeanRadiusMapping(map);
     radius.curve_id = "radius-mapping";
     radius.curve_x_label = "radius in";

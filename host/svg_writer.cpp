@@ -53,12 +53,23 @@ std::string EscapeXml(std::string_view text) {
             continue;
         }
         switch (text[at]) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default: escaped.append(text.substr(at, length));
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped.append(text.substr(at, length));
         }
         at += length;
     }
@@ -68,7 +79,8 @@ std::string EscapeXml(std::string_view text) {
 std::string SvgNumber(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) return "0";
     std::string text(buffer, result.ptr);
     if (text.find('.') != std::string::npos) {
@@ -121,12 +133,16 @@ void SvgWriter::CloseGroup() {
 
 void SvgWriter::Rect(double x, double y, double width, double height, const SvgAttributes& attributes) {
     Element("rect",
-            {{"x", SvgNumber(x)}, {"y", SvgNumber(y)}, {"width", SvgNumber(width)}, {"height", SvgNumber(height)}},
+            {{"x", SvgNumber(x)},
+             {"y", SvgNumber(y)},
+             {"width", SvgNumber(width)},
+             {"height", SvgNumber(height)}},
             attributes);
 }
 
 void SvgWriter::Line(double x1, double y1, double x2, double y2, const SvgAttributes& attributes) {
-    Element("line", {{"x1", SvgNumber(x1)}, {"y1", SvgNumber(y1)}, {"x2", SvgNumber(x2)}, {"y2", SvgNumber(y2)}},
+    Element("line",
+            {{"x1", SvgNumber(x1)}, {"y1", SvgNumber(y1)}, {"x2", SvgNumber(x2)}, {"y2", SvgNumber(y2)}},
             attributes);
 }
 
@@ -151,7 +167,8 @@ std::string SvgWriter::Finish() {
     return std::move(text_);
 }
 
-void SvgWriter::Element(std::string_view name, const SvgAttributes& geometry, const SvgAttributes& attributes) {
+void SvgWriter::Element(std::string_view name, const SvgAttributes& geometry,
+                        const SvgAttributes& attributes) {
     Indent();
     text_ += "<";
     text_ += name;

@@ -59,7 +59,8 @@ TEST(CompareDistributions, KnownDistances) {
         {"spike from 0 to 255", DistributionOf({{0, 1}}), DistributionOf({{255, 1}}), 1.0, 255.0},
         {"half of the mass moved by 10", DistributionOf({{0, 0.5}, {100, 0.5}}),
          DistributionOf({{0, 0.5}, {110, 0.5}}), 0.5, 5.0},
-        {"two halves meet in the middle", DistributionOf({{0, 0.5}, {2, 0.5}}), DistributionOf({{1, 1}}), 0.5, 1.0},
+        {"two halves meet in the middle", DistributionOf({{0, 0.5}, {2, 0.5}}), DistributionOf({{1, 1}}), 0.5,
+         1.0},
         // Uniform against level 0: sum over k of (1 - k/256), k = 1..255.
         {"uniform and a spike at 0", Uniform(), DistributionOf({{0, 1}}), 255.0 / 256, 127.5},
         {"quarters spread apart", DistributionOf({{50, 0.25}, {60, 0.25}, {70, 0.25}, {80, 0.25}}),
@@ -117,8 +118,11 @@ TEST(CompareRadiusDistributions, KnownDistancesOnTheGrid) {
         {"same radius, other hue", {{131, 132, 1}}, {{132, 131, 1}}, 0.0, 0.0},
         {"radius 5 to radius 10", {{131, 132, 1}}, {{134, 136, 1}}, 1.0, 5.0},
         {"neutral to the corner", {{128, 128, 1}}, {{0, 0, 1}}, 1.0, largest},
-        {"half moved from radius 8 to 7", {{131, 128, 0.5}, {128, 120, 0.5}}, {{131, 128, 0.5}, {121, 128, 0.5}},
-         0.5, 0.5 * (8 - 7)},
+        {"half moved from radius 8 to 7",
+         {{131, 128, 0.5}, {128, 120, 0.5}},
+         {{131, 128, 0.5}, {121, 128, 0.5}},
+         0.5,
+         0.5 * (8 - 7)},
         {"two halves meet at radius 2", {{129, 128, 0.5}, {131, 128, 0.5}}, {{128, 130, 1}}, 0.5, 1.0},
     };
     for (const Row& row : rows) {
@@ -272,7 +276,8 @@ TEST_F(HistogramDistanceFunction, RefusesUnreadableAndMixedFiles) {
 }
 
 TEST_F(HistogramDistanceFunction, CutPolarFileIsReportedByItsReader) {
-    const std::string whole = ReadFile(Polar("whole.polar", PolarHistogram(Uniform(), TableOf({{128, 128, 1}}))));
+    const std::string whole =
+        ReadFile(Polar("whole.polar", PolarHistogram(Uniform(), TableOf({{128, 128, 1}}))));
     const std::string cut = whole.substr(0, whole.size() / 2);
     WriteFile(scratch_.Path("cut.polar"), cut);
     // The description is the polar reader's own.
@@ -285,9 +290,9 @@ TEST_F(HistogramDistanceFunction, CutPolarFileIsReportedByItsReader) {
         description = error.Description();
     }
     ASSERT_FALSE(description.empty());
-    EXPECT_HOST_ERROR(Distance(scratch_.Path("whole.polar"), scratch_.Path("cut.polar")),
-                      "HistogramDistance: cannot read histogram file '" + scratch_.Path("cut.polar") +
-                          "': " + description);
+    EXPECT_HOST_ERROR(
+        Distance(scratch_.Path("whole.polar"), scratch_.Path("cut.polar")),
+        "HistogramDistance: cannot read histogram file '" + scratch_.Path("cut.polar") + "': " + description);
 }
 
 TEST(DetectHistogramFileKind, TellsFilesApartByTheirContent) {

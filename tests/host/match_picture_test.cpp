@@ -94,7 +94,8 @@ TEST(MovedDistribution, MassFollowsTheCurve) {
 TEST(MovedChromaTable, MassFollowsTheMap) {
     ChromaMap map;
     for (int u = 0; u < 256; ++u) {
-        for (int v = 0; v < 256; ++v) map[u][v] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v)};
+        for (int v = 0; v < 256; ++v)
+            map[u][v] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v)};
     }
     map[129][128] = {130, 128};
     map[100][100] = {130, 128};  // two cells land on one
@@ -178,9 +179,10 @@ TEST(SvgNumber, ShortAndLocaleFree) {
         std::string text;
     };
     const std::vector<Row> rows = {
-        {0.0, 2, "0"},          {12.5, 2, "12.5"},     {12.345, 2, "12.35"}, {12.344, 2, "12.34"},
-        {100.0, 2, "100"},      {-0.001, 2, "0"},      {-3.14159, 3, "-3.142"}, {0.105, 0, "0"},
-        {1e6 + 0.25, 1, "1000000.2"}, {std::nan(""), 2, "0"}, {2.999, 2, "3"},
+        {0.0, 2, "0"},           {12.5, 2, "12.5"}, {12.345, 2, "12.35"},
+        {12.344, 2, "12.34"},    {100.0, 2, "100"}, {-0.001, 2, "0"},
+        {-3.14159, 3, "-3.142"}, {0.105, 0, "0"},   {1e6 + 0.25, 1, "1000000.2"},
+        {std::nan(""), 2, "0"},  {2.999, 2, "3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
@@ -288,7 +290,8 @@ std::vector<SvgPoint> DataOf(const ParsedSvg& svg, const std::string& series, co
     }
     const PlotArea& area = plot->second;
     for (const SvgPoint& point : element->second.points) {
-        data.push_back({(point.x - area.x) / area.width * x_max, (area.y + area.height - point.y) / area.height * y_max});
+        data.push_back({(point.x - area.x) / area.width * x_max,
+                        (area.y + area.height - point.y) / area.height * y_max});
     }
     return data;
 }
@@ -327,7 +330,8 @@ protected:
         return histogram;
     }
 
-    ParsedSvg Picture(const std::string& source, const std::string& target, const std::string& name = "match.svg") {
+    ParsedSvg Picture(const std::string& source, const std::string& target,
+                      const std::string& name = "match.svg") {
         const AVSValue result = env_.Call("MatchPicture", {source, target, scratch_.Path(name)});
         EXPECT_TRUE(result.IsInt());
         return ParseSvg(scratch_, scratch_.Path(name));
@@ -343,8 +347,8 @@ void ExpectStandalone(const ParsedSvg& svg, double height) {
     EXPECT_TRUE(svg.forbidden.empty()) << svg.forbidden.front();
 }
 
-void ExpectSeries(const ParsedSvg& svg, const std::string& id, const std::string& tag, const std::string& classes,
-                  std::size_t points) {
+void ExpectSeries(const ParsedSvg& svg, const std::string& id, const std::string& tag,
+                  const std::string& classes, std::size_t points) {
     SCOPED_TRACE(id);
     const auto found = svg.elements.find(id);
     ASSERT_NE(found, svg.elements.end());
@@ -354,7 +358,8 @@ void ExpectSeries(const ParsedSvg& svg, const std::string& id, const std::string
 }
 
 // The distributions, the cumulative curves, the curve: one set per row.
-void ExpectRowSeries(const ParsedSvg& svg, const std::string& row, std::size_t points, const std::string& curve_id) {
+void ExpectRowSeries(const ParsedSvg& svg, const std::string& row, std::size_t points,
+                     const std::string& curve_id) {
     for (const char* role : {"source", "target", "after"}) {
         const std::string classes = std::string("series ") + role;
         const bool area = std::string(role) == "target";
@@ -363,7 +368,8 @@ void ExpectRowSeries(const ParsedSvg& svg, const std::string& row, std::size_t p
         ExpectSeries(svg, row + "-cumulative-" + role, "polyline", classes, points);
     }
     ExpectSeries(svg, curve_id, "polyline", "series curve", points);
-    for (const std::string& chart : {row + "-distribution-chart", row + "-cumulative-chart", curve_id + "-chart"}) {
+    for (const std::string& chart :
+         {row + "-distribution-chart", row + "-cumulative-chart", curve_id + "-chart"}) {
         EXPECT_EQ(svg.plots.count(chart), 1u) << chart;
     }
 }
@@ -378,7 +384,8 @@ TEST_F(MatchPictureFunction, ChannelPictureHoldsEverySeriesByItsChannelName) {
     const std::vector<Row> rows = {
         {false, {"Y (luma)", "U (blue difference)", "V (red difference)"}},
         {true,
-         {"byte 0 (blue), the file's row R", "byte 1 (green), the file's row G", "byte 2 (red), the file's row B"}},
+         {"byte 0 (blue), the file's row R", "byte 1 (green), the file's row G",
+          "byte 2 (red), the file's row B"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rgb ? "RGB" : "YUV");
@@ -389,8 +396,10 @@ TEST_F(MatchPictureFunction, ChannelPictureHoldsEverySeriesByItsChannelName) {
             const std::string id = "channel-" + std::to_string(channel);
             ExpectRowSeries(svg, id, 256, id + "-curve");
         }
-        EXPECT_EQ(svg.elements.at("source-name").text, "source (the look to change): " + scratch_.Path("a.hist"));
-        EXPECT_EQ(svg.elements.at("target-name").text, "target (the look to reach): " + scratch_.Path("b.hist"));
+        EXPECT_EQ(svg.elements.at("source-name").text,
+                  "source (the look to change): " + scratch_.Path("a.hist"));
+        EXPECT_EQ(svg.elements.at("target-name").text,
+                  "target (the look to reach): " + scratch_.Path("b.hist"));
     }
 }
 
@@ -416,7 +425,8 @@ TEST_F(MatchPictureFunction, ChannelSeriesDrawTheMatch) {
                 DataOf(svg, id + "-cumulative-" + role, id + "-cumulative-chart", 255, 1);
             ASSERT_EQ(cumulative.size(), 256u);
             EXPECT_NEAR(cumulative.back().y, 1.0, 0.001) << role;
-            for (int level = 1; level < 256; ++level) EXPECT_GE(cumulative[level].y, cumulative[level - 1].y - 1e-3);
+            for (int level = 1; level < 256; ++level)
+                EXPECT_GE(cumulative[level].y, cumulative[level - 1].y - 1e-3);
         }
     }
     // The after series of channel 0 is one spike at the curve's entry for 40.
@@ -444,8 +454,8 @@ TEST_F(MatchPictureFunction, PolarPictureDrawsLumaAndSaturationRadius) {
     const PolarHistogram source = ReadPolar(a), target = ReadPolar(b);
     const ParsedSvg svg = Picture(a, b);
     ExpectStandalone(svg, 132 + 2 * 238 + 12);
-    EXPECT_EQ(svg.titles, (std::vector<std::string>{"Y (luma)",
-                                                   "Saturation radius (distance of U, V from 128, 128), hue kept"}));
+    EXPECT_EQ(svg.titles, (std::vector<std::string>{
+                              "Y (luma)", "Saturation radius (distance of U, V from 128, 128), hue kept"}));
     ExpectRowSeries(svg, "luma", 256, "luma-curve");
     ExpectRowSeries(svg, "radius", kRadiusBins, "radius-mapping");
 
@@ -455,7 +465,8 @@ TEST_F(MatchPictureFunction, PolarPictureDrawsLumaAndSaturationRadius) {
     for (int level = 0; level < 256; ++level) EXPECT_NEAR(luma[level].y, luma_curve[level], 0.05) << level;
 
     const RadiusMapping mapping = MeanRadiusMapping(MatchChromaMap(source.chroma, target.chroma));
-    const std::vector<SvgPoint> drawn = DataOf(svg, "radius-mapping", "radius-mapping-chart", kRadiusBins, kRadiusBins);
+    const std::vector<SvgPoint> drawn =
+        DataOf(svg, "radius-mapping", "radius-mapping-chart", kRadiusBins, kRadiusBins);
     ASSERT_EQ(drawn.size(), static_cast<std::size_t>(kRadiusBins));
     for (int bin = 0; bin < kRadiusBins; ++bin) {
         EXPECT_NEAR(drawn[bin].x, mapping.radius_in[bin], 0.05) << bin;
@@ -465,8 +476,8 @@ TEST_F(MatchPictureFunction, PolarPictureDrawsLumaAndSaturationRadius) {
     // The after series is the source's chroma moved through the map; the
     // ring at radius 8-12 lands on the target's ring at 38-42, all but the
     // cells of its outermost radius, which no target radius lies beyond.
-    const RadiusBins after =
-        BinnedRadiusDistribution(MovedChromaTable(source.chroma, MatchChromaMap(source.chroma, target.chroma)));
+    const RadiusBins after = BinnedRadiusDistribution(
+        MovedChromaTable(source.chroma, MatchChromaMap(source.chroma, target.chroma)));
     const std::vector<SvgPoint> cumulative =
         DataOf(svg, "radius-cumulative-after", "radius-cumulative-chart", kRadiusBins, 1);
     ASSERT_EQ(cumulative.size(), static_cast<std::size_t>(kRadiusBins));
@@ -493,7 +504,8 @@ TEST_F(MatchPictureFunction, RendersAndShowsAwkwardFileNames) {
     EXPECT_EQ(svg.elements.at("source-name").text, "source (the look to change): " + source);
     EXPECT_EQ(svg.elements.at("target-name").text, "target (the look to reach): " + target);
     std::string output;
-    ASSERT_EQ(RunCommand("rsvg-convert -o '" + scratch_.Path("picture.png") + "' '" + scratch_.Path("picture.svg") + "'",
+    ASSERT_EQ(RunCommand("rsvg-convert -o '" + scratch_.Path("picture.png") + "' '" +
+                             scratch_.Path("picture.svg") + "'",
                          &output),
               0)
         << output;
@@ -516,8 +528,10 @@ TEST_F(MatchPictureFunction, RefusesBadFilesAndKeepsTheOldPicture) {
     };
     const std::string prefix = "MatchPicture: ";
     const std::vector<Row> rows = {
-        {missing, yuv, picture, prefix + "cannot read histogram file '" + missing + "': No such file or directory"},
-        {yuv, missing, picture, prefix + "cannot read histogram file '" + missing + "': No such file or directory"},
+        {missing, yuv, picture,
+         prefix + "cannot read histogram file '" + missing + "': No such file or directory"},
+        {yuv, missing, picture,
+         prefix + "cannot read histogram file '" + missing + "': No such file or directory"},
         {yuv, scratch_.Path("swapped.hist"), picture,
          prefix + "cannot read histogram file '" + scratch_.Path("swapped.hist") +
              "': line 2: expected label U, found V"},
