@@ -183,6 +183,20 @@ TEST(WriteHistogram, ReleasesEachFrameBeforeAskingForTheNext) {
     }
 }
 
+// Stops a frame loop that would never end: a step that is not refused would
+// otherwise hang the test instead of failing it.
+class RequestLimit final : public GenericVideoFilter {
+public:
+    RequestLimit(PClip child, int limit) : GenericVideoFilter(std::move(child)), left_(limit) {}
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+        if (left_-- == 0) env->ThrowError("RequestLimit: too many frames requested");
+        return child->GetFrame(n, env);
+    }
+
+private:
+    int left_;
+};
+
 struct Refusal {
     const char* name;
     int pixel_type;
@@ -220,7 +234,7 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
             auto* generated = new GeneratedClip(&host.Env(), vi, [](int) -> SampleFunction {
                 return [](int, int, int) { return std::uint8_t{1}; };
             });
-            const PClip clip(generated);
+            const PClip clip(new RequestLimit(generated, 20));
             std::vector<NamedArgument> named;
             if (refusal.every) named.push_back({"every", *refusal.every});
             EXPECT_HOST_ERROR(host.Call("WriteHistogram", {clip, path}, named), refusal.message);
