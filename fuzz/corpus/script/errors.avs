@@ -1,0 +1,3 @@
+x = -(-3)
+y = "text"
+BlankClip(width=x * 2)

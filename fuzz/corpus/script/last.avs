@@ -1,0 +1,3 @@
+BlankClip(length=3, color=$FF8000, pixel_type="RGB32")
+last
+return last

@@ -1,0 +1,126 @@
+// Parameter signatures and argument binding. The input's first line is a
+// signature; every further line is one argument: "@name=" first for a named
+// one, then a type letter and its text: "c" a clip, "s<text>", "i<int>",
+// "f<float>", "b0" or "b1", anything else a void value. What binds must fit
+// the signature, and the host must bind the same arguments the same way.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/script_environment.h"
+#include "host/signature.h"
+
+namespace {
+
+bool Fits(const Parameter& parameter, const AVSValue& value) {
+    switch (parameter.type) {
+        case 'c': return value.IsClip();
+        case 's': return value.IsString();
+        case 'i': return value.IsInt();
+        case 'f': return value.IsFloat() && !value.IsInt();  // an int is converted
+        case 'b': return value.IsBool();
+        default: return false;
+    }
+}
+
+bool Same(const AVSValue& a, const AVSValue& b) {
+    if (DescribeValue(a) != DescribeValue(b)) return false;
+    if (a.IsClip()) return a.AsClip().get() == b.AsClip().get();
+    if (a.IsString()) return std::string_view(a.AsString()) == b.AsString();
+    if (a.IsInt()) return a.AsInt() == b.AsInt();
+    if (a.IsFloat()) return a.AsFloat() == b.AsFloat() || (a.AsFloat() != a.AsFloat() && b.AsFloat() != b.AsFloat());
+    if (a.IsBool()) return a.AsBool() == b.AsBool();
+    return true;
+}
+
+// Stands in for a creator: hands back its argument array.
+AVSValue ReturnArguments(AVSValue args, void*, IScriptEnvironment*) { return args; }
+
+AVSValue ValueOf(std::string_view text, const PClip& clip) {
+    if (text.empty()) return AVSValue();
+    const std::string rest(text.substr(1));
+    switch (text[0]) {
+        case 'c': return AVSValue(clip);
+        case 's': return AVSValue(rest);
+        case 'i': return AVSValue(static_cast<int>(std::strtol(rest.c_str(), nullptr, 10)));
+        case 'f': return AVSValue(std::strtod(rest.c_str(), nullptr));
+        case 'b': return AVSValue(rest == "1");
+        default: return AVSValue();
+    }
+}
+
+struct Arguments {
+    std::vector<AVSValue> positional;
+    std::vector<NamedArgument> named;
+};
+
+Arguments ParseArguments(std::string_view text, const PClip& clip) {
+    Arguments arguments;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::size_t equals = line.find('=');
+        if (!line.empty() && line[0] == '@' && equals != std::string_view::npos) {
+            arguments.named.push_back({std::string(line.substr(1, equals - 1)), ValueOf(line.substr(equals + 1), clip)});
+        } else {
+            arguments.positional.push_back(ValueOf(line, clip));
+        }
+    }
+    return arguments;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = input.find('\n');
+    const std::string signature_text(input.substr(0, end));
+    const std::string_view rest = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+
+    Signature signature;
+    try {
+        signature = ParseSignature(signature_text);
+    } catch (const std::invalid_argument& error) {
+        if (std::string(error.what()).rfind("malformed signature '", 0) != 0) std::abort();
+        return 0;
+    }
+    if (signature.empty() != signature_text.empty()) std::abort();
+    for (const Parameter& parameter : signature) {
+        if (parameter.optional == parameter.name.empty()) std::abort();
+    }
+
+    static ScriptEnvironment env;
+    static const PClip clip = env.Call("BlankClip", {}, {{"width", 16}, {"height", 16}, {"length", 1}}).AsClip();
+    const Arguments arguments = ParseArguments(rest, clip);
+
+    const Binding binding = BindArguments("F", signature, arguments.positional, arguments.named);
+    if (binding.Ok()) {
+        if (binding.args.size() != signature.size()) std::abort();
+        for (std::size_t i = 0; i < signature.size(); ++i) {
+            const AVSValue& value = binding.args[i];
+            if (value.Defined() ? !Fits(signature[i], value) : !signature[i].optional) std::abort();
+        }
+    } else if (binding.error.rfind("F: ", 0) != 0) {
+        std::abort();
+    }
+
+    // The host binds through the same rules, whatever the case of the name.
+    ScriptEnvironment host;
+    host.AddFunction("F", signature_text.c_str(), ReturnArguments, nullptr);
+    try {
+        const AVSValue result = host.Call("f", arguments.positional, arguments.named);
+        if (!binding.Ok() || !result.IsArray() || result.ArraySize() != static_cast<int>(signature.size())) std::abort();
+        for (std::size_t i = 0; i < signature.size(); ++i) {
+            if (!Same(result[static_cast<int>(i)], binding.args[i])) std::abort();
+        }
+    } catch (const AvisynthError& error) {
+        // what() ends at a NUL byte that a fuzzed name may hold.
+        if (binding.Ok() || std::string(error.what()) != binding.error.c_str()) std::abort();
+    }
+    return 0;
+}
