@@ -79,6 +79,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--plugin", options.plugin_path, "The plug-in library to load")
         ->type_name("PATH")
         ->capture_default_str();
+    std::string picture;
+    bool distance = false;
+    app.add_option("--picture", picture,
+                   "Write an SVG picture of the match of two histogram files, given instead of SCRIPT and "
+                   "OUTPUT (source first): distributions before and after, and the curves")
+        ->type_name("SVG");
+    app.add_flag("--distance", distance,
+                 "Print, per channel, how far apart two histogram files are (given instead of SCRIPT and "
+                 "OUTPUT): the largest gap of their cumulative distributions and the earth mover's distance");
     app.set_version_flag("-v,--version", HuemimicVersion(), "Print the version and exit");
 
     try {
@@ -98,6 +107,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return UsageError(std::string(error.what()) + " (see --help)");
     }
 
+    if (app.count("--picture") > 0 || distance) {
+        const char* option = distance ? "--distance" : "--picture";
+        if (app.count("--picture") > 0 && distance) return UsageError("give --picture or --distance, not both");
+        if (script.empty() || output.empty() || discard)
+            return UsageError(std::string(option) + " needs two histogram files: the source, then the target");
+        CommandLine command;
+        command.action = distance ? CommandLine::Action::kDistance : CommandLine::Action::kPicture;
+        command.options.picture_path = picture;
+        command.options.histogram_paths = {script, output};
+        return command;
+    }
     if (app.count("--eval") > 0) {
         options.eval_text = eval_text;
         // Without a script file, the first word is the OUTPUT.

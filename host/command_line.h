@@ -23,6 +23,9 @@ struct CommandOptions {
     bool info = false;
     bool progress = false;
     std::string plugin_path;
+    // --picture SVG and --distance: the two histogram files, source first.
+    std::string picture_path;
+    std::vector<std::string> histogram_paths;
 };
 
 struct CommandLine {
@@ -30,6 +33,8 @@ struct CommandLine {
         kRun,
         kPrint,       // help or version: print text to standard output, status 0
         kUsageError,  // print "huemimic: <text>" to standard error, status 2
+        kPicture,     // write the SVG picture of the match of two histogram files
+        kDistance,    // print how far apart two histogram files are
     };
     Action action = Action::kRun;
     CommandOptions options;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "host/analysis_functions.h"
 #include "host/blank_clip.h"
 #include "host/file_sources.h"
 #include "host/output_stream.h"
@@ -81,6 +82,7 @@ private:
     void LoadAndWrite() {
         ScriptEnvironment env;
         RegisterFileSources(env);
+        RegisterAnalysisFunctions(env);
         env.LoadPlugin(options_.plugin_path);
 
         ScriptOptions script_options;

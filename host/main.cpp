@@ -2,8 +2,32 @@
 #include <cstdio>
 #include <exception>
 
+#include "host/analysis_functions.h"
 #include "host/command_line.h"
 #include "host/command_runner.h"
+#include "host/script_environment.h"
+
+namespace {
+
+// --picture and --distance look at histogram files only: no script, no plug-in.
+int RunHistogramTool(const CommandLine& command) {
+    try {
+        ScriptEnvironment env;
+        const std::vector<std::string>& files = command.options.histogram_paths;
+        if (command.action == CommandLine::Action::kPicture) {
+            WriteMatchPicture(files[0], files[1], command.options.picture_path, &env);
+            return kExitSuccess;
+        }
+        const std::string report = HistogramDistanceText(files[0], files[1], &env);
+        std::fputs(report.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
+    } catch (const AvisynthError& error) {
+        std::fprintf(stderr, "huemimic: %s\n", error.what());
+        return kExitRuntimeError;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -16,6 +40,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "huemimic: %s\n", command.text.c_str());
                 return kExitUsageError;
             case CommandLine::Action::kRun: return RunHuemimic(command.options);
+            case CommandLine::Action::kPicture:
+            case CommandLine::Action::kDistance: return RunHistogramTool(command);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "huemimic: %s\n", error.what());
