@@ -18,8 +18,10 @@ std::uint64_t LoadEight(const std::uint8_t* bytes) {
 // Adds one to the counter of each of the `words` pair codes of a row. The row
 // is counted as four quarters side by side, so that a run of one code (flat
 // areas, common in pictures) meets its own counter only every fourth
-// increment rather than at every one: this measured up to twice as fast as
-// counting in memory order, while one table keeps random bytes in the cache.
+// increment rather than at every one: this measured 1.3 to 1.6 times as fast
+// as counting in memory order on natural pictures, where more tables, one per
+// quarter, lost to a plain byte loop on random bytes (their counters no
+// longer fit in the cache).
 void CountPairs(const std::uint8_t* row, std::size_t words, std::uint32_t* table) {
     const std::size_t quarter = words / 16 * 4;  // words, four to an 8-byte load
     const std::uint8_t* a = row;
