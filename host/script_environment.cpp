@@ -140,6 +140,10 @@ std::string DefaultPluginPath() {
     std::vector<fs::path> candidates;
     if (!error) {
         candidates.push_back(executable.parent_path() / "libhuemimic.so");
+#ifdef HUEMIMIC_RELATIVE_PLUGIN_DIR
+        // Installed: bin/huemimic finds <libdir>/huemimic/libhuemimic.so under the same prefix.
+        candidates.push_back(executable.parent_path().parent_path() / HUEMIMIC_RELATIVE_PLUGIN_DIR / "libhuemimic.so");
+#endif
         candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / "libhuemimic.so");
     }
     // The build tree before the install directory: a program that is not
