@@ -13,11 +13,13 @@ constexpr int kRowValues = 256;
 
 // The descriptions a reader gives, always "line N: ..." with N counting the
 // lines of the file from 1 (LF, CR LF or a lone CR ends a line):
-//   "line 2: expected label U, found V"
+//   "line 2: expected label U, found V"         (or "found the byte 0x01")
 //   "line 2: expected label U, found the end of the file"
 //   "line 1: expected 256 values, found 255"   (the row stops short at a line
 //                                               break or at the end of the file)
-//   "line 1: value 17 is not a number"          (values counted from 1)
+//   "line 1: value 17 is not a number"          (values counted from 1; every
+//                                               value but a row's last must be
+//                                               followed by white space)
 //   "line 3: the values sum to zero"
 // A row's line is the line its label (or its first value) is on.
 
