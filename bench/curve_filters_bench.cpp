@@ -1,12 +1,19 @@
-// GetFrame of the channel curve filters on 1920x1080 frames, in bytes per
-// second of the planes they walk, beside memcpy of the same bytes.
+// GetFrame of the channel curve filters and their row kernels on 1920x1080
+// frames, in bytes per second of the planes they walk, beside memcpy of the
+// same bytes and the lookup written as a plain loop. Filters and kernels run
+// once with the plain kernels and once with the fastest this processor has.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "filters/cpu_features.h"
+#include "filters/curve_kernels.h"
 #include "filters/rgb_apply_curves.h"
 #include "filters/yv12_apply_curves.h"
 #include "host/script_environment.h"
@@ -80,13 +87,53 @@ std::int64_t WalkedBytes(const VideoInfo& vi, ChannelFlags flags) {
     return bytes;
 }
 
+// The filters choose their kernels when they are built: HUEMIMIC_NO_SIMD set
+// around the constructor gives the plain ones.
+class KernelLevelScope {
+public:
+    explicit KernelLevelScope(KernelLevel level) {
+        if (const char* value = std::getenv("HUEMIMIC_NO_SIMD")) old_ = value;
+        if (level == KernelLevel::kPlain) {
+            setenv("HUEMIMIC_NO_SIMD", "1", 1);
+        } else {
+            unsetenv("HUEMIMIC_NO_SIMD");
+        }
+    }
+    ~KernelLevelScope() {
+        if (old_) {
+            setenv("HUEMIMIC_NO_SIMD", old_->c_str(), 1);
+        } else {
+            unsetenv("HUEMIMIC_NO_SIMD");
+        }
+    }
+    KernelLevelScope(const KernelLevelScope&) = delete;
+    KernelLevelScope& operator=(const KernelLevelScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The fast level, or a skipped benchmark where the processor has none.
+bool Available(benchmark::State& state, KernelLevel level) {
+    if (level == KernelLevel::kAvx2 && !CpuHasAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return false;
+    }
+    return true;
+}
+
 template <typename Filter>
-void FilterGetFrame(benchmark::State& state, int pixel_type, ChannelFlags flags) {
+void FilterGetFrame(benchmark::State& state, int pixel_type, ChannelFlags flags, KernelLevel level) {
+    if (!Available(state, level)) return;
     ScriptEnvironment env;
     const VideoInfo vi = FrameFormat(pixel_type);
     auto* source = new RecyclingClip(vi, NoisyFrame(env, vi));
     const PClip clip(source);
-    const PClip filter(new Filter(clip, SomeCurves(), flags, &env));
+    PClip filter;
+    {
+        const KernelLevelScope scope(level);
+        filter = new Filter(clip, SomeCurves(), flags, &env);
+    }
     const std::uint8_t* data = nullptr;
     for (auto _ : state) {
         PVideoFrame frame = filter->GetFrame(0, &env);
@@ -128,20 +175,77 @@ void PlainLookupLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// Rows of a 1920x1080 plane in one buffer, a pitch apart, as a frame lays
+// them out; the kernels see only the row bytes.
+struct PlaneRows {
+    PlaneRows(std::size_t row_size, std::size_t height)
+        : row_size(row_size), pitch((row_size + 127) / 64 * 64), height(height), bytes(pitch * height) {
+        std::uint32_t seed = 12345;
+        for (auto& b : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+    }
+    std::size_t row_size;
+    std::size_t pitch;
+    std::size_t height;
+    std::vector<std::uint8_t> bytes;
+};
+
+void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
+    if (!Available(state, level)) return;
+    const CurveRowKernel kernel = SelectCurveRowKernel(level);
+    PlaneRows plane(kWidth, kHeight);
+    const Curve curve = SomeCurves()[0];
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < plane.height; ++y) kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curve);
+        benchmark::DoNotOptimize(plane.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plane.row_size * plane.height));
+}
+
+void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
+    if (!Available(state, level)) return;
+    const PixelRowKernel kernel = SelectPixelRowKernel(flags, level);
+    PlaneRows plane(std::size_t{kWidth} * 4, kHeight);
+    const ChannelCurveSet curves = SomeCurves();
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < plane.height; ++y) kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curves);
+        benchmark::DoNotOptimize(plane.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plane.row_size * plane.height));
+}
+
 constexpr ChannelFlags kAll{true, true, true};
 constexpr ChannelFlags kFirstOnly{true, false, false};
+constexpr ChannelFlags kSecondOnly{false, true, false};
 
-void RGBApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags) {
-    FilterGetFrame<RGBApplyCurves>(state, VideoInfo::CS_BGR32, flags);
+void RGBApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
+    FilterGetFrame<RGBApplyCurves>(state, VideoInfo::CS_BGR32, flags, level);
 }
-void YV12ApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags) {
-    FilterGetFrame<YV12ApplyCurves>(state, VideoInfo::CS_YV12, flags);
+void YV12ApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
+    FilterGetFrame<YV12ApplyCurves>(state, VideoInfo::CS_YV12, flags, level);
 }
 
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags, kAll);
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag, kFirstOnly);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags, kAll);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag, kFirstOnly);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags/plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags/avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags/plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags/avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag/plain, kSecondOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag/avx2, kSecondOnly, KernelLevel::kAvx2);
+// The kernels alone over the rows of a luma plane and of an RGB32 frame.
+BENCHMARK_CAPTURE(CurveRowKernelOnPlane, plain, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(CurveRowKernelOnPlane, avx2, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags/plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags/avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
 // The same byte counts: an RGB32 frame, a YV12 frame, its Y plane.
 BENCHMARK(Memcpy)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);
 BENCHMARK(PlainLookupLoop)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);

@@ -63,6 +63,10 @@ HUEMIMIC_AVX2 inline void LookUp(__m256i (&values)[Count], const ShuffleTables& 
             // saturated, so plain subtraction is exact.
             lower_index[k] = _mm256_sub_epi8(lower_index[k], step);
             upper_index[k] = _mm256_sub_epi8(upper_index[k], step);
+            // An empty asm that claims to change the chains: without it g++
+            // regroups them into trees whose partial results spill to the
+            // stack, about a fifth slower; clang's code is the same either way.
+            __asm__("" : "+x"(lower_index[k]), "+x"(upper_index[k]), "+x"(lower[k]), "+x"(upper[k]));
         }
     }
     for (int k = 0; k < Count; ++k) values[k] = _mm256_xor_si256(lower[k], upper[k]);
