@@ -39,6 +39,10 @@ std::string Shown(char c) {
     return hex;
 }
 
+// A polar histogram file is under 1 MiB; an input far larger (a device such
+// as /dev/zero, an endless pipe) is refused before it fills memory.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
 // The rest of the stream, read in one go: the table is parsed from memory.
 std::string ReadRest(std::istream& in) {
     std::string text;
@@ -46,6 +50,9 @@ std::string ReadRest(std::istream& in) {
     std::streambuf* buffer = in.rdbuf();
     char chunk[1 << 16];
     for (std::streamsize got; (got = buffer->sgetn(chunk, sizeof chunk)) > 0;) {
+        if (text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+            throw HistogramInputError("it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+        }
         text.append(chunk, static_cast<std::size_t>(got));
     }
     return text;
