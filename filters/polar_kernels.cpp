@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "filters/polar_kernels_avx2.h"
+
 namespace {
 
 // The map is one flat table indexed (U << 8) | V.
@@ -10,14 +12,27 @@ std::size_t PairIndex(std::size_t u, std::size_t v) { return (u << 8) | v; }
 
 constexpr std::size_t kStep = 8;  // pairs per step: one 64-bit word of each plane
 
+void ApplyPairsOneByOne(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaPair* table) {
+    for (std::size_t i = 0; i < width; ++i) {
+        const ChromaPair pair = table[PairIndex(u[i], v[i])];
+        u[i] = pair.u;
+        v[i] = pair.v;
+    }
+}
+
 }  // namespace
 
-void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map) {
+ChromaLookupTable::ChromaLookupTable(const ChromaMap& map)
+    : pairs_(map.Data(), map.Data() + ChromaMap::kSide * ChromaMap::kSide) {
+    pairs_.push_back(ChromaPair{0, 0});
+}
+
+void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaLookupTable& table) {
+    const ChromaPair* pairs = table.Pairs();
     if constexpr (std::endian::native != std::endian::little) {
-        ApplyChromaMapToRowsReference(u, v, width, map);
+        ApplyPairsOneByOne(u, v, width, pairs);
         return;
     }
-    const ChromaPair* table = map.Data();
     std::size_t i = 0;
     // Eight U and eight V samples come in as one word each and leave as one
     // word each, after all eight lookups: byte loads and stores around every
@@ -32,14 +47,14 @@ void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, c
         std::uint64_t out_v = 0;
         for (unsigned k = 0; k < kStep; ++k) {
             const unsigned shift = 8 * k;
-            const ChromaPair pair = table[PairIndex((in_u >> shift) & 0xFF, (in_v >> shift) & 0xFF)];
+            const ChromaPair pair = pairs[PairIndex((in_u >> shift) & 0xFF, (in_v >> shift) & 0xFF)];
             out_u |= std::uint64_t{pair.u} << shift;
             out_v |= std::uint64_t{pair.v} << shift;
         }
         std::memcpy(u + i, &out_u, kStep);
         std::memcpy(v + i, &out_v, kStep);
     }
-    ApplyChromaMapToRowsReference(u + i, v + i, width - i, map);
+    ApplyPairsOneByOne(u + i, v + i, width - i, pairs);
 }
 
 void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map) {
@@ -48,4 +63,13 @@ void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t
         u[i] = pair.u;
         v[i] = pair.v;
     }
+}
+
+ChromaRowKernel SelectChromaRowKernel(KernelLevel level) {
+#if defined(__x86_64__)
+    if (level == KernelLevel::kAvx2) return ApplyChromaMapToRowsAvx2;
+#else
+    (void)level;
+#endif
+    return ApplyChromaMapToRows;
 }

@@ -1,17 +1,40 @@
 // Row kernels of the polar curve filter. They know nothing about frames: the
 // caller walks the planes and passes one row at a time. (The Y plane goes
-// through the channel filters' ApplyCurveToRow.)
+// through the channel filters' curve row kernels.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "filters/cpu_features.h"
 #include "filters/polar_curve_set.h"
 
-// Replaces each co-sited pair (u[i], v[i]) by map[u[i]][v[i]]. Both samples
-// are read before either is written, so a map may exchange or copy them.
-void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map);
+// A chroma map laid out for the row kernels: the pair for (u, v) at
+// u * 256 + v, then one spare pair, so that a four-byte read at the last
+// pair stays inside the table.
+class ChromaLookupTable {
+public:
+    explicit ChromaLookupTable(const ChromaMap& map);
 
-// The plain one-pair-at-a-time loop: the reference the kernel above is
-// tested against.
+    const ChromaPair* Pairs() const { return pairs_.data(); }
+
+private:
+    std::vector<ChromaPair> pairs_;
+};
+
+// Replaces each co-sited pair (u[i], v[i]), i < width, by the table's pair
+// for it. Both samples are read before either is written, so a map may
+// exchange or copy them. No byte past u + width or v + width is touched.
+using ChromaRowKernel = void (*)(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+                                 const ChromaLookupTable& table);
+
+// The portable kernel: eight pairs per step in 64-bit words.
+void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaLookupTable& table);
+
+// The plain one-pair-at-a-time loop on the map itself: the reference every
+// kernel is tested against.
 void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map);
+
+// The chroma kernel of a kernel level; kPlain gives ApplyChromaMapToRows.
+ChromaRowKernel SelectChromaRowKernel(KernelLevel level);

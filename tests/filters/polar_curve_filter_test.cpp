@@ -1,5 +1,7 @@
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,57 @@ TEST_F(PolarCurveFilterTest, TouchesNoByteBetweenRowSizeAndPitch) {
     }
 }
 
+// Sets or clears an environment variable for one scope and puts back what
+// was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        Set(value);
+    }
+    ~ScopedEnvironment() { Set(old_ ? old_->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void Set(const char* value) {
+        if (value != nullptr) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Rows long enough for the vector kernels, with tails of odd length, in the
+// host's frames (whose pitch gaps are poisoned under AddressSanitizer): the
+// filter with the kernels this processor allows, and with the plain ones.
+TEST_F(PolarCurveFilterTest, MapsWideFramesWithAndWithoutSimd) {
+    struct Shape {
+        int width;
+        int height;
+    };
+    const std::vector<Shape> shapes = {{2 * (32 + 5), 4}, {2 * (64 + 31), 6}, {1920 + 2 * 13, 8}};
+    for (const char* no_simd : {static_cast<const char*>(nullptr), "1"}) {
+        const ScopedEnvironment scope("HUEMIMIC_NO_SIMD", no_simd);
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                         (no_simd ? ", HUEMIMIC_NO_SIMD=1" : ", SIMD allowed"));
+            PClip source = Source(VideoInfo::CS_YV12, shape.width, shape.height, 2);
+            PClip filter(new YV12ApplyPolarCurves(source, CurvesOf(kScramble), {}, &host.Env()));
+            for (const int n : {1, 0}) {
+                const Planes want = Expected(PlanesOf(source->GetFrame(n, &host.Env())), kScramble);
+                const Planes got = PlanesOf(filter->GetFrame(n, &host.Env()));
+                EXPECT_EQ(got.y, want.y) << "frame " << n;
+                EXPECT_EQ(got.u, want.u) << "frame " << n;
+                EXPECT_EQ(got.v, want.v) << "frame " << n;
+            }
+        }
+    }
+}
+
 TEST_F(PolarCurveFilterTest, RefusesAClipThatIsNotYV12) {
     for (const int pixel_type : {VideoInfo::CS_BGR32, VideoInfo::CS_BGR24, VideoInfo::CS_YUY2}) {
         SCOPED_TRACE(pixel_type);
@@ -244,7 +297,7 @@ TEST(ChromaMapKernel, MatchesThePlainPairLoop) {
             for (auto& sample : u) sample = next();
             for (auto& sample : v) sample = next();
             std::vector<std::uint8_t> u_ref = u, v_ref = v;
-            ApplyChromaMapToRows(u.data() + offset, v.data() + offset, width, map);
+            ApplyChromaMapToRows(u.data() + offset, v.data() + offset, width, ChromaLookupTable(map));
             ApplyChromaMapToRowsReference(u_ref.data() + offset, v_ref.data() + offset, width, map);
             for (std::size_t i = 0; i < u.size(); ++i) {
                 ASSERT_EQ(u[i], u_ref[i]) << "U at " << i << ", width " << width << ", offset " << offset;

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filters/cpu_features.h"
+#include "filters/polar_kernels.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POLAR_KERNELS_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define POLAR_KERNELS_TEST_ASAN 1
+#endif
+#ifdef POLAR_KERNELS_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+#if defined(__x86_64__)
+#include "filters/polar_kernels_avx2.h"
+#endif
+
+namespace {
+
+constexpr std::size_t kGuardBytes = 64;
+constexpr std::size_t kAlignments = 64;
+constexpr std::uint32_t kBaseSeed = 0x706f6c72;
+
+// A row at a chosen distance from a 64-byte boundary, between guard bytes of
+// random content. Under AddressSanitizer the guards are poisoned while a
+// kernel runs, as the pitch gaps of host frames are, so even a read of them
+// stops the run; elsewhere a changed guard shows when contents are compared.
+class GuardedRow {
+public:
+    // `contents` is a guard of kGuardBytes, the row, and another guard.
+    GuardedRow(const std::vector<std::uint8_t>& contents, std::size_t alignment)
+        : storage_(contents.size() + 2 * kAlignments), size_(contents.size()),
+          width_(contents.size() - 2 * kGuardBytes) {
+        const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+        base_ = (kAlignments - address % kAlignments) % kAlignments + alignment;
+        std::copy(contents.begin(), contents.end(), storage_.begin() + static_cast<std::ptrdiff_t>(base_));
+    }
+
+    std::uint8_t* Row() { return storage_.data() + base_ + kGuardBytes; }
+
+    void Poison(bool on) {
+#ifdef POLAR_KERNELS_TEST_ASAN
+        if (on) {
+            const std::size_t row_end = base_ + kGuardBytes + width_;
+            ASAN_POISON_MEMORY_REGION(storage_.data(), base_ + kGuardBytes);
+            ASAN_POISON_MEMORY_REGION(storage_.data() + row_end, storage_.size() - row_end);
+        } else {
+            ASAN_UNPOISON_MEMORY_REGION(storage_.data(), storage_.size());
+        }
+#else
+        (void)on;
+#endif
+    }
+
+    std::vector<std::uint8_t> Contents() const {
+        const auto begin = storage_.begin() + static_cast<std::ptrdiff_t>(base_);
+        return {begin, begin + static_cast<std::ptrdiff_t>(size_)};
+    }
+
+private:
+    std::vector<std::uint8_t> storage_;
+    std::size_t size_;
+    std::size_t width_;
+    std::size_t base_ = 0;
+};
+
+// Runs a kernel over a guarded U row and a guarded V row, with both rows'
+// guards poisoned.
+template <typename Kernel>
+void RunGuarded(GuardedRow& u, GuardedRow& v, std::size_t width, const Kernel& kernel) {
+    u.Poison(true);
+    v.Poison(true);
+    kernel(u.Row(), v.Row(), width);
+    u.Poison(false);
+    v.Poison(false);
+}
+
+// Where a plane's contents after a fast and a plain run first differ, said
+// relative to the row.
+std::string FirstDifference(const char* plane, const std::vector<std::uint8_t>& fast,
+                            const std::vector<std::uint8_t>& plain) {
+    const std::size_t width = fast.size() - 2 * kGuardBytes;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        if (fast[i] == plain[i]) continue;
+        const auto offset = static_cast<long long>(i) - static_cast<long long>(kGuardBytes);
+        std::ostringstream text;
+        text << plane << " first differs at row offset " << offset
+             << (offset < 0 || offset >= static_cast<long long>(width) ? " (a guard byte)" : "") << ": "
+             << int{fast[i]} << " from the fast kernel, " << int{plain[i]} << " from the pair loop";
+        return text.str();
+    }
+    return std::string(plane) + " equal";
+}
+
+struct NamedMap {
+    std::string name;
+    ChromaMap map;
+};
+
+ChromaMap MapOf(const std::function<ChromaPair(int u, int v)>& entry) {
+    ChromaMap map;
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) map[u][v] = entry(u, v);
+    }
+    return map;
+}
+
+std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
+
+// Random maps, maps of only 0 and 255, and maps whose last entry [255][255]
+// differs from all others (a gather that mishandles the table's end shows).
+std::vector<NamedMap> Maps() {
+    std::mt19937 random(kBaseSeed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<NamedMap> maps;
+    maps.push_back({"random", MapOf([&](int, int) { return ChromaPair{Byte(byte(random)), Byte(byte(random))}; })});
+    maps.push_back({"all (0, 0)", MapOf([](int, int) { return ChromaPair{0, 0}; })});
+    maps.push_back({"all (255, 255)", MapOf([](int, int) { return ChromaPair{255, 255}; })});
+    maps.push_back({"random 0 or 255", MapOf([&](int, int) {
+                        return ChromaPair{Byte(255 * (byte(random) & 1)), Byte(255 * (byte(random) & 1))};
+                    })});
+    ChromaMap last_apart = MapOf([](int, int) { return ChromaPair{255, 0}; });
+    last_apart[255][255] = {0, 255};
+    maps.push_back({"(255, 0) but (0, 255) at [255][255]", last_apart});
+    return maps;
+}
+
+// Uniform random samples, or samples near the ends of the range only, so
+// that pairs such as (255, 255), (0, 255) and (255, 0) turn up in most rows.
+std::vector<std::uint8_t> RandomSamples(std::size_t size, bool extremes, std::mt19937& random) {
+    static constexpr std::uint8_t kExtremes[] = {0, 1, 127, 128, 254, 255, 255, 255};
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> samples(size);
+    for (auto& s : samples) {
+        const int value = byte(random);
+        s = extremes ? kExtremes[value % 8] : Byte(value);
+    }
+    return samples;
+}
+
+std::vector<std::size_t> Widths() {
+    std::vector<std::size_t> widths;
+    for (std::size_t width = 0; width <= 200; ++width) widths.push_back(width);
+    // A 1080p chroma row, a 4K one, each with an odd tail, and one that
+    // ends one pair short of a whole number of vectors.
+    for (std::size_t width : {960 + 31, 1920 + 13, 4095}) widths.push_back(width);
+    return widths;
+}
+
+struct FastKernel {
+    std::string name;
+    ChromaRowKernel kernel;
+};
+
+// The kernels the filter may choose, through the selector, where this
+// processor can run them.
+std::vector<FastKernel> FastKernels() {
+    std::vector<FastKernel> kernels = {{"plain word kernel", SelectChromaRowKernel(KernelLevel::kPlain)}};
+    if (CpuHasAvx2()) kernels.push_back({"AVX2 kernel", SelectChromaRowKernel(KernelLevel::kAvx2)});
+    return kernels;
+}
+
+TEST(ChromaRowKernels, AreChosenByKernelLevel) {
+    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kPlain), &ApplyChromaMapToRows);
+#if defined(__x86_64__)
+    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kAvx2), &ApplyChromaMapToRowsAvx2);
+#else
+    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kAvx2), &ApplyChromaMapToRows);
+#endif
+}
+
+// The AVX2 kernel reads four bytes at each pair, so at the last pair two
+// bytes past the map; the table must own them. Only AddressSanitizer can
+// tell, as a gather past an allocation would read what lies there unnoticed.
+TEST(ChromaLookupTable, OwnsTwoBytesPastTheLastPair) {
+#ifdef POLAR_KERNELS_TEST_ASAN
+    const ChromaLookupTable table(ChromaMap{});
+    const void* bad = __asan_region_is_poisoned(const_cast<ChromaPair*>(table.Pairs()), 2 * 65536 + 2);
+    EXPECT_EQ(bad, nullptr) << "first unowned byte at offset "
+                            << (static_cast<const std::uint8_t*>(bad) -
+                                reinterpret_cast<const std::uint8_t*>(table.Pairs()));
+#else
+    GTEST_SKIP() << "needs AddressSanitizer";
+#endif
+}
+
+// Each kernel against the pair loop on random rows, at every width up to 200
+// and a few long ones, the U row starting at every distance from a 64-byte
+// boundary (the V row at another), with random guard bytes around both.
+TEST(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
+    const std::vector<FastKernel> kernels = FastKernels();
+    const std::vector<NamedMap> maps = Maps();
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        const ChromaLookupTable table(maps[m].map);
+        for (std::size_t width : Widths()) {
+            for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
+                const std::size_t v_alignment = (alignment * 37 + 11) % kAlignments;
+                const bool extremes = alignment % 2 == 1;
+                const std::uint32_t seed =
+                    kBaseSeed + static_cast<std::uint32_t>((m * 8192 + width) * kAlignments + alignment);
+                std::mt19937 random(seed);
+                const std::vector<std::uint8_t> u_contents = RandomSamples(width + 2 * kGuardBytes, extremes, random);
+                const std::vector<std::uint8_t> v_contents = RandomSamples(width + 2 * kGuardBytes, extremes, random);
+                GuardedRow u_plain(u_contents, alignment);
+                GuardedRow v_plain(v_contents, v_alignment);
+                RunGuarded(u_plain, v_plain, width, [&](std::uint8_t* u, std::uint8_t* v, std::size_t n) {
+                    ApplyChromaMapToRowsReference(u, v, n, maps[m].map);
+                });
+                const std::vector<std::uint8_t> u_want = u_plain.Contents();
+                const std::vector<std::uint8_t> v_want = v_plain.Contents();
+                for (const FastKernel& fast : kernels) {
+                    GuardedRow u_fast(u_contents, alignment);
+                    GuardedRow v_fast(v_contents, v_alignment);
+                    RunGuarded(u_fast, v_fast, width, [&](std::uint8_t* u, std::uint8_t* v, std::size_t n) {
+                        fast.kernel(u, v, n, table);
+                    });
+                    const std::vector<std::uint8_t> u_got = u_fast.Contents();
+                    const std::vector<std::uint8_t> v_got = v_fast.Contents();
+                    ASSERT_TRUE(u_got == u_want && v_got == v_want)
+                        << fast.name << ", map " << maps[m].name << ", width " << width << ", U alignment "
+                        << alignment << ", V alignment " << v_alignment
+                        << (extremes ? ", extreme samples" : ", uniform samples") << ", seed " << seed << ": "
+                        << FirstDifference("U", u_got, u_want) << "; " << FirstDifference("V", v_got, v_want);
+                }
+            }
+        }
+    }
+}
+
+// Every one of the 65,536 pairs in one row, so that each entry of the map is
+// read once; the expected bytes come from the map's defining function, not
+// from another kernel. The row is rotated so that the last entry [255][255]
+// falls at the start, in the middle of a vector, in its last lane and in the
+// row's tail.
+TEST(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
+    struct MapCase {
+        const char* name;
+        std::function<ChromaPair(int u, int v)> entry;
+    };
+    // Neighbouring entries differ, and [u][v] differs from [v][u] off the
+    // diagonal, so a lookup of the next pair or with U and V crossed shows.
+    const std::vector<MapCase> cases = {
+        {"(v, u)", [](int u, int v) { return ChromaPair{Byte(v), Byte(u)}; }},
+        {"scrambled", [](int u, int v) { return ChromaPair{Byte(u * 7 + v * 3 + 1), Byte(v * 5 + u + 128)}; }},
+    };
+    constexpr std::size_t kPairs = 65536;
+    constexpr std::size_t kWidth = kPairs + 45;  // 13 pairs past the last whole vector
+    constexpr std::size_t kLastPair = kPairs - 1;
+    for (const MapCase& c : cases) {
+        const ChromaMap map = MapOf(c.entry);
+        const ChromaLookupTable table(map);
+        for (const std::size_t position : {std::size_t{0}, std::size_t{17}, kLastPair, kWidth - 1}) {
+            const std::size_t shift = (kLastPair + kPairs - position % kPairs) % kPairs;
+            std::vector<std::uint8_t> u(kWidth), v(kWidth);
+            for (std::size_t i = 0; i < kWidth; ++i) {
+                const std::size_t pair = (i + shift) % kPairs;
+                u[i] = Byte(static_cast<int>(pair >> 8));
+                v[i] = Byte(static_cast<int>(pair & 0xFF));
+            }
+            ASSERT_EQ(u[position], 255);
+            ASSERT_EQ(v[position], 255);
+            for (const FastKernel& fast : FastKernels()) {
+                std::vector<std::uint8_t> u_out = u, v_out = v;
+                fast.kernel(u_out.data(), v_out.data(), kWidth, table);
+                for (std::size_t i = 0; i < kWidth; ++i) {
+                    const ChromaPair want = c.entry(u[i], v[i]);
+                    ASSERT_TRUE(u_out[i] == want.u && v_out[i] == want.v)
+                        << fast.name << ", map " << c.name << ", (255, 255) at " << position << ": pair " << i
+                        << " (" << int{u[i]} << ", " << int{v[i]} << ") became (" << int{u_out[i]} << ", "
+                        << int{v_out[i]} << "), want (" << int{want.u} << ", " << int{want.v} << ")";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
