@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 
+#include "host/frame_pipeline.h"
 #include "host/script_environment.h"
 
 #ifndef HUEMIMIC_VERSION
@@ -76,6 +77,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "(to OUTPUT, which may then be left out) instead of frames");
     app.add_flag("-p,--progress", options.progress,
                  "Show 'Frame: n/total (fps, ETA)' on standard error, also while measuring functions read their frames");
+    options.requests = DefaultRequests();
+    app.add_option("-r,--requests", options.requests,
+                   "Frames of the clip requested at once, each by a worker thread, while reading and writing "
+                   "overlap; 1 makes and writes one frame after another (default: the number of cores)")
+        ->type_name("N")
+        ->capture_default_str();
     app.add_option("--plugin", options.plugin_path, "The plug-in library to load")
         ->type_name("PATH")
         ->capture_default_str();
@@ -152,6 +159,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (end < 0) return UsageError("--end must be 0 or more, not " + std::to_string(end));
         options.end = end;
     }
+    if (options.requests < 1)
+        return UsageError("--requests must be 1 or more, not " + std::to_string(options.requests));
     if (options.start && options.end && *options.start > *options.end)
         return UsageError("--start " + std::to_string(*options.start) + " is after --end " + std::to_string(*options.end));
 

@@ -22,6 +22,8 @@ struct CommandOptions {
     std::optional<int> end;
     bool info = false;
     bool progress = false;
+    // --requests: frames asked of the clip at once; 1 makes them one by one on the calling thread.
+    int requests = 1;
     std::string plugin_path;
     // --picture SVG and --distance: the two histogram files, source first.
     std::string picture_path;

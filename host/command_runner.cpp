@@ -1,5 +1,6 @@
 #include "host/command_runner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,11 +11,15 @@
 #include "host/analysis_functions.h"
 #include "host/blank_clip.h"
 #include "host/file_sources.h"
+#include "host/frame_pipeline.h"
 #include "host/output_stream.h"
 #include "host/progress.h"
 #include "host/script_interpreter.h"
+#include "host/y4m_stream.h"
 
 namespace {
+
+constexpr int kOutputPipeBytes = 1 << 20;
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "huemimic: %s\n", message.c_str()); }
 
@@ -30,6 +35,8 @@ OutputStream OpenOutput(const std::string& output, int frames_descriptor) {
         if (frames_descriptor < 0) throw RunError("standard output is closed: there is nowhere to send the frames");
         if (isatty(frames_descriptor))
             throw RunError("standard output is a terminal: send the frames to a file or a pipe, or use --");
+        // A larger pipe takes a whole frame or more per write, with fewer wake-ups of either side.
+        fcntl(frames_descriptor, F_SETPIPE_SZ, kOutputPipeBytes);
         return OutputStream::ToDescriptor(frames_descriptor, "standard output");
     }
     return OutputStream::ToFile(output);
@@ -80,8 +87,10 @@ private:
     }
 
     void LoadAndWrite() {
+        // Workers may ask a stream for frames up to `requests` apart.
+        const StreamReading streams{options_.requests, options_.requests > 1};
         ScriptEnvironment env;
-        RegisterFileSources(env);
+        RegisterFileSources(env, &streams);
         RegisterAnalysisFunctions(env);
         env.LoadPlugin(options_.plugin_path);
 
@@ -129,7 +138,7 @@ private:
         if (!refusal.empty()) throw RunError(refusal);
         OutputStream output = OpenOutput(options_.output, frames_descriptor_);
         FrameWriter writer(options_.container, vi, output);
-        WriteFrames(*clip, &env, writer, range.first, range.last, report);
+        WriteFramesPipelined(*clip, &env, writer, range.first, range.last, options_.requests, report);
         output.Commit();
         EndProgress();
     }

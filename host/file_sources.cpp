@@ -5,8 +5,9 @@
 #include "host/video_source.h"
 #include "host/y4m_source.h"
 
-void RegisterFileSources(ScriptEnvironment& env) {
-    env.AddFunction("Y4MSource", "s[frames]i", CreateY4MSource, nullptr);
+void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
+    // The creator only reads the settings.
+    env.AddFunction("Y4MSource", "s[frames]i", CreateY4MSource, const_cast<StreamReading*>(streams));
     env.AddFunction("VideoSource", "s[pixel_type]s[track]i[cache]b", CreateVideoSource, nullptr);
     env.AddFunction("RawSource", "sii[pixel_type]s[fps_num]i[fps_den]i", CreateRawSource, nullptr);
 }

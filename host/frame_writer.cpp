@@ -13,7 +13,7 @@ FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream&
     : container_(container), vi_(vi), output_(output) {
     const std::string refusal = ContainerRefusal(container, vi);
     if (!refusal.empty()) throw std::invalid_argument(refusal);
-    buffer_.reserve(kY4MFrameHeader.size() + RawFrameSize(vi));
+    spans_.reserve(1 + static_cast<std::size_t>(vi.height) * 2);
     if (container_ == Container::kY4M) {
         const std::string header = Y4MStreamHeader(vi);
         output_.Write(header.data(), header.size());
@@ -25,19 +25,25 @@ void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
         throw std::runtime_error("frame " + std::to_string(frame_number) +
                                  " does not have the size the clip describes (" + std::to_string(vi_.width) + "x" +
                                  std::to_string(vi_.height) + ")");
-    buffer_.clear();
-    if (container_ == Container::kY4M) buffer_.insert(buffer_.end(), kY4MFrameHeader.begin(), kY4MFrameHeader.end());
-    AppendRawFrame(frame, vi_, &buffer_);
-    output_.Write(buffer_.data(), buffer_.size());
+    spans_.clear();
+    if (container_ == Container::kY4M)
+        spans_.push_back({const_cast<char*>(kY4MFrameHeader.data()), kY4MFrameHeader.size()});
+    AppendRawFrameSpans(frame, vi_, &spans_);
+    output_.WriteGathered(spans_);
     ++frames_written_;
+}
+
+PVideoFrame FetchFrame(IClip& clip, int n, IScriptEnvironment* env) {
+    PVideoFrame frame = clip.GetFrame(n, env);
+    if (!frame) throw std::runtime_error("frame " + std::to_string(n) + " is missing: the clip gave no frame");
+    return frame;
 }
 
 void WriteFrames(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,
                  const std::function<void(int)>& after_frame) {
     for (int n = first; n <= last; ++n) {
         {
-            const PVideoFrame frame = clip.GetFrame(n, env);
-            if (!frame) throw std::runtime_error("frame " + std::to_string(n) + " is missing: the clip gave no frame");
+            const PVideoFrame frame = FetchFrame(clip, n, env);
             writer.Write(*frame, n);
         }
         if (after_frame) after_frame(n);

@@ -1,5 +1,5 @@
 // Writes a clip's frames in order to an output stream, in a container,
-// holding one frame at a time.
+// straight from the frames' rows.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,12 @@ private:
     Container container_;
     VideoInfo vi_;
     OutputStream& output_;
-    std::vector<std::uint8_t> buffer_;  // one frame, reused
+    std::vector<iovec> spans_;  // one frame's rows, reused
     int frames_written_ = 0;
 };
+
+// Frame n of the clip; a clip that gives no frame is an error (std::runtime_error).
+PVideoFrame FetchFrame(IClip& clip, int n, IScriptEnvironment* env);
 
 // Fetches frames first..last (inclusive) of the clip in order and writes each
 // before the next is fetched; after_frame, when set, is told each frame number written.

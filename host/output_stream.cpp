@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,12 @@
 #include <utility>
 
 namespace {
+
+#ifdef IOV_MAX
+constexpr std::size_t kMaxSpansPerWrite = IOV_MAX;
+#else
+constexpr std::size_t kMaxSpansPerWrite = 1024;
+#endif
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -139,6 +146,30 @@ void OutputStream::Write(const void* data, std::size_t size) {
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
+    }
+}
+
+void OutputStream::WriteGathered(std::vector<iovec> spans) {
+    if (discard_) return;
+    std::size_t first = 0;
+    while (first < spans.size()) {
+        if (spans[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const int count = static_cast<int>(std::min<std::size_t>(spans.size() - first, kMaxSpansPerWrite));
+        const ssize_t written = writev(descriptor_, &spans[first], count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        // A short write ends inside a span: go on from there.
+        std::size_t left = static_cast<std::size_t>(written);
+        while (first < spans.size() && left >= spans[first].iov_len) left -= spans[first++].iov_len;
+        if (left > 0) {
+            spans[first].iov_base = static_cast<unsigned char*>(spans[first].iov_base) + left;
+            spans[first].iov_len -= left;
+        }
     }
 }
 

@@ -2,9 +2,12 @@
 // or an error; a reader that closes the pipe is told apart from other errors.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class OutputError : public std::runtime_error {
 public:
@@ -42,6 +45,9 @@ public:
 
     // Raises OutputClosedError on EPIPE, OutputError on any other failure.
     void Write(const void* data, std::size_t size);
+    // Writes the spans in order, as one Write of their bytes would, without
+    // gathering them into one buffer first.
+    void WriteGathered(std::vector<iovec> spans);
     // Ends the output: syncs and renames a temporary file, closes an owned descriptor.
     void Commit();
 

@@ -1,7 +1,5 @@
 #include "host/raw_writer.h"
 
-#include <cstring>
-
 #include "host/blank_clip.h"
 
 namespace {
@@ -42,16 +40,14 @@ bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi) {
     return true;
 }
 
-void AppendRawFrame(const VideoFrame& frame, const VideoInfo& vi, std::vector<std::uint8_t>* bytes) {
-    std::size_t at = bytes->size();
-    bytes->resize(at + RawFrameSize(vi));
+void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans) {
     for (int p = 0; p < PlaneCount(vi); ++p) {
         const int plane = kPlanarOrder[p];
         const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
         const std::uint8_t* row = frame.GetReadPtr(plane);
         for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {
-            std::memcpy(bytes->data() + at, row, row_size);
-            at += row_size;
+            // writev only reads the spans; the iovec type is not const.
+            spans->push_back({const_cast<std::uint8_t*>(row), row_size});
         }
     }
 }

@@ -3,6 +3,8 @@
 // ffmpeg's bgra). Only the row-size bytes of each row, never the pitch gaps.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,8 +17,9 @@ std::string RawRefusal(const VideoInfo& vi);
 
 std::size_t RawFrameSize(const VideoInfo& vi);
 
-// Appends the frame's bytes; the frame's planes must have the clip's shape.
-void AppendRawFrame(const VideoFrame& frame, const VideoInfo& vi, std::vector<std::uint8_t>* bytes);
+// Appends the visible bytes of each row of the frame, in output order, as
+// spans into the frame; the frame's planes must have the clip's shape.
+void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans);
 
 // True when every plane of the frame has the row size and height the clip describes.
 bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi);

@@ -28,10 +28,11 @@ void Y4MSource::Fail(IScriptEnvironment* env, const std::string& text) const {
     env->ThrowError(("Y4MSource: " + text).c_str());
 }
 
-Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* env) : name_(path) {
+Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* env, StreamReading reading)
+    : name_(path) {
     if (path == "-") {
         file_.Reset(STDIN_FILENO, false);
-        OpenStream(frames, env);
+        OpenStream(frames, reading, env);
         return;
     }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -41,7 +42,7 @@ Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* en
     if (fstat(fd, &info) != 0) Fail(env, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) Fail(env, "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) {
-        OpenStream(frames, env);
+        OpenStream(frames, reading, env);
         return;
     }
 
@@ -58,9 +59,10 @@ Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* en
     IndexFile(size, frames, env);
 }
 
-Y4MSource::Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env) : name_(std::move(name)) {
+Y4MSource::Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env, StreamReading reading)
+    : name_(std::move(name)) {
     file_.Reset(fd, false);
-    OpenStream(frames, env);
+    OpenStream(frames, reading, env);
 }
 
 void Y4MSource::SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env) {
@@ -137,7 +139,7 @@ std::uint64_t Y4MSource::OffsetOf(int n) const {
 
 PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
-    return stream_ ? ReadStreamFrame(n, env) : ReadFileFrame(n, env);
+    return stream_ ? stream_frames_->Get(n, env) : ReadFileFrame(n, env);
 }
 
 PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
@@ -153,98 +155,29 @@ PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
     return frame;
 }
 
-void Y4MSource::OpenStream(int frames, IScriptEnvironment* env) {
+void Y4MSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment* env) {
     stream_ = true;
     const std::string name = Quoted(name_);
     if (frames <= 0) Fail(env, name + " is read as a stream: give its length with frames=N");
+    std::string pending;
     Y4MStreamHeaderResult parsed;
     for (;;) {
-        parsed = ParseY4MStreamHeader(pending_);
+        parsed = ParseY4MStreamHeader(pending);
         if (parsed.scan == Y4MScan::kComplete) break;
         if (parsed.scan == Y4MScan::kInvalid) Fail(env, name + " " + parsed.problem);
-        const bool had_bytes = !pending_.empty();
-        if (!ReadMore(kY4MMaxHeaderLength, env))
-            Fail(env, name + (had_bytes ? " ends inside its stream header" : " is empty"));
+        const bool had_bytes = !pending.empty();
+        const long got = ReadSomeBytes(file_.Get(), &pending, kY4MMaxHeaderLength);
+        if (got < 0) Fail(env, "cannot read " + name + ": " + std::strerror(errno));
+        if (got == 0) Fail(env, name + (had_bytes ? " ends inside its stream header" : " is empty"));
     }
-    pending_.erase(0, parsed.header.length);
+    pending.erase(0, parsed.header.length);
     SetUp(parsed.header, env);
     vi_.num_frames = frames;
+    stream_frames_ =
+        std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_, std::move(pending), reading);
 }
 
-bool Y4MSource::ReadMore(std::size_t limit, IScriptEnvironment* env) {
-    const std::size_t old_size = pending_.size();
-    pending_.resize(old_size + limit);
-    ssize_t got = 0;
-    do {
-        got = read(file_.Get(), pending_.data() + old_size, limit);
-    } while (got < 0 && errno == EINTR);
-    const int error = errno;
-    pending_.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0) FailStream(env, "Y4MSource: cannot read " + Quoted(name_) + ": " + std::strerror(error));
-    return got > 0;
-}
-
-void Y4MSource::FailStream(IScriptEnvironment* env, const std::string& text) {
-    stream_failure_ = text;
-    held_ = PVideoFrame();
-    env->ThrowError(stream_failure_.c_str());
-}
-
-PVideoFrame Y4MSource::ReadStreamFrame(int n, IScriptEnvironment* env) {
-    if (!stream_failure_.empty()) env->ThrowError(stream_failure_.c_str());
-    if (held_ && n == held_index_) return held_;
-    const std::string name = Quoted(name_);
-    if (n < next_frame_)
-        Fail(env, name + " is read in order: frame " + std::to_string(n) + " was asked for after frame " +
-                      std::to_string(next_frame_ - 1));
-    // The held frame's memory is reused when nothing downstream still holds it.
-    PVideoFrame frame = held_ && held_->IsWritable() ? held_ : PVideoFrame();
-    held_ = PVideoFrame();
-    held_index_ = -1;
-    if (!frame) frame = env->NewVideoFrame(vi_);
-    const std::string of = " (of " + std::to_string(vi_.num_frames) + ")";
-    while (next_frame_ <= n) {
-        const std::string number = std::to_string(next_frame_);
-        for (;;) {
-            const Y4MFrameHeaderResult parsed = ParseY4MFrameHeader(pending_);
-            if (parsed.scan == Y4MScan::kComplete) {
-                pending_.erase(0, parsed.length);
-                break;
-            }
-            if (parsed.scan == Y4MScan::kInvalid)
-                FailStream(env, "Y4MSource: " + name + " has a bad FRAME header at frame " + number + ": " +
-                                    parsed.problem);
-            const bool had_bytes = !pending_.empty();
-            if (!ReadMore(kY4MMaxHeaderLength, env))
-                FailStream(
-                    env, "Y4MSource: " + name +
-                             (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
-                             number + of);
-        }
-        std::vector<iovec> rows = FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V});
-        // Samples already read with the header go first, then one gathered read.
-        const std::size_t buffered = std::min(pending_.size(), frame_bytes_);
-        std::size_t copied = 0;
-        for (const iovec& row : rows) {
-            if (copied == buffered) break;
-            const std::size_t part = std::min(row.iov_len, buffered - copied);
-            std::memcpy(row.iov_base, pending_.data() + copied, part);
-            copied += part;
-        }
-        SkipRowBytes(&rows, buffered);
-        pending_.erase(0, buffered);
-        const std::int64_t got = ReadRows(file_.Get(), -1, std::move(rows));
-        if (got < 0) FailStream(env, "Y4MSource: cannot read " + name + ": " + std::strerror(errno));
-        if (buffered + static_cast<std::size_t>(got) < frame_bytes_)
-            FailStream(env, "Y4MSource: " + name + " ends inside frame " + number + of);
-        ++next_frame_;
-    }
-    held_ = frame;
-    held_index_ = n;
-    return frame;
-}
-
-AVSValue CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
+AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
     int frames = 0;
     if (args[1].Defined()) {
@@ -252,5 +185,6 @@ AVSValue CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
         if (frames <= 0)
             env->ThrowError(("Y4MSource: frames must be above 0, not " + std::to_string(frames)).c_str());
     }
-    return AVSValue(PClip(new Y4MSource(path, frames, env)));
+    const StreamReading reading = user_data ? *static_cast<const StreamReading*>(user_data) : StreamReading{};
+    return AVSValue(PClip(new Y4MSource(path, frames, env, reading)));
 }

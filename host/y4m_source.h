@@ -8,21 +8,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/raw_source.h"
 #include "host/y4m_header.h"
+#include "host/y4m_stream.h"
 #include "plugin/host_interface.h"
 
 class Y4MSource final : public IClip {
 public:
     // frames is the clip's length: 0 takes every frame of a regular file;
     // a regular file with fewer frames, or a stream that ends sooner, is an error.
-    Y4MSource(const std::string& path, int frames, IScriptEnvironment* env);
+    // `reading` says how a stream is read; a regular file is read by whichever
+    // thread asks, at any time.
+    Y4MSource(const std::string& path, int frames, IScriptEnvironment* env, StreamReading reading = {});
     // Reads a stream from an open descriptor, which stays open; `name` is
     // used in messages. frames must be above 0.
-    Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env);
+    Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env, StreamReading reading = {});
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
     bool GetParity(int) override { return header_.interlacing == 't'; }
@@ -47,12 +51,7 @@ private:
     std::uint64_t OffsetOf(int n) const;
     PVideoFrame ReadFileFrame(int n, IScriptEnvironment* env);
 
-    void OpenStream(int frames, IScriptEnvironment* env);
-    // Appends what the stream has next to pending_; false at its end.
-    bool ReadMore(std::size_t limit, IScriptEnvironment* env);
-    PVideoFrame ReadStreamFrame(int n, IScriptEnvironment* env);
-    // The error that ended the stream, raised again for every later request.
-    [[noreturn]] void FailStream(IScriptEnvironment* env, const std::string& text);
+    void OpenStream(int frames, StreamReading reading, IScriptEnvironment* env);
 
     std::string name_;
     FileDescriptor file_;
@@ -63,12 +62,9 @@ private:
 
     std::vector<Run> runs_;
 
-    std::string pending_;  // stream bytes read but not consumed yet
-    int next_frame_ = 0;   // the stream's next frame
-    PVideoFrame held_;
-    int held_index_ = -1;
-    std::string stream_failure_;
+    std::unique_ptr<Y4MFrameStream> stream_frames_;
 };
 
-// Y4MSource(path, frames=0).
+// Y4MSource(path, frames=0). user_data, when set, points at the
+// StreamReading for streams, which must outlive the call.
 AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env);

@@ -356,25 +356,30 @@ TEST_F(Y4MSourceTest, StreamFailsAtTheFirstMissingFrame) {
     }
 }
 
-TEST_F(Y4MSourceTest, StreamServesTheHeldFrameAgainAndOnlyMovesForward) {
+// Each frame is handed out once, with no reference kept by the stream, so
+// that a filter changes it in place without a copy; requests only move forward.
+TEST_F(Y4MSourceTest, StreamHandsOutEachFrameOnceAndOnlyMovesForward) {
     const LayoutCase c = LayoutCases()[0];
     PipeFeeder feeder(BuildStream(c, 5));
     Y4MSource stream(feeder.ReadEnd(), "-", 5, Env());
 
     PVideoFrame first = stream.GetFrame(0, Env());
-    EXPECT_EQ(stream.GetFrame(0, Env()), first);
+    EXPECT_TRUE(first->IsWritable());
+    EXPECT_HOST_ERROR(stream.GetFrame(0, Env()),
+                      "Y4MSource: '-' is read in order, each frame once: frame 0 was asked for again");
     // A frame still held downstream keeps its samples when the stream moves on.
     PVideoFrame second = stream.GetFrame(1, Env());
     EXPECT_EQ(Difference(SampleBytes(first), SyntheticFrame(16, 8, 0)), "");
     EXPECT_EQ(Difference(SampleBytes(second), SyntheticFrame(16, 8, 1)), "");
     first = PVideoFrame();
     second = PVideoFrame();
-    // Skipping ahead reads over frame 2; frames released downstream may be reused.
+    // Skipping ahead reads over frame 2.
     EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3)), "");
     EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
     EXPECT_HOST_ERROR(stream.GetFrame(2, Env()),
                       "Y4MSource: '-' is read in order: frame 2 was asked for after frame 4");
-    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
+    EXPECT_HOST_ERROR(stream.GetFrame(4, Env()),
+                      "Y4MSource: '-' is read in order, each frame once: frame 4 was asked for again");
 }
 
 TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {

@@ -1,0 +1,23 @@
+// Writes a clip's frames in order while several workers request frames of
+// it at once, as vspipe --requests does: reading, filtering and writing
+// overlap, and at most `requests` frames are being made or wait for the
+// writer, so memory does not grow with the length of the clip.
+#pragma once
+
+#include <functional>
+
+#include "host/frame_writer.h"
+#include "plugin/host_interface.h"
+
+// The default of --requests: the number of cores, at least 1.
+int DefaultRequests();
+
+// As WriteFrames, with `requests` worker threads asking the clip for frames
+// first..last at once; requests == 1 is WriteFrames itself, on the calling
+// thread. Frames are written in order on the calling thread, which is also
+// the one that calls after_frame. When frame k fails, frames first..k-1 are
+// written and then k's error is raised, as the single-threaded loop does; no
+// frame after k is started once k has failed. An error of the writer stops
+// the workers; every worker has ended when this returns or raises.
+void WriteFramesPipelined(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,
+                          int requests, const std::function<void(int)>& after_frame = {});
