@@ -1,6 +1,8 @@
 // The polar curve filter on 1920x1080 YV12 frames, in bytes per second of the
-// planes it maps, beside memcpy of the same bytes; its chroma kernel against
-// the plain pair loop; and the load time of PolarHuemimic.
+// planes it maps, beside memcpy of the same bytes; its chroma kernels (the
+// plain pair loop, the word kernel, the AVX2 one) on the chroma planes alone;
+// and the load time of PolarHuemimic. HUEMIMIC_NO_SIMD=1 makes the filter use
+// its plain kernels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "filters/cpu_features.h"
 #include "filters/polar_kernels.h"
 #include "filters/saturation_map.h"
 #include "filters/yv12_apply_polar_curves.h"
@@ -148,10 +151,15 @@ void BM_FrameMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
-// The chroma part alone, on two 960x540 planes without pitch gaps. Arg 0:
-// picture-like content; 1: random pairs (every lookup a different place).
-template <void (*Kernel)(std::uint8_t*, std::uint8_t*, std::size_t, const ChromaMap&)>
-void BM_ChromaRows(benchmark::State& state) {
+// The chroma kernels alone, on two 960x540 planes without pitch gaps.
+enum class ChromaKernel { kPairLoop, kWord, kAvx2 };
+
+// Arg 0: picture-like content; 1: random pairs (every lookup a different place).
+void BM_ChromaRows(benchmark::State& state, ChromaKernel choice) {
+    if (choice == ChromaKernel::kAvx2 && !CpuHasAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
     constexpr int kChromaWidth = kWidth / 2;
     constexpr int kChromaHeight = kHeight / 2;
     const std::size_t size = std::size_t{kChromaWidth} * kChromaHeight;
@@ -172,10 +180,17 @@ void BM_ChromaRows(benchmark::State& state) {
     }
     const std::vector<std::uint8_t> u0 = u, v0 = v;
     const ChromaMap map = SaturationChromaMap(0.5, 127.0);
+    const ChromaLookupTable table(map);
+    const ChromaRowKernel kernel =
+        SelectChromaRowKernel(choice == ChromaKernel::kAvx2 ? KernelLevel::kAvx2 : KernelLevel::kPlain);
     for (auto _ : state) {
         for (int y = 0; y < kChromaHeight; ++y) {
             const std::size_t offset = std::size_t{static_cast<unsigned>(y)} * kChromaWidth;
-            Kernel(u.data() + offset, v.data() + offset, kChromaWidth, map);
+            if (choice == ChromaKernel::kPairLoop) {
+                ApplyChromaMapToRowsReference(u.data() + offset, v.data() + offset, kChromaWidth, map);
+            } else {
+                kernel(u.data() + offset, v.data() + offset, kChromaWidth, table);
+            }
         }
         benchmark::DoNotOptimize(u.data());
         benchmark::DoNotOptimize(v.data());
@@ -187,8 +202,25 @@ void BM_ChromaRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(size));
     state.SetLabel(state.range(0) == 0 ? "picture-like" : "random pairs");
 }
-BENCHMARK_TEMPLATE(BM_ChromaRows, ApplyChromaMapToRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_ChromaRows, ApplyChromaMapToRowsReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChromaRows, pair_loop, ChromaKernel::kPairLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChromaRows, word, ChromaKernel::kWord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChromaRows, avx2, ChromaKernel::kAvx2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The baseline of the chroma kernels: memcpy of the same two planes.
+void BM_ChromaMemcpy(benchmark::State& state) {
+    const std::size_t size = std::size_t{kWidth / 2} * (kHeight / 2);
+    const std::vector<std::uint8_t> u(size, 100), v(size, 150);
+    std::vector<std::uint8_t> u_out(size), v_out(size);
+    for (auto _ : state) {
+        std::memcpy(u_out.data(), u.data(), size);
+        std::memcpy(v_out.data(), v.data(), size);
+        benchmark::DoNotOptimize(u_out.data());
+        benchmark::DoNotOptimize(v_out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ChromaMemcpy)->Unit(benchmark::kMicrosecond);
 
 // Two polar histogram files, as WritePolarHistogram leaves them.
 PolarHistogram BenchHistogram(double inner, double outer, int luma_low, int luma_high) {
