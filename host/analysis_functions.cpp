@@ -1,9 +1,10 @@
 #include "host/analysis_functions.h"
 
 #include <cctype>
-#include <iterator>
+#include <cstddef>
 #include <locale>
 #include <sstream>
+#include <string>
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
@@ -40,7 +41,18 @@ std::string KindText(HistogramFileKind kind) {
 
 HistogramFile ReadHistogramFile(InputFile& file, const char* function, IScriptEnvironment* env) {
     if (!file.IsOpen()) RaiseReadError(env, function, "histogram file", file.Path(), file.Failure());
-    const std::string text{std::istreambuf_iterator<char>(file.Stream()), std::istreambuf_iterator<char>()};
+    // Histogram files are under 1 MiB; a device such as /dev/zero, or an
+    // endless pipe, is refused before it fills memory.
+    constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    std::string text;
+    char chunk[1 << 16];
+    for (std::streamsize got; (got = file.Stream().rdbuf()->sgetn(chunk, sizeof chunk)) > 0;) {
+        if (text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+            RaiseReadError(env, function, "histogram file", file.Path(),
+                           "it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
     HistogramFile histogram;
     histogram.kind = DetectHistogramFileKind(text);
     std::istringstream in(text);
