@@ -1,0 +1,92 @@
+// The command's histogram tools: --distance prints how far apart two
+// histogram files are, --picture draws their match; both refuse bad files
+// and bad command lines with the command's exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunHuemimic(const ScratchDirectory& directory, const std::string& arguments) {
+    const std::string out = directory.Path(".stdout");
+    const std::string err = directory.Path(".stderr");
+    const std::string command = "{ cd '" + directory.Root() + "' && " HUEMIMIC_CLI_PATH " " + arguments + " > '" +
+                                out + "' 2> '" + err + "' < /dev/null; }";
+    Outcome outcome;
+    outcome.status = RunCommand(command);
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err);
+    return outcome;
+}
+
+class HistogramToolCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Two flat grey clips two levels apart in Y, equal in U and V.
+        Measure("$808080", "a.hist");
+        Measure("$828080", "b.hist");
+    }
+    void Measure(const char* colour, const char* file) {
+        const AVSValue clip = host.Call("BlankClip", {}, {{"width", 64}, {"height", 48}, {"length", 2},
+                                                          {"color_yuv", std::stoi(colour + 1, nullptr, 16)}});
+        host.Call("WriteHistogram", {clip, AVSValue(directory.Path(file))});
+    }
+
+    TestHost host;
+    ScratchDirectory directory;
+};
+
+TEST_F(HistogramToolCommand, DistancePrintsOneLinePerChannel) {
+    const Outcome outcome = RunHuemimic(directory, "--distance a.hist b.hist");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "Y: largest CDF gap 1.0000, earth mover's distance 2.00 levels\n"
+              "U: largest CDF gap 0.0000, earth mover's distance 0.00 levels\n"
+              "V: largest CDF gap 0.0000, earth mover's distance 0.00 levels\n");
+}
+
+TEST_F(HistogramToolCommand, PictureWritesAnSvgDocument) {
+    const Outcome outcome = RunHuemimic(directory, "--picture match.svg a.hist b.hist");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    const std::string svg = ReadFile(directory.Path("match.svg"));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("a.hist"), std::string::npos);
+    EXPECT_NE(svg.find("b.hist"), std::string::npos);
+}
+
+TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
+    struct Row {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"--distance a.hist missing.hist", 1,
+         "huemimic: HistogramDistance: cannot read histogram file 'missing.hist': No such file or directory\n"},
+        {"--picture match.svg missing.hist b.hist", 1,
+         "huemimic: MatchPicture: cannot read histogram file 'missing.hist': No such file or directory\n"},
+        {"--picture no/such/dir/m.svg a.hist b.hist", 1,
+         "huemimic: MatchPicture: cannot write 'no/such/dir/m.svg': No such file or directory\n"},
+        {"--distance a.hist", 2, "huemimic: --distance needs two histogram files: the source, then the target\n"},
+        {"--picture m.svg a.hist", 2, "huemimic: --picture needs two histogram files: the source, then the target\n"},
+        {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
+    };
+    for (const Row& row : rows) {
+        const Outcome outcome = RunHuemimic(directory, row.arguments);
+        EXPECT_EQ(outcome.status, row.status) << row.arguments;
+        EXPECT_EQ(outcome.err, row.message) << row.arguments;
+        EXPECT_EQ(outcome.out, "") << row.arguments;
+    }
+    EXPECT_FALSE(FileExists(directory.Path("m.svg")));
+}
+
+}  // namespace
