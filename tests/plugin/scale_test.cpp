@@ -211,6 +211,7 @@ private:
 #endif
 #endif
 
+#if !defined(HUEMIMIC_UNDER_ASAN)
 // Peak memory of `run` in a child process, in KiB above what the child held
 // when it started; -1 when the child failed.
 long PeakGrowthInChild(const std::function<void()>& run) {
@@ -233,6 +234,7 @@ long PeakGrowthInChild(const std::function<void()>& run) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
     return WEXITSTATUS(status) * 1024L;
 }
+#endif
 
 TEST(LongClipTest, AHundredThousandFramesEveryThousandthHoldOneFrameAtATime) {
     std::vector<int> sampled;
