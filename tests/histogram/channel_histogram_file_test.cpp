@@ -103,16 +103,24 @@ TEST(ChannelHistogramFile, WritesLabelledLinesOfTabTerminatedValues) {
 }
 
 // A stream whose locale writes "0,5" must still get "0.5", and read it.
+// Streams of a locale whose decimal point is a comma, where no such system
+// locale is installed.
+struct CommaDecimalPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(ChannelHistogramFile, UsesAPointWhateverTheLocale) {
     std::locale comma;
+    bool system_locale = true;
     try {
         comma = std::locale("de_DE.UTF-8");
     } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        comma = std::locale(std::locale::classic(), new CommaDecimalPoint);
+        system_locale = false;
     }
     const std::locale previous = std::locale::global(comma);
     const std::string previous_c = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (system_locale) std::setlocale(LC_ALL, "de_DE.UTF-8");
 
     std::ostringstream probe;
     probe << 0.5;
