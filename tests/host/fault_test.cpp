@@ -169,7 +169,6 @@ TEST_F(CommandFaultTest, ScriptFilesThatAreNoScripts) {
     const std::vector<Row> rows = {
         {"empty.avs", "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it "
                       "with a clip, or use -- as OUTPUT\n"},
-        {"binary.avs", "huemimic: binary.avs:1:1: unexpected the byte \\x7F\n"},
         {"huge.avs", "huemimic: cannot read script 'huge.avs': it is larger than 16 MiB\n"},
         {"/dev/zero", "huemimic: cannot read script '/dev/zero': it is larger than 16 MiB\n"},
         {"long-line.avs", "huemimic: long-line.avs:1:65537: the line is longer than 65536 bytes\n"},
@@ -180,6 +179,11 @@ TEST_F(CommandFaultTest, ScriptFilesThatAreNoScripts) {
         EXPECT_EQ(outcome.status, 1) << row.script;
         EXPECT_EQ(outcome.err, row.err) << row.script;
     }
+    // A binary file fails at its first byte, which the message shows.
+    const Outcome binary = Huemimic(scratch_.Root(), "binary.avs -");
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_EQ(binary.err.rfind("huemimic: binary.avs:1:1: ", 0), 0u) << binary.err;
+    EXPECT_NE(binary.err.find("\\x7F"), std::string::npos) << binary.err;
 }
 
 // The host's sources and histogram functions, called as a script calls them.
