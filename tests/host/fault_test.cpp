@@ -218,6 +218,7 @@ TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
     WriteFile(Path("cut.y4m"), good.substr(0, good.size() - 100));
     WriteFile(Path("binary"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, '\xee'));
     WriteFile(Path("digits"), std::string(50'000'000, '7'));
+    WriteFile(Path("long-header.y4m"), "YUV4MPEG2 W16 H16 X" + std::string(50'000'000, 'x'));
     struct Row {
         std::string function;
         std::string file;
@@ -231,7 +232,10 @@ TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
         {"Y4MSource", "binary", {}, "Y4MSource: " + q("binary") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
         {"Y4MSource", "digits", {}, "Y4MSource: " + q("digits") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
         {"Y4MSource", "/dev/zero", {{"frames", 2}}, "Y4MSource: '/dev/zero' is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"Y4MSource", "long-header.y4m", {}, "Y4MSource: " + q("long-header.y4m") + " has a stream header longer than 4096 bytes"},
         {"RawSource", "empty", {}, "RawSource: " + q("empty") + " is empty"},
+        {"RawSource", "digits", {}, "RawSource: " + q("digits") + " holds 50000000 bytes, not a whole number of 768-byte frames "
+                                    "of 32x16 I420 (65104 frames and 128 bytes more): check width, height and pixel_type"},
         {"RawSource", "cut.y4m", {}, "RawSource: " + q("cut.y4m") + " holds 2278 bytes, not a whole number of 768-byte frames "
                                      "of 32x16 I420 (2 frames and 742 bytes more): check width, height and pixel_type"},
     };
