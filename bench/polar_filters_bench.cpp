@@ -202,7 +202,10 @@ void BM_ChromaRows(benchmark::State& state, ChromaKernel choice) {
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(size));
     state.SetLabel(state.range(0) == 0 ? "picture-like" : "random pairs");
 }
-BENCHMARK_CAPTURE(BM_ChromaRows, pair_loop, ChromaKernel::kPairLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChromaRows, pair_loop, ChromaKernel::kPairLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ChromaRows, word, ChromaKernel::kWord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ChromaRows, avx2, ChromaKernel::kAvx2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,8 @@ ChromaLookupTable::ChromaLookupTable(const ChromaMap& map)
     pairs_.push_back(ChromaPair{0, 0});
 }
 
-void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaLookupTable& table) {
+void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+                          const ChromaLookupTable& table) {
     const ChromaPair* pairs = table.Pairs();
     if constexpr (std::endian::native != std::endian::little) {
         ApplyPairsOneByOne(u, v, width, pairs);

@@ -30,7 +30,8 @@ using ChromaRowKernel = void (*)(std::uint8_t* u, std::uint8_t* v, std::size_t w
                                  const ChromaLookupTable& table);
 
 // The portable kernel: eight pairs per step in 64-bit words.
-void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaLookupTable& table);
+void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+                          const ChromaLookupTable& table);
 
 // The plain one-pair-at-a-time loop on the map itself: the reference every
 // kernel is tested against.

@@ -38,8 +38,10 @@ HUEMIMIC_AVX2 inline void MapBlock(std::uint8_t* u, std::uint8_t* v, const Chrom
                                            0, 4, 8, 12, -1, -1, -1, -1, 1, 5, 9, 13, -1, -1, -1, -1);
     const __m256i second = _mm256_setr_epi8(-1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, 1, 5, 9, 13,  //
                                             -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, 1, 5, 9, 13);
-    const __m256i low_out = _mm256_or_si256(_mm256_shuffle_epi8(pairs0, first), _mm256_shuffle_epi8(pairs1, second));
-    const __m256i high_out = _mm256_or_si256(_mm256_shuffle_epi8(pairs2, first), _mm256_shuffle_epi8(pairs3, second));
+    const __m256i low_out =
+        _mm256_or_si256(_mm256_shuffle_epi8(pairs0, first), _mm256_shuffle_epi8(pairs1, second));
+    const __m256i high_out =
+        _mm256_or_si256(_mm256_shuffle_epi8(pairs2, first), _mm256_shuffle_epi8(pairs3, second));
     // Per lane: U of pairs 0-7 and of 8-15, then V of the same; so the
     // halves put every byte back where its sample came from.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), _mm256_unpacklo_epi64(low_out, high_out));

@@ -10,6 +10,7 @@
 
 #include "filters/polar_kernels.h"
 
-void ApplyChromaMapToRowsAvx2(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaLookupTable& table);
+void ApplyChromaMapToRowsAvx2(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+                              const ChromaLookupTable& table);
 
 #endif

@@ -126,7 +126,9 @@ std::vector<NamedMap> Maps() {
     std::mt19937 random(kBaseSeed);
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<NamedMap> maps;
-    maps.push_back({"random", MapOf([&](int, int) { return ChromaPair{Byte(byte(random)), Byte(byte(random))}; })});
+    maps.push_back({"random", MapOf([&](int, int) {
+                        return ChromaPair{Byte(byte(random)), Byte(byte(random))};
+                    })});
     maps.push_back({"all (0, 0)", MapOf([](int, int) { return ChromaPair{0, 0}; })});
     maps.push_back({"all (255, 255)", MapOf([](int, int) { return ChromaPair{255, 255}; })});
     maps.push_back({"random 0 or 255", MapOf([&](int, int) {
@@ -212,8 +214,9 @@ TEST(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
                 const std::uint32_t seed =
                     kBaseSeed + static_cast<std::uint32_t>((m * 8192 + width) * kAlignments + alignment);
                 std::mt19937 random(seed);
-                const std::vector<std::uint8_t> u_contents = RandomSamples(width + 2 * kGuardBytes, extremes, random);
-                const std::vector<std::uint8_t> v_contents = RandomSamples(width + 2 * kGuardBytes, extremes, random);
+                const std::size_t size = width + 2 * kGuardBytes;
+                const std::vector<std::uint8_t> u_contents = RandomSamples(size, extremes, random);
+                const std::vector<std::uint8_t> v_contents = RandomSamples(size, extremes, random);
                 GuardedRow u_plain(u_contents, alignment);
                 GuardedRow v_plain(v_contents, v_alignment);
                 RunGuarded(u_plain, v_plain, width, [&](std::uint8_t* u, std::uint8_t* v, std::size_t n) {
@@ -254,7 +257,8 @@ TEST(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
     // diagonal, so a lookup of the next pair or with U and V crossed shows.
     const std::vector<MapCase> cases = {
         {"(v, u)", [](int u, int v) { return ChromaPair{Byte(v), Byte(u)}; }},
-        {"scrambled", [](int u, int v) { return ChromaPair{Byte(u * 7 + v * 3 + 1), Byte(v * 5 + u + 128)}; }},
+        {"scrambled",
+         [](int u, int v) { return ChromaPair{Byte(u * 7 + v * 3 + 1), Byte(v * 5 + u + 128)}; }},
     };
     constexpr std::size_t kPairs = 65536;
     constexpr std::size_t kWidth = kPairs + 45;  // 13 pairs past the last whole vector
