@@ -107,13 +107,19 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
     if (header.scan == Y4MScan::kComplete && header.header.FrameBytes() > kMaxStreamFrameBytes) return;
     const int frames = from_file.empty() ? 1 + static_cast<int>(bytes.size() % kMaxFrames)
                                          : static_cast<int>(from_file.size());
+    // Read on the asking thread or ahead on the stream's own, within a window.
+    StreamReading reading;
+    reading.window = 1 + static_cast<int>(bytes.size() % 3);
+    reading.read_ahead = bytes.size() % 2 == 1;
     std::vector<std::string> from_stream;
     try {
-        Y4MSource source(file.Rewound(), "fuzz.y4m", frames, &env);
-        for (int n = 0; n < frames; ++n) {
-            from_stream.push_back(FrameSamples(source.GetFrame(n, &env)));
-            // The last frame is held and may be asked for again.
-            if (FrameSamples(source.GetFrame(n, &env)) != from_stream.back()) std::abort();
+        Y4MSource source(file.Rewound(), "fuzz.y4m", frames, &env, reading);
+        for (int n = 0; n < frames; ++n) from_stream.push_back(FrameSamples(source.GetFrame(n, &env)));
+        // Each frame of a stream is handed out once; asking again is an error, not a crash.
+        try {
+            source.GetFrame(0, &env);
+            std::abort();
+        } catch (const AvisynthError&) {
         }
     } catch (const AvisynthError&) {
         // A stream that fails must fail when the file did, or hold fewer frames.
