@@ -64,8 +64,8 @@ void ProgressMeter::Show(const std::string& text) {
 
 PVideoFrame ProgressClip::GetFrame(int n, IScriptEnvironment* env) {
     if (!meter_->ListeningToSources()) return child->GetFrame(n, env);
-    if (started_ < 0.0) started_ = meter_->Now();
+    if (started_.load() < 0.0) started_.store(meter_->Now());
     PVideoFrame frame = child->GetFrame(n, env);
-    meter_->Update(n + 1, vi.num_frames, ++fetched_, started_);
+    meter_->Update(n + 1, vi.num_frames, fetched_.fetch_add(1) + 1, started_.load());
     return frame;
 }

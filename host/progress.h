@@ -3,6 +3,7 @@
 // frames that sources deliver to measuring functions.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,16 +31,17 @@ public:
     // Shows a held-back position and ends the line, if anything was shown.
     void Finish();
 
-    // Sources report only while the script loads: afterwards the writer reports.
-    void ListenToSources(bool listen) { listening_ = listen; }
-    bool ListeningToSources() const { return listening_; }
+    // Sources report only while the script loads: afterwards the writer
+    // reports. Read by every thread that asks a source for frames.
+    void ListenToSources(bool listen) { listening_.store(listen, std::memory_order_release); }
+    bool ListeningToSources() const { return listening_.load(std::memory_order_acquire); }
 
 private:
     void Show(const std::string& text);
 
     Sink sink_;
     Clock clock_;
-    bool listening_ = false;
+    std::atomic<bool> listening_{false};
     bool line_open_ = false;
     double last_shown_ = 0.0;
     std::string pending_;
@@ -48,7 +50,8 @@ private:
 
 // Passes every frame of a source through and reports each to the meter while
 // it listens to sources. The interpreter puts one around each source, so the
-// sources themselves need not know.
+// sources themselves need not know. Frames are reported only on the thread
+// that loads the script; after it, several workers may pass frames through.
 class ProgressClip final : public GenericVideoFilter {
 public:
     ProgressClip(PClip source, std::shared_ptr<ProgressMeter> meter)
@@ -58,6 +61,6 @@ public:
 
 private:
     std::shared_ptr<ProgressMeter> meter_;
-    double started_ = -1.0;
-    int fetched_ = 0;
+    std::atomic<double> started_{-1.0};
+    std::atomic<int> fetched_{0};
 };

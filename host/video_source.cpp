@@ -252,6 +252,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
 
 PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
+    PVideoFrame frame = env->NewVideoFrame(vi_);
+    const std::lock_guard<std::mutex> lock(decoding_);
     ErrorText error;
     const FFMS_Frame* decoded = FFMS_GetFrame(source_.get(), n, error.Info());
     if (!decoded)
@@ -260,7 +262,6 @@ PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
         Raise(env, "frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
                        std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) +
                        " instead of " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height));
-    PVideoFrame frame = env->NewVideoFrame(vi_);
     CopyPlane(decoded->Data[0], decoded->Linesize[0], *frame, PLANAR_Y);
     if (vi_.IsYV12()) {
         CopyPlane(decoded->Data[1], decoded->Linesize[1], *frame, PLANAR_U);

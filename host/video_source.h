@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
 
 private:
     std::string path_;
+    // FFMS2 decodes one frame at a time per source, into a buffer of its
+    // own that the next decode overwrites: requests take turns.
+    std::mutex decoding_;
     std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
     VideoInfo vi_;
     bool top_field_first_ = false;
