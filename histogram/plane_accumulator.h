@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "histogram/channel_histogram.h"
+#include "histogram/pair_count_kernels.h"
 #include "plugin/host_interface.h"
 
 class PlaneAccumulator {
@@ -31,4 +32,5 @@ private:
     std::array<std::int64_t, 256> totals_{};
     std::vector<std::uint32_t> pair_table_;  // 65536 counters, code = first + 256 * second
     std::int32_t pending_ = 0;
+    PairCountKernel count_pairs_;  // chosen once for this machine
 };
