@@ -21,8 +21,8 @@ struct StreamReading {
     // Requests may come this many frames apart: once frame h has been asked
     // for, frames before h - window + 1 are dropped and refused.
     int window = 1;
-    // Read on a thread of the stream's own, up to `window` frames past the
-    // last one asked for; otherwise on the asking thread, when asked.
+    // Read on a thread of the stream's own, a few frames past the last one
+    // asked for; otherwise on the asking thread, when asked.
     bool read_ahead = false;
 };
 
@@ -32,6 +32,9 @@ long ReadSomeBytes(int fd, std::string* bytes, std::size_t limit);
 
 class Y4MFrameStream {
 public:
+    // How far the reading thread may run past the frames of the window.
+    static constexpr int kReadAheadFrames = 2;
+
     // Reads frames from `fd` (kept open) after the stream header; `pending`
     // holds the bytes read past the header already. `name` is the stream's
     // name as messages quote it ("'-'").
@@ -70,7 +73,7 @@ private:
     int WindowStart() const { return asked_high_ - reading_.window + 1; }
     void DropBeforeWindow();
     bool MayReadAhead() const {
-        return read_next_ < vi_.num_frames && read_next_ - base_ < 2 * reading_.window + 1;
+        return read_next_ < vi_.num_frames && read_next_ - base_ < reading_.window + kReadAheadFrames;
     }
 
     const std::string name_;
