@@ -1,7 +1,8 @@
 // Counting speed of the channel histogram accumulators on 1920x1080 frames
 // from the host (realistic pitch), beside two baselines measured in the same
 // run: a plain ++count[byte] loop with 64-bit counters, and memcpy of the
-// same bytes (the memory limit).
+// same bytes (the memory limit). The pair counting kernels of each level are
+// measured on their own too, since AddPlane runs only the one chosen here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
+#include "filters/cpu_features.h"
+#include "histogram/pair_count_kernels.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
 #include "host/script_environment.h"
@@ -146,12 +150,53 @@ void AddPlane(benchmark::State& state, const PVideoFrame& frame) {
     state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
 }
 
+// The rows of the plane through one kernel into a table of pair counts,
+// cleared before any counter could overflow, as the accumulator does.
+template <KernelLevel Level>
+void CountPairsPlane(benchmark::State& state, const PVideoFrame& frame) {
+    const PairCountKernel kernel = SelectPairCountKernel(Level);
+    std::vector<std::uint32_t> table(65536, 0);
+    const std::int64_t words = frame->GetRowSize(PLANAR_Y) / 2;
+    std::int64_t pending = 0;
+    for (auto _ : state) {
+        if (pending + words * frame->GetHeight(PLANAR_Y) > PlaneAccumulator::kFlushThreshold) {
+            std::fill(table.begin(), table.end(), 0);
+            pending = 0;
+        }
+        const std::uint8_t* row = frame->GetReadPtr(PLANAR_Y);
+        for (int y = 0; y < frame->GetHeight(PLANAR_Y); ++y, row += frame->GetPitch(PLANAR_Y)) {
+            kernel(row, static_cast<std::size_t>(words), table.data());
+        }
+        pending += words * frame->GetHeight(PLANAR_Y);
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
+}
+
+// The baselines' row loops start a 64-byte line of their own: placed by
+// chance across two lines, g++'s five-instruction byte loop measured 40%
+// slower (1.46 against 2.4 GB/s on the constant plane), which would flatter
+// every ratio to it.
+[[gnu::noinline, gnu::aligned(64)]] void CountBytesOfRow(const std::uint8_t* row, int size, std::uint64_t* counts) {
+    for (int x = 0; x < size; ++x) ++counts[row[x]];
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void CountPixelBytesOfRow(const std::uint8_t* row, int size,
+                                                             std::array<std::uint64_t, 256>* counts) {
+    for (int x = 0; x + 4 <= size; x += 4) {
+        ++counts[0][row[x]];
+        ++counts[1][row[x + 1]];
+        ++counts[2][row[x + 2]];
+    }
+}
+
 void PlainLoopPlane(benchmark::State& state, const PVideoFrame& frame) {
     std::array<std::uint64_t, 256> counts{};
     for (auto _ : state) {
         const std::uint8_t* row = frame->GetReadPtr(PLANAR_Y);
         for (int y = 0; y < frame->GetHeight(PLANAR_Y); ++y, row += frame->GetPitch(PLANAR_Y)) {
-            for (int x = 0; x < frame->GetRowSize(PLANAR_Y); ++x) ++counts[row[x]];
+            CountBytesOfRow(row, frame->GetRowSize(PLANAR_Y), counts.data());
         }
         benchmark::DoNotOptimize(counts.data());
         benchmark::ClobberMemory();
@@ -186,11 +231,7 @@ void PlainLoopPixels(benchmark::State& state, const PVideoFrame& frame) {
     for (auto _ : state) {
         const std::uint8_t* row = frame->GetReadPtr();
         for (int y = 0; y < frame->GetHeight(); ++y, row += frame->GetPitch()) {
-            for (int x = 0; x + 4 <= frame->GetRowSize(); x += 4) {
-                ++counts[0][row[x]];
-                ++counts[1][row[x + 1]];
-                ++counts[2][row[x + 2]];
-            }
+            CountPixelBytesOfRow(row, frame->GetRowSize(), counts.data());
         }
         benchmark::DoNotOptimize(counts.data());
         benchmark::ClobberMemory();
@@ -216,11 +257,13 @@ void MemcpyPixels(benchmark::State& state, const PVideoFrame& frame) {
 // Each content's frames are made once and shared by its benchmarks.
 void RegisterAll() {
     using Measure = void (*)(benchmark::State&, const PVideoFrame&);
-    const std::array<std::pair<const char*, Measure>, 3> plane_measures = {{
+    std::vector<std::pair<const char*, Measure>> plane_measures = {
         {"AddPlane", AddPlane},
         {"PlainLoopPlane", PlainLoopPlane},
         {"MemcpyPlane", MemcpyPlane},
-    }};
+        {"CountPairsPlain", CountPairsPlane<KernelLevel::kPlain>},
+    };
+    if (CpuHasAvx2()) plane_measures.emplace_back("CountPairsAvx2", CountPairsPlane<KernelLevel::kAvx2>);
     const std::array<std::pair<const char*, Measure>, 3> pixel_measures = {{
         {"AddFrame", AddFrame},
         {"PlainLoopPixels", PlainLoopPixels},
