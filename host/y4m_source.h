@@ -1,9 +1,8 @@
 // Y4MSource: YUV4MPEG2 (8-bit 4:2:0) read natively. A regular file is
 // indexed at open by one pass over its FRAME headers, seeking over the
 // samples, and then read in any order. Standard input ("-"), or any file that
-// is not a regular file, is a stream: frames are read in increasing order, the
-// last one is held so that it can be asked for again, and the clip's length
-// must be given. Interlaced streams (It, Ib, Im) are served as woven frames;
+// is not a regular file, is a stream: its frames are read in order and each
+// is handed out once (see Y4MFrameStream), and the clip's length must be given. Interlaced streams (It, Ib, Im) are served as woven frames;
 // GetParity is true for top field first.
 #pragma once
 
