@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "histogram/pair_count_kernels.h"
+
 // Only these functions use AVX2, so the rest of the plug-in runs on any x86-64.
 #define HUEMIMIC_AVX2 __attribute__((target("avx2")))
 
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::size_t kBlockWords = 16;  // pair codes of one 32-byte vector
 constexpr std::size_t kBlockBytes = 2 * kBlockWords;
+// Blocks tested, spread over a row, to tell whether it has runs at all.
+constexpr std::size_t kSampledBlocks = 8;
 
 std::uint64_t LoadEight(const std::uint8_t* bytes) {
     std::uint64_t eight;
@@ -37,8 +41,6 @@ void CountBlock(const std::uint8_t* block, std::uint32_t* table) {
     for (std::size_t k = 0; k < kBlockBytes; k += 8) CountFour(LoadEight(block + k), table);
 }
 
-}  // namespace
-
 // Flat areas (a bar, a sky, the inside of a shape) make runs of one code.
 // Counted one by one, a run waits at every increment for the previous store
 // to the same counter; a block of 16 equal codes is added at once instead.
@@ -48,7 +50,7 @@ void CountBlock(const std::uint8_t* block, std::uint32_t* table) {
 // 1080p planes this beat memory order, four quarters and 64-byte runs taken
 // together; the codes are taken with 8-byte loads rather than out of the
 // vector, whose extractions cost more than the loads.
-HUEMIMIC_AVX2 void CountPairsInRowAvx2(const std::uint8_t* row, std::size_t words, std::uint32_t* table) {
+HUEMIMIC_AVX2 void CountPairsWithRuns(const std::uint8_t* row, std::size_t words, std::uint32_t* table) {
     const std::size_t half = words / (2 * kBlockWords) * kBlockBytes;  // bytes, whole blocks
     const std::uint8_t* a = row;
     const std::uint8_t* b = row + half;
@@ -73,6 +75,30 @@ HUEMIMIC_AVX2 void CountPairsInRowAvx2(const std::uint8_t* row, std::size_t word
         }
     }
     for (std::size_t k = half; k < words; ++k) ++table[row[2 * k] | row[2 * k + 1] << 8];
+}
+
+// True when one of the blocks sampled over the row is a run, or the row is
+// too short to sample. A row without runs (noise, fine texture) is counted by
+// the plain kernel, whose four quarters spread repeated codes further apart:
+// on 1080p rows of noise that measured 8 to 10% faster than the run kernel,
+// of which the samples took back about 2%.
+HUEMIMIC_AVX2 bool MayHaveRuns(const std::uint8_t* row, std::size_t words) {
+    const std::size_t blocks = words / kBlockWords;
+    if (blocks < kSampledBlocks) return true;
+    for (std::size_t i = 0; i < kSampledBlocks; ++i) {
+        if (IsRun(row + kBlockBytes * ((2 * i + 1) * blocks / (2 * kSampledBlocks)))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+HUEMIMIC_AVX2 void CountPairsInRowAvx2(const std::uint8_t* row, std::size_t words, std::uint32_t* table) {
+    if (MayHaveRuns(row, words)) {
+        CountPairsWithRuns(row, words, table);
+    } else {
+        CountPairsInRow(row, words, table);
+    }
 }
 
 #endif

@@ -127,7 +127,8 @@ Bytes MakeRow(std::size_t size, Byte byte) {
 
 // Random bytes, and the kinds of rows that take the fast kernel's run path or
 // come close to it: one value, one code made of two values, codes that change
-// at every pair, and runs of random lengths as flat areas of pictures have.
+// at every pair, runs of random lengths as flat areas of pictures have, and
+// noise with a few runs in it.
 std::vector<RowContent> Contents() {
     return {
         {"random bytes", [](std::size_t size, std::mt19937& random) { return MakeRow(size, [&](std::size_t) { return random(); }); }},
@@ -144,6 +145,19 @@ std::vector<RowContent> Contents() {
              while (row.size() < size) {
                  const std::size_t length = std::min<std::size_t>(random() % 70 + 1, size - row.size());
                  row.insert(row.end(), length, static_cast<std::uint8_t>(random() % 4 * 50));
+             }
+             return row;
+         }},
+        // Long rows of noise are counted with or without the run path depending
+        // on where their runs fall; these take both over the widths and alignments.
+        {"random bytes and three long runs",
+         [](std::size_t size, std::mt19937& random) {
+             Bytes row = MakeRow(size, [&](std::size_t) { return random(); });
+             for (int run = 0; run < 3 && size > 0; ++run) {
+                 const std::size_t start = random() % size;
+                 const std::size_t end = std::min(size, start + 40 + random() % 100);
+                 std::fill(row.begin() + static_cast<std::ptrdiff_t>(start), row.begin() + static_cast<std::ptrdiff_t>(end),
+                           static_cast<std::uint8_t>(random()));
              }
              return row;
          }},
