@@ -24,7 +24,9 @@ std::uint64_t LoadEight(const std::uint8_t* bytes) {
     return eight;
 }
 
-std::uint32_t FirstCode(const std::uint8_t* bytes) { return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8; }
+std::uint32_t FirstCode(const std::uint8_t* bytes) {
+    return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8;
+}
 
 // True when the 16 pair codes of the block are one code.
 HUEMIMIC_AVX2 inline bool IsRun(const std::uint8_t* block) {

@@ -56,7 +56,8 @@ std::vector<FastKernel> FastKernels() {
 // that sets a counter instead of adding to it is seen.
 class PairCountCheck {
 public:
-    explicit PairCountCheck(FastKernel fast) : fast_(fast), plain_table_(kPairCodes), fast_table_(kPairCodes) {}
+    explicit PairCountCheck(FastKernel fast)
+        : fast_(fast), plain_table_(kPairCodes), fast_table_(kPairCodes) {}
 
     void Expect(const Bytes& row, std::size_t alignment, std::mt19937& random, const std::string& label) {
         const std::size_t words = row.size() / 2;
@@ -72,7 +73,8 @@ public:
         Run(fast_.kernel, row, alignment, random, fast_table_);
         for (const auto& [code, count] : expected) {
             EXPECT_EQ(plain_table_[code], count) << "plain kernel, " << label << ", code " << code;
-            EXPECT_EQ(fast_table_[code], plain_table_[code]) << fast_.name << " kernel, " << label << ", code " << code;
+            EXPECT_EQ(fast_table_[code], plain_table_[code])
+                << fast_.name << " kernel, " << label << ", code " << code;
             plain_table_[code] = 0;
             fast_table_[code] = 0;
         }
@@ -82,10 +84,12 @@ public:
     // is left that Expect did not clear.
     void ExpectNothingElseCounted(const std::string& label) {
         const auto stray = [](const std::vector<std::uint32_t>& table) {
-            return std::find_if(table.begin(), table.end(), [](std::uint32_t count) { return count != 0; }) - table.begin();
+            return std::find_if(table.begin(), table.end(), [](std::uint32_t count) { return count != 0; }) -
+                   table.begin();
         };
         EXPECT_EQ(stray(plain_table_), static_cast<std::ptrdiff_t>(kPairCodes)) << "plain kernel, " << label;
-        EXPECT_EQ(stray(fast_table_), static_cast<std::ptrdiff_t>(kPairCodes)) << fast_.name << " kernel, " << label;
+        EXPECT_EQ(stray(fast_table_), static_cast<std::ptrdiff_t>(kPairCodes))
+            << fast_.name << " kernel, " << label;
     }
 
 private:
@@ -95,7 +99,8 @@ private:
         std::uniform_int_distribution<int> byte(0, 255);
         for (auto& b : storage) b = static_cast<std::uint8_t>(byte(random));
         const auto address = reinterpret_cast<std::uintptr_t>(storage.data() + kGuardBytes);
-        const std::size_t start = kGuardBytes + (kAlignments - address % kAlignments) % kAlignments + alignment % kAlignments;
+        const std::size_t start =
+            kGuardBytes + (kAlignments - address % kAlignments) % kAlignments + alignment % kAlignments;
         std::copy(row.begin(), row.end(), storage.begin() + static_cast<std::ptrdiff_t>(start));
 #ifdef PAIR_COUNT_TEST_ASAN
         const std::size_t end = start + row.size();
@@ -131,14 +136,24 @@ Bytes MakeRow(std::size_t size, Byte byte) {
 // noise with a few runs in it.
 std::vector<RowContent> Contents() {
     return {
-        {"random bytes", [](std::size_t size, std::mt19937& random) { return MakeRow(size, [&](std::size_t) { return random(); }); }},
-        {"one value", [](std::size_t size, std::mt19937&) { return MakeRow(size, [](std::size_t) { return 200; }); }},
+        {"random bytes",
+         [](std::size_t size, std::mt19937& random) {
+             return MakeRow(size, [&](std::size_t) { return random(); });
+         }},
+        {"one value",
+         [](std::size_t size, std::mt19937&) { return MakeRow(size, [](std::size_t) { return 200; }); }},
         {"alternating bytes",
-         [](std::size_t size, std::mt19937&) { return MakeRow(size, [](std::size_t x) { return x % 2 == 0 ? 17 : 230; }); }},
+         [](std::size_t size, std::mt19937&) {
+             return MakeRow(size, [](std::size_t x) { return x % 2 == 0 ? 17 : 230; });
+         }},
         {"alternating pairs",
-         [](std::size_t size, std::mt19937&) { return MakeRow(size, [](std::size_t x) { return x % 4 < 2 ? 40 + x % 2 : 41 - x % 2; }); }},
+         [](std::size_t size, std::mt19937&) {
+             return MakeRow(size, [](std::size_t x) { return x % 4 < 2 ? 40 + x % 2 : 41 - x % 2; });
+         }},
         {"a period of three bytes",
-         [](std::size_t size, std::mt19937&) { return MakeRow(size, [](std::size_t x) { return 60 + x % 3; }); }},
+         [](std::size_t size, std::mt19937&) {
+             return MakeRow(size, [](std::size_t x) { return 60 + x % 3; });
+         }},
         {"runs of random lengths",
          [](std::size_t size, std::mt19937& random) {
              Bytes row;
@@ -156,7 +171,8 @@ std::vector<RowContent> Contents() {
              for (int run = 0; run < 3 && size > 0; ++run) {
                  const std::size_t start = random() % size;
                  const std::size_t end = std::min(size, start + 40 + random() % 100);
-                 std::fill(row.begin() + static_cast<std::ptrdiff_t>(start), row.begin() + static_cast<std::ptrdiff_t>(end),
+                 std::fill(row.begin() + static_cast<std::ptrdiff_t>(start),
+                           row.begin() + static_cast<std::ptrdiff_t>(end),
                            static_cast<std::uint8_t>(random()));
              }
              return row;
@@ -169,7 +185,8 @@ std::vector<RowContent> Contents() {
 std::vector<std::size_t> Words() {
     std::vector<std::size_t> words;
     for (std::size_t n = 0; n <= 150; ++n) words.push_back(n);
-    for (const std::size_t n : {479, 480, 481, 959, 960, 961, 1023, 1024, 1025, 2047, 4099}) words.push_back(n);
+    for (const std::size_t n : {479, 480, 481, 959, 960, 961, 1023, 1024, 1025, 2047, 4099})
+        words.push_back(n);
     return words;
 }
 
@@ -183,7 +200,8 @@ TEST(PairCountKernels, MatchThePlainKernelOnRowsOfEveryWidthAndAlignment) {
             for (const std::size_t words : Words()) {
                 const std::string group = std::string(content.name) + ", " + std::to_string(words) + " words";
                 for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
-                    check.Expect(content.make(2 * words, random), alignment, random, group + ", alignment " + std::to_string(alignment));
+                    check.Expect(content.make(2 * words, random), alignment, random,
+                                 group + ", alignment " + std::to_string(alignment));
                 }
                 check.ExpectNothingElseCounted(group);
                 if (testing::Test::HasFailure()) return;
@@ -206,10 +224,14 @@ TEST(PairCountKernels, MatchThePlainKernelOnRunsBrokenAtEveryOffset) {
         std::function<std::uint8_t(std::size_t x, std::size_t offset)> byte;
     };
     const std::vector<Break> breaks = {
-        {"one byte differs", [](std::size_t x, std::size_t offset) { return std::uint8_t(x == offset ? 91 : 90); }},
-        {"a step to another value", [](std::size_t x, std::size_t offset) { return std::uint8_t(x < offset ? 90 : 35); }},
+        {"one byte differs",
+         [](std::size_t x, std::size_t offset) { return std::uint8_t(x == offset ? 91 : 90); }},
+        {"a step to another value",
+         [](std::size_t x, std::size_t offset) { return std::uint8_t(x < offset ? 90 : 35); }},
         {"a step within a code of two values",
-         [](std::size_t x, std::size_t offset) { return std::uint8_t(x < offset ? 90 + x % 2 : 92 + x % 2); }},
+         [](std::size_t x, std::size_t offset) {
+             return std::uint8_t(x < offset ? 90 + x % 2 : 92 + x % 2);
+         }},
     };
     std::mt19937 random(0x72756e73);
     for (const FastKernel& fast : kernels) {
@@ -218,10 +240,12 @@ TEST(PairCountKernels, MatchThePlainKernelOnRunsBrokenAtEveryOffset) {
             for (const std::size_t words : widths) {
                 const std::string group = std::string(broken.name) + ", " + std::to_string(words) + " words";
                 for (std::size_t offset = 0; offset < 2 * words; ++offset) {
-                    const Bytes row = MakeRow(2 * words, [&](std::size_t x) { return broken.byte(x, offset); });
+                    const Bytes row =
+                        MakeRow(2 * words, [&](std::size_t x) { return broken.byte(x, offset); });
                     const std::size_t alignment = (offset * 37 + words) % kAlignments;
                     check.Expect(row, alignment, random,
-                                 group + ", break at " + std::to_string(offset) + ", alignment " + std::to_string(alignment));
+                                 group + ", break at " + std::to_string(offset) + ", alignment " +
+                                     std::to_string(alignment));
                 }
                 check.ExpectNothingElseCounted(group);
                 if (testing::Test::HasFailure()) return;
