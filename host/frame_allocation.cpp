@@ -1,5 +1,6 @@
 #include "host/frame_allocation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,23 +23,36 @@ namespace {
 
 constexpr std::size_t kAlignment = 64;
 
+// Frame memory comes from plain malloc, aligned by hand: with several workers
+// allocating frames that another thread frees, glibc reuses malloc's blocks
+// but kept aligned_alloc's (a 15-worker run grew to hundreds of MB).
+struct AlignedBlock {
+    void* block = nullptr;       // what malloc returned, for free
+    std::uint8_t* data = nullptr;  // 64-byte aligned, inside the block
+};
+
+AlignedBlock AllocateBytes(std::size_t size) {
+    AlignedBlock memory;
+    memory.block = std::malloc(size + kAlignment);
+    if (!memory.block) throw std::bad_alloc();
+    const auto address = reinterpret_cast<std::uintptr_t>(memory.block);
+    memory.data = static_cast<std::uint8_t*>(memory.block) + (kAlignment - address % kAlignment) % kAlignment;
+    return memory;
+}
+
 class HostFrameBuffer final : public VideoFrameBuffer {
 public:
-    HostFrameBuffer(std::uint8_t* data, std::size_t size) : VideoFrameBuffer(data, size) {}
+    HostFrameBuffer(AlignedBlock memory, std::size_t size) : VideoFrameBuffer(memory.data, size), block_(memory.block) {}
     ~HostFrameBuffer() override {
 #ifdef HUEMIMIC_ASAN
         ASAN_UNPOISON_MEMORY_REGION(Data(), Size());
 #endif
-        std::free(Data());
+        std::free(block_);
     }
-};
 
-std::uint8_t* AllocateBytes(std::size_t size) {
-    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
-    void* memory = std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded);
-    if (!memory) throw std::bad_alloc();
-    return static_cast<std::uint8_t*>(memory);
-}
+private:
+    void* block_;
+};
 
 }  // namespace
 
@@ -69,8 +83,15 @@ PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_cou
         layouts[p].height = shapes[p].height;
         size += static_cast<std::size_t>(layouts[p].pitch) * static_cast<std::size_t>(shapes[p].height);
     }
-    std::uint8_t* data = AllocateBytes(size);
-    CountedHandle<VideoFrameBuffer> buffer(new HostFrameBuffer(data, size));
+    const AlignedBlock memory = AllocateBytes(size);
+    [[maybe_unused]] std::uint8_t* data = memory.data;  // the gaps are poisoned from it
+    CountedHandle<VideoFrameBuffer> buffer;
+    try {
+        buffer = CountedHandle<VideoFrameBuffer>(new HostFrameBuffer(memory, size));
+    } catch (...) {
+        std::free(memory.block);
+        throw;
+    }
 #ifdef HUEMIMIC_ASAN
     for (int p = 0; p < plane_count; ++p) {
         for (int row = 0; row < layouts[p].height; ++row) {
