@@ -91,9 +91,6 @@ protected:
                    {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 1),
                              [](int plane, int x, int y) { return static_cast<std::uint8_t>(plane * 60 + x + y); }),
                     Path("target.polar")});
-        std::string curve(256, '\0');
-        for (int v = 0; v < 256; ++v) curve[static_cast<std::size_t>(v)] = static_cast<char>(255 - v);
-        WriteFile(Path("curve.amp"), curve);
     }
 
     TestHost host_;
@@ -103,28 +100,28 @@ protected:
 // What a reader is given in place of a good file.
 struct Damage {
     const char* name;
-    std::function<void(const std::string& good, const std::string& path)> make;
+    std::function<void(const std::string& path)> make;
 };
 
 std::string PngStart() { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(4000, '\xff'); }
 
 const std::vector<Damage>& Damages() {
     static const std::vector<Damage> damages = {
-        {"empty", [](const std::string&, const std::string& path) { WriteFile(path, ""); }},
+        {"empty", [](const std::string& path) { WriteFile(path, ""); }},
         {"cut short", nullptr},  // at the reader's cut_after_tabs
-        {"binary", [](const std::string&, const std::string& path) { WriteFile(path, PngStart()); }},
+        {"binary", [](const std::string& path) { WriteFile(path, PngStart()); }},
         // 50 MB: read in bounded time and memory, and refused.
         {"a number of 50 million digits",
-         [](const std::string&, const std::string& path) { WriteFile(path, "Y\t" + std::string(50'000'000, '7')); }},
+         [](const std::string& path) { WriteFile(path, "Y\t" + std::string(50'000'000, '7')); }},
         {"a line of ten million values",
-         [](const std::string&, const std::string& path) {
+         [](const std::string& path) {
              std::string line = "Y\t";
              line.reserve(2 + 20'000'000);
              for (int i = 0; i < 10'000'000; ++i) line += "1\t";
              WriteFile(path, line);
          }},
-        {"missing", [](const std::string&, const std::string&) {}},
-        {"a directory", [](const std::string&, const std::string& path) { fs::create_directory(path); }},
+        {"missing", [](const std::string&) {}},
+        {"a directory", [](const std::string& path) { fs::create_directory(path); }},
     };
     return damages;
 }
@@ -189,7 +186,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
             ScratchDirectory outputs;
             const std::string bad = outputs.Path("bad"), out = outputs.Path("previous");
             if (damage.make) {
-                damage.make(good, bad);
+                damage.make(bad);
             } else {
                 std::size_t end = 0;
                 for (int tabs = 0; tabs < reader.cut_after_tabs; ++tabs) end = good.find('\t', end) + 1;
