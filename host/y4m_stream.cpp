@@ -211,12 +211,13 @@ void Y4MFrameStream::ReadAhead() {
 
 PVideoFrame Y4MFrameStream::Get(int n, IScriptEnvironment* env) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (n < WindowStart() || n < base_) {
+    const auto refuse_out_of_order = [&] {
         const std::string text = "Y4MSource: " + name_ + " is read in order: frame " + std::to_string(n) +
                                  " was asked for after frame " + std::to_string(asked_high_);
         lock.unlock();
         env->ThrowError(text.c_str());
-    }
+    };
+    if (n < WindowStart() || n < base_) refuse_out_of_order();
     if (n > asked_high_) {
         asked_high_ = n;
         DropBeforeWindow();
@@ -241,6 +242,8 @@ PVideoFrame Y4MFrameStream::Get(int n, IScriptEnvironment* env) {
         lock.unlock();
         env->ThrowError(text.c_str());
     }
+    // While this request waited, a later one may have moved the window past n.
+    if (n < base_) refuse_out_of_order();
     PVideoFrame frame = std::move(kept_[static_cast<std::size_t>(n - base_)]);
     if (!frame) {
         lock.unlock();
