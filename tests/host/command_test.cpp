@@ -11,32 +11,10 @@
 
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Outcome = CommandOutcome;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the command in `directory` with shell-quoted arguments; standard input
-// comes from `input` (a shell pipeline) or /dev/null.
 Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments, const std::string& input = "") {
-    const std::string out = directory.Path(".stdout"), err = directory.Path(".stderr");
-    // Grouped, so that the redirections are not overridden by those RunCommand adds.
-    const std::string command = "{ cd " + Quote(directory.Root()) + " && " + (input.empty() ? "" : input + " | ") +
-                                HUEMIMIC_CLI_PATH " " + arguments + " > " + Quote(out) + " 2> " + Quote(err) +
-                                (input.empty() ? " < /dev/null" : "") + "; }";
-    Outcome outcome;
-    std::string shell_output;
-    outcome.status = RunCommand(command, &shell_output);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err) + shell_output;
-    return outcome;
+    return RunHuemimic(directory.Root(), arguments, input);
 }
 
 // The bytes we expect of a BlankClip frame in 4:2:0: every sample of a plane the same.
@@ -186,7 +164,7 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
         EXPECT_EQ(outcome.err, "") << row.arguments;
     }
     // With standard output closed, a file still gets the frames and nothing else.
-    const std::string in_scratch = "cd " + Quote(scratch.Root()) + " && " HUEMIMIC_CLI_PATH " ";
+    const std::string in_scratch = "cd " + ShellQuote(scratch.Root()) + " && " HUEMIMIC_CLI_PATH " ";
     std::string err;
     EXPECT_EQ(RunCommand("{ " + in_scratch + "--eval 'BlankClip(width=8, height=8, length=1)' -c raw out.raw >&-; }", &err), 0)
         << err;
@@ -235,9 +213,9 @@ protected:
     // 64x48 frames that all differ, as ffmpeg's test source makes them.
     void SetUp() override {
         ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 10 "
-                             "-pix_fmt yuv420p -f yuv4mpegpipe " + Quote(scratch_.Path("in.y4m")) +
-                             " && ffmpeg -v error -nostdin -i " + Quote(scratch_.Path("in.y4m")) +
-                             " -f rawvideo -pix_fmt yuv420p " + Quote(scratch_.Path("in.raw"))),
+                             "-pix_fmt yuv420p -f yuv4mpegpipe " + ShellQuote(scratch_.Path("in.y4m")) +
+                             " && ffmpeg -v error -nostdin -i " + ShellQuote(scratch_.Path("in.y4m")) +
+                             " -f rawvideo -pix_fmt yuv420p " + ShellQuote(scratch_.Path("in.raw"))),
                   0);
         raw_ = ReadFile(scratch_.Path("in.raw"));
         ASSERT_EQ(raw_.size(), 10u * kFrameSize);
@@ -266,7 +244,7 @@ TEST_F(CommandWithVideoTest, MayWriteTheFileItReads) {
 TEST_F(CommandWithVideoTest, AStreamThatEndsEarlyFailsAndKeepsThePreviousOutput) {
     WriteFile(scratch_.Path("out.y4m"), "previous");
     const Outcome outcome =
-        Huemimic(scratch_, "--eval 'Y4MSource(\"-\", frames=12)' out.y4m", "cat " + Quote(scratch_.Path("in.y4m")));
+        Huemimic(scratch_, "--eval 'Y4MSource(\"-\", frames=12)' out.y4m", "cat " + ShellQuote(scratch_.Path("in.y4m")));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err.rfind("huemimic: Y4MSource: ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find("10"), std::string::npos) << outcome.err;
@@ -283,7 +261,7 @@ TEST_F(CommandWithVideoTest, PipesFramesThroughUnchanged) {
     ASSERT_EQ(RunCommand(source + " | " + checksums, &alone), 0) << alone;
     const std::string status_file = scratch_.Path("status");
     const int status = RunCommand(source + " | { " HUEMIMIC_CLI_PATH " --eval 'Y4MSource(\"-\", frames=50)' -; echo $? > " +
-                                      Quote(status_file) + "; } | " + checksums,
+                                      ShellQuote(status_file) + "; } | " + checksums,
                                   &through);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(status_file), "0\n");
@@ -294,8 +272,8 @@ TEST_F(CommandWithVideoTest, PipesFramesThroughUnchanged) {
 TEST(CommandTest, AReaderThatClosesThePipeEndsTheRunWithStatusOne) {
     ScratchDirectory scratch;
     const std::string err = scratch.Path("err"), status = scratch.Path("status");
-    RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(length=1000)' - 2> " + Quote(err) + "; echo $? > " +
-               Quote(status) + "; } | head -c 100 > /dev/null");
+    RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(length=1000)' - 2> " + ShellQuote(err) + "; echo $? > " +
+               ShellQuote(status) + "; } | head -c 100 > /dev/null");
     EXPECT_EQ(ReadFile(status), "1\n");
     std::smatch match;
     const std::string message = ReadFile(err);

@@ -9,24 +9,6 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunHuemimic(const ScratchDirectory& directory, const std::string& arguments) {
-    const std::string out = directory.Path(".stdout");
-    const std::string err = directory.Path(".stderr");
-    const std::string command = "{ cd '" + directory.Root() + "' && " HUEMIMIC_CLI_PATH " " + arguments + " > '" +
-                                out + "' 2> '" + err + "' < /dev/null; }";
-    Outcome outcome;
-    outcome.status = RunCommand(command);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
-    return outcome;
-}
-
 class HistogramToolCommand : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +27,7 @@ protected:
 };
 
 TEST_F(HistogramToolCommand, DistancePrintsOneLinePerChannel) {
-    const Outcome outcome = RunHuemimic(directory, "--distance a.hist b.hist");
+    const CommandOutcome outcome = RunHuemimic(directory.Root(), "--distance a.hist b.hist");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out,
               "Y: largest CDF gap 1.0000, earth mover's distance 2.00 levels\n"
@@ -54,7 +36,7 @@ TEST_F(HistogramToolCommand, DistancePrintsOneLinePerChannel) {
 }
 
 TEST_F(HistogramToolCommand, PictureWritesAnSvgDocument) {
-    const Outcome outcome = RunHuemimic(directory, "--picture match.svg a.hist b.hist");
+    const CommandOutcome outcome = RunHuemimic(directory.Root(), "--picture match.svg a.hist b.hist");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     const std::string svg = ReadFile(directory.Path("match.svg"));
@@ -81,7 +63,7 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
     };
     for (const Row& row : rows) {
-        const Outcome outcome = RunHuemimic(directory, row.arguments);
+        const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
         EXPECT_EQ(outcome.status, row.status) << row.arguments;
         EXPECT_EQ(outcome.err, row.message) << row.arguments;
         EXPECT_EQ(outcome.out, "") << row.arguments;

@@ -427,30 +427,10 @@ INSTANTIATE_TEST_SUITE_P(OnTheAskingThreadAndReadAhead, StreamWindowTest, ::test
 
 // ---- The command ----
 
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Outcome = CommandOutcome;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `input | huemimic arguments > out 2> err` in the directory.
 Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments, const std::string& input = "") {
-    const std::string out = directory.Path(".stdout"), err = directory.Path(".stderr");
-    const std::string command = "{ cd " + ShellQuote(directory.Root()) + " && " + (input.empty() ? "" : input + " | ") +
-                                HUEMIMIC_CLI_PATH " " + arguments + " > " + ShellQuote(out) + " 2> " +
-                                ShellQuote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
-    Outcome outcome;
-    std::string shell_output;
-    outcome.status = RunCommand(command, &shell_output);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err) + shell_output;
-    return outcome;
+    return RunHuemimic(directory.Root(), arguments, input);
 }
 
 class PipelineCommandTest : public ::testing::Test {

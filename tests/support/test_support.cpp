@@ -106,3 +106,23 @@ int RunCommand(const std::string& command, std::string* output) {
     if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments, const std::string& input) {
+    const std::string out = directory + "/.stdout", err = directory + "/.stderr";
+    // Grouped, so that the redirections are not overridden by those RunCommand adds.
+    const std::string command = "{ cd " + ShellQuote(directory) + " && " + (input.empty() ? "" : input + " | ") +
+                                HUEMIMIC_CLI_PATH " " + arguments + " > " + ShellQuote(out) + " 2> " +
+                                ShellQuote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
+    CommandOutcome outcome;
+    std::string shell_output;
+    outcome.status = RunCommand(command, &shell_output);
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err) + shell_output;
+    return outcome;
+}

@@ -85,6 +85,20 @@ bool FileExists(const std::string& path);
 // Runs a shell command, returns its exit status; captures standard output and error.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// The text as one word of a shell command, whatever it holds.
+std::string ShellQuote(const std::string& text);
+
+struct CommandOutcome {
+    int status = -1;
+    std::string out;  // the command's standard output
+    std::string err;  // its standard error, and anything the shell said
+};
+
+// Runs `input | huemimic arguments` in `directory` (the built command, the
+// arguments as shell text); standard input is /dev/null when `input` is empty.
+CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
+                           const std::string& input = "");
+
 // Expects `body` to raise an AvisynthError whose message is exactly `message`.
 #define EXPECT_HOST_ERROR(body, message)                                 \
     do {                                                                 \
