@@ -18,9 +18,9 @@
 namespace {
 
 constexpr const char* kScriptName = "fuzz.avs";
-// Frames of at most this many samples, so that a script of many BlankClips
-// stays within the fuzzer's memory limit.
-constexpr long long kMaxSamples = 256 * 256;
+// Frames of at most BlankClip's default size, so that a script of many
+// BlankClips stays within the fuzzer's memory limit.
+constexpr long long kMaxSamples = 640 * 480;
 
 ApplyFunc blank_clip = nullptr;
 
