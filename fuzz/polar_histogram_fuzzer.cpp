@@ -1,6 +1,7 @@
 // The polar histogram reader on arbitrary bytes. A file that reads is written
-// back and read again (the standard form must always read), and matched
-// both ways against a flat histogram, as PolarHuemimic would.
+// back and read again (the standard form must always read), matched both
+// ways against a flat histogram, as PolarHuemimic would, and compared and
+// drawn as HistogramDistance and MatchPicture would.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "histogram/polar_histogram_file.h"
+#include "host/histogram_distance.h"
+#include "host/match_picture.h"
 #include "matching/polar_matching.h"
 
 namespace {
@@ -51,8 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MatchPolarCurves(histogram, flat);
     MatchPolarCurves(flat, histogram);
 
-    // What the writer prints of a histogram of plain fractions reads again.
+    const std::string report = DistanceReport(PolarHistogramDistance(histogram, flat));
+    const std::string picture = PolarMatchPicture(histogram, flat, {"source", "target"});
+
     if (Plain(histogram)) {
+        // Of plain fractions, neither may hold a number that is not one.
+        for (const std::string* text : {&report, &picture}) {
+            if (text->find("nan") != std::string::npos || text->find("inf") != std::string::npos) std::abort();
+        }
+        // What the writer prints of them reads again.
         std::ostringstream out;
         WritePolarHistogramFile(out, histogram);
         PolarHistogram again;
