@@ -248,10 +248,10 @@ TEST(LongClipTest, AHundredThousandFramesEveryThousandthHoldOneFrameAtATime) {
         const PClip clip(fresh);
         const auto measure = [&] { host.Call(function, {clip, scratch.Path("long")}, {{"every", 1000}}); };
 #if !defined(HUEMIMIC_UNDER_ASAN)
-        // A frame is 3 MiB: 100 frames held would be 300 MiB. The peak stays
-        // near 50 MiB (frames in flight, tables, the file's text) whether 10
-        // or 1,000 frames are measured. AddressSanitizer keeps freed memory in
-        // quarantine, so the peak means nothing there.
+        // A frame is 3 MiB: 100 frames held would be 300 MiB. The peak grows
+        // by at most about 50 MiB (frames in flight, tables, the file's text)
+        // whether 10 or 1,000 frames are measured. AddressSanitizer keeps
+        // freed memory in quarantine, so the peak means nothing there.
         const long growth = PeakGrowthInChild(measure);
         EXPECT_GE(growth, 0) << function;
         EXPECT_LT(growth, 80 * 1024) << function << ": peak memory grew by " << growth << " KiB";
