@@ -41,11 +41,12 @@ struct Outcome {
 // Runs the command in `directory`: `arguments` as the shell sees them,
 // `redirect` for its standard output (a file by default), `input` a pipeline
 // that feeds its standard input (/dev/null by default).
+// `program` is the command to run, the built one by default.
 Outcome Huemimic(const std::string& directory, const std::string& arguments, const std::string& redirect = "",
-                 const std::string& input = "", const std::string& as_user = "") {
+                 const std::string& input = "", const std::string& program = HUEMIMIC_CLI_PATH) {
     const std::string err = directory + "/.stderr";
-    const std::string command = "{ cd " + Quote(directory) + " && " + (input.empty() ? "" : input + " | ") + as_user +
-                                HUEMIMIC_CLI_PATH " " + arguments + " " +
+    const std::string command = "{ cd " + Quote(directory) + " && " + (input.empty() ? "" : input + " | ") + program +
+                                " " + arguments + " " +
                                 (redirect.empty() ? "> " + Quote(directory + "/.stdout") : redirect) + " 2> " +
                                 Quote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
     Outcome outcome;
@@ -128,9 +129,18 @@ TEST_F(CommandFaultTest, AFrameOutputThatCannotBeWrittenKeepsThePreviousFile) {
     fs::permissions(Path("in.y4m"), fs::perms::others_read, fs::perm_options::add);
     fs::permissions(Path("locked"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(Path("locked"), fs::perms::owner_write, fs::perm_options::remove);
-    // Root passes every permission check, so the command runs as nobody then.
-    const std::string as_nobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const Outcome locked = Huemimic(scratch_.Root(), clip + "locked/out.y4m", "> /dev/null", "", as_nobody);
+    // Root passes every permission check, so the command runs as nobody then:
+    // a copy of it and its plug-in, since nobody may not reach the build tree.
+    std::string program = HUEMIMIC_CLI_PATH;
+    if (geteuid() == 0) {
+        fs::create_directory(Path("bin"));
+        fs::copy_file(HUEMIMIC_CLI_PATH, Path("bin/huemimic"));
+        fs::copy_file(HUEMIMIC_PLUGIN_PATH, Path("bin/libhuemimic.so"));
+        for (const char* name : {"bin", "bin/huemimic", "bin/libhuemimic.so"})
+            fs::permissions(Path(name), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(Path("bin/huemimic"));
+    }
+    const Outcome locked = Huemimic(scratch_.Root(), clip + "locked/out.y4m", "> /dev/null", "", program);
     fs::permissions(Path("locked"), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, "huemimic: cannot write 'locked/out.y4m': Permission denied\n");
