@@ -84,7 +84,7 @@ public:
             if (c == '+' || c == '-') c = Take(c);
             while (IsDigit(c)) c = Take(c);
         }
-        if (token_.empty()) return false;
+        if (token_.empty() || token_.size() > kMaxValueLength) return false;
         const char* end = token_.data() + token_.size();
         return ParseHistogramValue(token_.data(), end, value) == end;
     }
@@ -93,10 +93,14 @@ private:
     static bool IsSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
     static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
+    // Far longer than any number a writer prints. A longer run of digits is
+    // refused as not a number, before an endless one (a pipe) fills memory.
+    static constexpr std::size_t kMaxValueLength = 1024;
+
     int Take(int c) {
         token_.push_back(static_cast<char>(c));
         Advance();
-        return Peek();
+        return token_.size() > kMaxValueLength ? std::char_traits<char>::eof() : Peek();
     }
 
     std::istream& in_;

@@ -2,18 +2,24 @@
 // of the plug-in that reads or writes a file: each refuses with a message that
 // names the function, the file and what is wrong, and no file is lost or left
 // half-written (the previous output stays as it was, no temporary is left).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/blank_clip.h"
@@ -205,25 +211,83 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
     }
 }
 
-// /dev/zero never ends: a reader must stop on the first byte, or at a bound,
-// instead of filling memory.
+// A named pipe that, once a reader opens it, carries "Y" and a tab and then
+// digits without end, until the reader closes it.
+class EndlessDigits {
+public:
+    explicit EndlessDigits(std::string path) : path_(std::move(path)) {
+        if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("cannot make a named pipe");
+        previous_ = std::signal(SIGPIPE, SIG_IGN);
+        writer_ = std::thread([this] { Write(); });
+    }
+    EndlessDigits(const EndlessDigits&) = delete;
+    EndlessDigits& operator=(const EndlessDigits&) = delete;
+    ~EndlessDigits() {
+        stop_ = true;
+        writer_.join();
+        std::signal(SIGPIPE, previous_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Write() {
+        int fd = -1;
+        // Not blocking: the open waits for a reader only as long as the test runs.
+        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) usleep(1000);
+        if (fd < 0) return;
+        std::string bytes = "Y\t" + std::string(65536, '1');
+        std::size_t from = 0;
+        while (!stop_) {
+            const ssize_t got = write(fd, bytes.data() + from, bytes.size() - from);
+            if (got < 0 && errno == EAGAIN) {
+                usleep(100);
+            } else if (got < 0) {
+                break;  // the reader has gone
+            } else {
+                from += static_cast<std::size_t>(got);
+                if (from == bytes.size()) bytes = std::string(65536, '1'), from = 0;
+            }
+        }
+        close(fd);
+    }
+
+    std::string path_;
+    void (*previous_)(int) = SIG_DFL;
+    std::atomic<bool> stop_{false};
+    std::thread writer_;
+};
+
+// /dev/zero and a pipe of digits never end: a reader must stop at the first
+// byte that cannot be, or at a bound, instead of filling memory.
 TEST_F(FaultTest, EndlessInputIsRefused) {
     const auto clip = PatternClip(&host_.Env(), VideoInfo::CS_YV12, 1);
     struct Row {
         const char* name;
-        std::function<void()> call;
-        std::string message;
+        std::function<void(const std::string& endless)> call;
+        std::string description;  // for /dev/zero, then for the pipe
+        std::string pipe_description;
     };
+    const std::string too_large = "it is larger than 64 MiB";
     const std::vector<Row> rows = {
-        {"Huemimic", [&] { host_.Call("Huemimic", {clip, "/dev/zero", Path("target.hist")}); },
-         "Huemimic: cannot read histogram file '/dev/zero': line 1: expected label Y, found the byte 0x00"},
-        {"CopyPolarHistogram", [&] { host_.Call("CopyPolarHistogram", {"/dev/zero", Path("copy.polar")}); },
-         "CopyPolarHistogram: cannot read histogram file '/dev/zero': it is larger than 64 MiB"},
-        {"PolarHuemimic", [&] { host_.Call("PolarHuemimic", {clip, Path("source.polar"), "/dev/zero"}); },
-         "PolarHuemimic: cannot read histogram file '/dev/zero': it is larger than 64 MiB"},
+        {"Huemimic", [&](const std::string& endless) { host_.Call("Huemimic", {clip, endless, Path("target.hist")}); },
+         "line 1: expected label Y, found the byte 0x00", "line 1: value 1 is not a number"},
+        {"WriteHuemimicCurve",
+         [&](const std::string& endless) { host_.Call("WriteHuemimicCurve", {Path("out.curve"), Path("source.hist"), endless}); },
+         "line 1: expected label Y, found the byte 0x00", "line 1: value 1 is not a number"},
+        {"CopyPolarHistogram", [&](const std::string& endless) { host_.Call("CopyPolarHistogram", {endless, Path("copy.polar")}); },
+         too_large, too_large},
+        {"PolarHuemimic", [&](const std::string& endless) { host_.Call("PolarHuemimic", {clip, Path("source.polar"), endless}); },
+         too_large, too_large},
     };
-    for (const Row& row : rows) EXPECT_EQ(Outcome(row.call), row.message) << row.name;
+    for (const Row& row : rows) {
+        const std::string prefix = std::string(row.name) + ": cannot read histogram file '";
+        EXPECT_EQ(Outcome([&] { row.call("/dev/zero"); }), prefix + "/dev/zero': " + row.description) << row.name;
+        const EndlessDigits pipe(Path("endless"));
+        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }), prefix + pipe.Path() + "': " + row.pipe_description) << row.name;
+        fs::remove(pipe.Path());
+    }
     EXPECT_FALSE(FileExists(Path("copy.polar")));
+    EXPECT_FALSE(FileExists(Path("out.curve")));
 }
 
 TEST_F(FaultTest, ACurveMapFileThatIsNotOneIsRefused) {
