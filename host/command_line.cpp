@@ -119,6 +119,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (app.count("--picture") > 0 && distance) return UsageError("give --picture or --distance, not both");
         if (script.empty() || output.empty() || discard)
             return UsageError(std::string(option) + " needs two histogram files: the source, then the target");
+        if (!distance && picture.empty()) return UsageError("--picture needs the name of the SVG file to write");
         CommandLine command;
         command.action = distance ? CommandLine::Action::kDistance : CommandLine::Action::kPicture;
         command.options.picture_path = picture;

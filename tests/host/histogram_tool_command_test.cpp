@@ -61,6 +61,7 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         {"--distance a.hist", 2, "huemimic: --distance needs two histogram files: the source, then the target\n"},
         {"--picture m.svg a.hist", 2, "huemimic: --picture needs two histogram files: the source, then the target\n"},
         {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
+        {"--picture '' a.hist b.hist", 2, "huemimic: --picture needs the name of the SVG file to write\n"},
     };
     for (const Row& row : rows) {
         const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
