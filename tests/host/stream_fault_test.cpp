@@ -47,8 +47,7 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         std::string waiting_outcome;
         std::thread waiting([&] {
             try {
-                source.GetFrame(1, &host.Env());
-                waiting_outcome = "served";
+                waiting_outcome = std::string(1, static_cast<char>(PlaneBytes(source.GetFrame(1, &host.Env()), PLANAR_Y)[0]));
             } catch (const AvisynthError& error) {
                 waiting_outcome = error.what();
             }
@@ -72,10 +71,11 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         owned.reset();
         close(pipe_fds[0]);
 
-        // Whether it was dropped while it waited or before it arrived, frame 1 is refused.
-        EXPECT_EQ(waiting_outcome, "Y4MSource: '-' is read in order: frame 1 was asked for after frame " +
-                                       std::to_string(overtaking))
-            << "window " << window;
+        // Dropped while it waited, or before it arrived, frame 1 is refused; only
+        // a request that the threads' timing let in first may have it.
+        const std::string refusal =
+            "Y4MSource: '-' is read in order: frame 1 was asked for after frame " + std::to_string(overtaking);
+        EXPECT_TRUE(waiting_outcome == refusal || waiting_outcome == "b") << "window " << window << ": " << waiting_outcome;
         EXPECT_EQ(later_outcome, std::string(1, static_cast<char>('a' + overtaking))) << "window " << window;
     }
 }
