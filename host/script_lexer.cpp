@@ -21,7 +21,7 @@ std::string DescribeCharacter(char c) {
     if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
     char text[8];
     std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return std::string("the byte ") + text;
+    return std::string("byte ") + text;
 }
 
 // A '.' followed by a digit starts a float unless it follows something that a

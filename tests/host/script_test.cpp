@@ -177,7 +177,7 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"x = $", "t.avs:1:5: '$' must be followed by hexadecimal digits"},
         {"x = $FG", "t.avs:1:7: unexpected 'G' in a hexadecimal number"},
         {"x = 12ab", "t.avs:1:7: unexpected 'a' after a number"},
-        {"x = \x01", "t.avs:1:5: unexpected the byte \\x01"},
+        {"x = \x01", "t.avs:1:5: unexpected byte \\x01"},
         {"true = 1", "t.avs:1:1: 'true' cannot be assigned to"},
         {"x = ", "t.avs:1:5: expected a value, found the end of the line"},
         {"x = (1", "t.avs:1:7: expected ')', found the end of the line"},
