@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <locale>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
@@ -124,6 +125,17 @@ int ReadChromaRow(Cursor& text, double* row, bool last_row) {
     return row_line;
 }
 
+// Reads the text in place from an offset on, without a copy of it (a file
+// may be tens of megabytes; the luma row is one line of it).
+class TextViewBuffer : public std::streambuf {
+public:
+    TextViewBuffer(const std::string& text, std::size_t from) {
+        char* data = const_cast<char*>(text.data());  // only ever read
+        setg(data + from, data + from, data + text.size());
+    }
+    std::size_t Consumed() const { return static_cast<std::size_t>(gptr() - eback()); }
+};
+
 // The luma label and row, read with the channel file's row reader from a
 // stream over the same text; leaves the cursor on the first label.
 Distribution ReadLumaPart(const std::string& text, Cursor& cursor) {
@@ -131,16 +143,17 @@ Distribution ReadLumaPart(const std::string& text, Cursor& cursor) {
     const int label_line = cursor.Line();
     const char label = cursor.AtEnd() ? '\0' : cursor.Take();
 
-    std::istringstream stream(text);
+    const std::size_t row_start = cursor.Offset();
+    TextViewBuffer view(text, row_start);
+    std::istream stream(&view);
     stream.imbue(std::locale::classic());
-    stream.seekg(static_cast<std::streamoff>(cursor.Offset()));
     Distribution luma{};
     const int line = ReadHistogramRow(stream, luma, cursor.Line());
 
     if (label != 'Y') Fail(label_line, "expected label Y, found " + Shown(label));
     const std::string missing_labels = "expected labels U V, found the end of the file";
     if (stream.eof()) Fail(line, missing_labels);
-    cursor.MoveTo(static_cast<std::size_t>(stream.tellg()), line);
+    cursor.MoveTo(row_start + view.Consumed(), line);
     cursor.SkipWhiteSpace();
     if (cursor.AtEnd()) Fail(cursor.Line(), missing_labels);
     return luma;
