@@ -8,6 +8,7 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/histogram_text.h"
 #include "histogram/normalise_table.h"
 #include "histogram/number_text.h"
 
@@ -38,25 +39,6 @@ std::string Shown(char c) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "the byte 0x%02X", static_cast<unsigned>(byte));
     return hex;
-}
-
-// A polar histogram file is under 1 MiB; an input far larger (a device such
-// as /dev/zero, an endless pipe) is refused before it fills memory.
-constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
-
-// The rest of the stream, read in one go: the table is parsed from memory.
-std::string ReadRest(std::istream& in) {
-    std::string text;
-    if (!in.good()) return text;
-    std::streambuf* buffer = in.rdbuf();
-    char chunk[1 << 16];
-    for (std::streamsize got; (got = buffer->sgetn(chunk, sizeof chunk)) > 0;) {
-        if (text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-            throw HistogramInputError("it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    return text;
 }
 
 // A position in the text held in memory, with the line it is on.
@@ -185,7 +167,7 @@ std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& h
 
 std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram) {
     const std::streampos start = in.good() ? in.tellg() : std::streampos(-1);
-    const std::string text = ReadRest(in);
+    const std::string text = ReadHistogramText(in);
     Cursor cursor(text);
 
     Distribution luma = ReadLumaPart(text, cursor);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/histogram_text.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/histogram_distance.h"
 #include "host/match_picture.h"
@@ -41,17 +42,11 @@ std::string KindText(HistogramFileKind kind) {
 
 HistogramFile ReadHistogramFile(InputFile& file, const char* function, IScriptEnvironment* env) {
     if (!file.IsOpen()) RaiseReadError(env, function, "histogram file", file.Path(), file.Failure());
-    // Histogram files are under 1 MiB; a device such as /dev/zero, or an
-    // endless pipe, is refused before it fills memory.
-    constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
     std::string text;
-    char chunk[1 << 16];
-    for (std::streamsize got; (got = file.Stream().rdbuf()->sgetn(chunk, sizeof chunk)) > 0;) {
-        if (text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-            RaiseReadError(env, function, "histogram file", file.Path(),
-                           "it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
+    try {
+        text = ReadHistogramText(file.Stream());
+    } catch (const HistogramInputError& error) {
+        RaiseReadError(env, function, "histogram file", file.Path(), error.Description());
     }
     HistogramFile histogram;
     histogram.kind = DetectHistogramFileKind(text);
