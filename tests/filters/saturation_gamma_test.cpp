@@ -3,12 +3,42 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "filters/chroma_offset.h"
 #include "filters/saturation_map.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// Nearest integer, halves away from zero, so that mirrored offsets give
+// mirrored results; the range bounds and not-a-number as the map needs them.
+TEST(RoundChromaOffset, RoundsHalvesAwayFromZeroAndClamps) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, int>> rows = {
+        {0.5, 1},
+        {-0.5, -1},
+        {1.5, 2},
+        {-1.5, -2},
+        {2.5, 3},
+        {-2.5, -3},
+        {0.49999999999999994, 0},
+        {-0.49999999999999994, 0},
+        {2.4, 2},
+        {-2.6, -3},
+        {0.0, 0},
+        {126.5, 127},
+        {-127.5, -128},
+        {300, 127},
+        {-300, -128},
+        {inf, 127},
+        {-inf, -128},
+        {nan, 0},
+    };
+    for (const auto& [offset, expected] : rows) EXPECT_EQ(RoundChromaOffset(offset), expected) << offset;
+}
 
 struct MapCase {
     double gamma;
@@ -42,6 +72,10 @@ TEST(SaturationChromaMap, MapsPairsToTheirNearestScaledOffsets) {
         {1, 127, 0, 0, 0, 0},
         {1, 127, 192, 128, 192, 128},
         {1, 127, 255, 255, 255, 255},
+        // fixed 128 with gamma 2 halves the offset 8 exactly: halves go away from 0.
+        {2, 128, 120, 128, 127, 128},
+        {2, 128, 136, 128, 129, 128},
+        {2, 128, 128, 120, 128, 127},
         // Another fixed distance stays fixed.
         {0.5, 64, 192, 128, 192, 128},
         {0.5, 64, 160, 128, 173, 128},
@@ -99,10 +133,14 @@ TEST(SaturationChromaMap, FixedZeroMapsEveryPairToTheCentre) {
 }
 
 // Every vector keeps its axis, and a mirrored vector (away from the clamp,
-// where 127 and -128 differ) gets the mirrored result.
+// where 127 and -128 differ) gets the mirrored result. fixed 128 with gamma 2
+// or 3 gives exact halves (8 / 128 of 8 is 0.5), where rounding shows.
 TEST(SaturationChromaMap, IsSymmetricAboutTheNeutralPoint) {
-    for (const double gamma : {0.5, 2.0, 0.8, 1.7}) {
-        const ChromaMap map = SaturationChromaMap(gamma, 127.0);
+    const std::vector<std::pair<double, double>> settings = {{0.5, 127}, {2, 127}, {0.8, 127}, {1.7, 127},
+                                                             {2, 128},   {3, 128}, {0.5, 128}};
+    for (const auto& [gamma, fixed] : settings) {
+        SCOPED_TRACE(::testing::Message() << "fixed " << fixed);
+        const ChromaMap map = SaturationChromaMap(gamma, fixed);
         for (int u = 1; u < 256; ++u) {
             for (int v = 1; v < 256; ++v) {
                 const ChromaPair pair = map[u][v];
