@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "filters/chroma_offset.h"
@@ -61,12 +62,23 @@ RadiusMap CumulativeRadiusMap(const RadiusMap& distribution) {
     return cumulative;
 }
 
-RadiusMap InverseRadiusMap(const RadiusMap& cumulative) {
+std::optional<double> OutermostOccupiedRadius(const RadiusMap& distribution) {
+    for (auto entry = distribution.rbegin(); entry != distribution.rend(); ++entry) {
+        if (entry->second > 0.0) return entry->first;
+    }
+    return std::nullopt;
+}
+
+RadiusMap InverseRadiusMap(const RadiusMap& cumulative, std::optional<double> outermost) {
     RadiusMap inverse;
-    for (const auto& [radius, value] : cumulative) {
+    if (!outermost) return inverse;
+    // Past the outermost occupied radius every value is the whole mass; were
+    // those radii entered, the whole mass would map to the largest grid radius
+    // and the target's outermost colours would be driven to the gamut edge.
+    for (auto entry = cumulative.begin(); entry != cumulative.end() && entry->first <= *outermost; ++entry) {
         // A value that is not a number has no place in an ordered map.
-        if (std::isnan(value)) continue;
-        inverse[value] = radius;
+        if (std::isnan(entry->second)) continue;
+        inverse[entry->second] = entry->first;
     }
     return inverse;
 }
@@ -75,7 +87,9 @@ ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
     const RadiusMap source_distribution = RadiusDistribution(source);
     const double source_total = SumInKeyOrder(source_distribution);
     const RadiusMap source_cumulative = CumulativeRadiusMap(source_distribution);
-    const RadiusMap target_inverse = InverseRadiusMap(CumulativeRadiusMap(RadiusDistribution(target)));
+    const RadiusMap target_distribution = RadiusDistribution(target);
+    const RadiusMap target_inverse = InverseRadiusMap(CumulativeRadiusMap(target_distribution),
+                                                      OutermostOccupiedRadius(target_distribution));
 
     // Both lookups take the first key strictly greater than the probe. Past
     // the source's largest radius the probe is its whole mass; past the

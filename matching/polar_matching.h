@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "filters/polar_curve_set.h"
 #include "histogram/polar_histogram.h"
@@ -20,8 +21,11 @@ double GridRadius(int u, int v);
 RadiusMap RadiusDistribution(const ChromaTable& table);
 // At each radius, the mass strictly below it.
 RadiusMap CumulativeRadiusMap(const RadiusMap& distribution);
-// Each cumulative value to the largest radius that has it.
-RadiusMap InverseRadiusMap(const RadiusMap& cumulative);
+// The largest radius with mass above zero; none when no radius has any.
+std::optional<double> OutermostOccupiedRadius(const RadiusMap& distribution);
+// Each cumulative value to the largest radius that has it, over the radii up
+// to the outermost occupied one (empty when there is none).
+RadiusMap InverseRadiusMap(const RadiusMap& cumulative, std::optional<double> outermost);
 
 ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target);
 PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target);

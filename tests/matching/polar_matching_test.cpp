@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -136,16 +138,40 @@ TEST(CumulativeRadiusMap, HoldsTheMassStrictlyBelowEveryRadius) {
     for (const auto& [name, radius, expected] : rows) EXPECT_EQ(cumulative.at(radius), expected) << name;
 }
 
+TEST(OutermostOccupiedRadius, IsTheLargestRadiusWithMassAboveZero) {
+    RadiusMap tiny_outside = ThreeRadii();
+    tiny_outside[170.0] = 1e-300;  // too little to change any cumulative value
+    RadiusMap corner = RadiusDistribution(ChromaTable{});
+    corner[kLargestRadius] = 1.0;
+    RadiusMap centre = RadiusDistribution(ChromaTable{});
+    centre[0.0] = 1.0;
+    const std::vector<std::tuple<const char*, RadiusMap, std::optional<double>>> rows = {
+        {"three radii", ThreeRadii(), 150.0},
+        {"a tiny mass further out", tiny_outside, 170.0},
+        {"the corner only", corner, kLargestRadius},
+        {"the centre only", centre, 0.0},
+        {"no mass", RadiusDistribution(ChromaTable{}), std::nullopt},
+    };
+    for (const auto& [name, distribution, expected] : rows) {
+        EXPECT_EQ(OutermostOccupiedRadius(distribution), expected) << name;
+    }
+}
+
+// Radii past the outermost occupied one are not entered: the whole mass
+// belongs to no radius, and a probe past the last value finds none.
 TEST(InverseRadiusMap, MapsEachValueToTheRadiusThatEndsItsRun) {
-    const RadiusMap inverse = InverseRadiusMap(CumulativeRadiusMap(ThreeRadii()));
-    const RadiusMap expected = {{0.0, 1.0}, {0.25, 100.0}, {0.5, 150.0}, {1.0, kLargestRadius}};
-    EXPECT_EQ(inverse, expected);
+    const RadiusMap cumulative = CumulativeRadiusMap(ThreeRadii());
+    const RadiusMap expected = {{0.0, 1.0}, {0.25, 100.0}, {0.5, 150.0}};
+    EXPECT_EQ(InverseRadiusMap(cumulative, 150.0), expected);
+    EXPECT_EQ(InverseRadiusMap(cumulative, std::nullopt), RadiusMap{});
 }
 
 ChromaPair At(const ChromaMap& map, int u, int v) { return map[u][v]; }
 
+ChromaPair PairOf(int u, int v) { return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v)}; }
+
 // Equal quarters at radii 0, 1, sqrt 2 and 2, as source and as target.
-TEST(MatchChromaMap, FourCellsMoveOutwardWhenSourceEqualsTarget) {
+TEST(MatchChromaMap, FourCellsWhenSourceEqualsTarget) {
     const ChromaTable table = TableOf({{128, 128, 0.25}, {129, 128, 0.25}, {129, 129, 0.25}, {130, 128, 0.25}});
     const ChromaMap map = MatchChromaMap(table, table);
     const std::vector<std::tuple<int, int, int, int>> rows = {
@@ -153,31 +179,61 @@ TEST(MatchChromaMap, FourCellsMoveOutwardWhenSourceEqualsTarget) {
         {129, 128, 130, 128},  // radius 1 finds 0.5, whose next value 0.75 is radius 2
         {127, 128, 126, 128},  // and its mirror
         {128, 127, 128, 126},
-        {129, 129, 255, 255},  // sqrt 2 finds 0.75, next 1.0 is the largest radius: clamped
-        {127, 127, 0, 0},
-        {130, 128, 255, 128},  // radius 2 finds 1.0, past the last value: the largest radius
-        {140, 128, 255, 128},  // beyond the last occupied radius likewise
+        {129, 129, 129, 129},  // sqrt 2 finds 0.75, the last value: the outermost radius 2
+        {127, 127, 127, 127},
+        {130, 128, 130, 128},  // radius 2 finds 1.0, past the last value: radius 2 again
+        {140, 128, 130, 128},  // beyond the last occupied radius likewise
+        {0, 0, 127, 127},      // the corner: 2 / sqrt 32768 of (-128, -128) is (-1.41, -1.41)
     };
     for (const auto& [u, v, new_u, new_v] : rows) {
-        EXPECT_EQ(At(map, u, v), (ChromaPair{static_cast<std::uint8_t>(new_u), static_cast<std::uint8_t>(new_v)}))
-            << "(" << u << ", " << v << ")";
+        EXPECT_EQ(At(map, u, v), PairOf(new_u, new_v)) << "(" << u << ", " << v << ")";
     }
 }
 
-// The source's largest radius has no greater key: it takes the source's whole
-// mass, which lies past the target's last value, so it keeps the target's
-// largest radius; any other choice moves the corner (0, 0) inward.
-TEST(MatchChromaMap, LookupsWithNoGreaterKeyTakeTheLastPlaceAndRadius) {
-    const ChromaTable source = TableOf({{129, 128, 0.5}, {128, 131, 0.5}});  // radii 1 and 3
-    const ChromaTable target = TableOf({{138, 128, 0.5}, {148, 128, 0.5}});  // radii 10 and 20
+// A clip matched to its own histogram keeps its colours where it has one
+// saturation, and a target with no colour takes all colour away.
+TEST(MatchChromaMap, SelfMatchesAndColourlessTargets) {
+    struct Row {
+        const char* name;
+        ChromaTable source, target;
+        int u, v;
+        int new_u, new_v;
+    };
+    const ChromaTable half_grey = TableOf({{128, 128, 0.5}, {116, 143, 0.5}});
+    const ChromaTable red = TableOf({{90, 240, 1.0}});
+    const ChromaTable grey = TableOf({{128, 128, 1.0}});
+    const std::vector<Row> rows = {
+        {"half grey, half (116, 143), to itself", half_grey, half_grey, 116, 143, 116, 143},
+        {"half grey, the grey", half_grey, half_grey, 128, 128, 128, 128},
+        {"one colour to itself", red, red, 90, 240, 90, 240},
+        {"one colour to itself, a weaker pair", red, red, 120, 135, 39, 206},
+        {"colour to grey", half_grey, grey, 116, 143, 128, 128},
+        {"colour to grey, the corner", half_grey, grey, 0, 0, 128, 128},
+        {"colour to grey, the far edge", half_grey, grey, 255, 200, 128, 128},
+        {"colour to an empty table", half_grey, ChromaTable{}, 116, 143, 128, 128},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(At(MatchChromaMap(row.source, row.target), row.u, row.v), PairOf(row.new_u, row.new_v))
+            << row.name;
+    }
+}
+
+// The cell U = V = 0 lies at the largest radius, which has no greater key:
+// its probe is the source's whole mass. Radius 1 holds a quarter, the corner
+// the rest; the target has thirds at radii 10, 20 and 30.
+TEST(MatchChromaMap, TheCornerProbesWithTheSourcesWholeMass) {
+    const ChromaTable source = TableOf({{129, 128, 0.25}, {0, 0, 0.75}});
+    const ChromaTable target = TableOf({{138, 128, 1.0 / 3}, {148, 128, 1.0 / 3}, {158, 128, 1.0 / 3}});
     const ChromaMap map = MatchChromaMap(source, target);
-    EXPECT_EQ(At(map, 0, 0), (ChromaPair{0, 0}));
-    // Beyond the source's radii the scale is 181.02 / r: (-2, 127) at radius
-    // 127.016 becomes (-2.85, 181.0), rounded and clamped.
-    EXPECT_EQ(At(map, 126, 255), (ChromaPair{125, 255}));
-    // Radius 1: the source's mass up to it is 0.5, and the target's next value
-    // after 0.5 is 1.0, which belongs to its largest radius.
-    EXPECT_EQ(At(map, 129, 128), (ChromaPair{255, 128}));
+    // 1.0 lies past the target's last value, 2/3: its outermost radius 30,
+    // and 30 / sqrt 32768 of (-128, -128) is (-21.2, -21.2). The mass below
+    // the corner, 0.25, would find radius 20 and (114, 114).
+    EXPECT_EQ(At(map, 0, 0), PairOf(107, 107));
+    // Radius 1 probes 0.25, below 1/3, the value of radius 20.
+    EXPECT_EQ(At(map, 129, 128), PairOf(148, 128));
+    // Between radius 1 and the corner the source holds nothing, so the probe
+    // is 0.25 as well: (-2, 127) at radius 127.016 scales by 20 / 127.016.
+    EXPECT_EQ(At(map, 126, 255), PairOf(128, 148));
 }
 
 struct TablePair {
@@ -226,6 +282,26 @@ TEST(MatchChromaMap, KeepsCentreAxesAndHue) {
             }
         }
         EXPECT_GT(checked, 1000);  // the hue check saw real, unclamped cells
+    }
+}
+
+// No colour goes further out than the target's own: each component is
+// rounded by at most 0.5, so the length grows by at most sqrt(0.5).
+TEST(MatchChromaMap, NeverReachesPastTheTargetsOutermostRadius) {
+    for (const TablePair& pair : TablePairs()) {
+        SCOPED_TRACE(pair.name);
+        const ChromaTable target = pair.target();
+        const std::optional<double> outermost = OutermostOccupiedRadius(RadiusDistribution(target));
+        ASSERT_TRUE(outermost.has_value());
+        const ChromaMap map = MatchChromaMap(pair.source(), target);
+        double furthest = 0.0;
+        for (int row = 0; row < 256; ++row) {
+            for (int column = 0; column < 256; ++column) {
+                furthest = std::max(furthest, GridRadius(map[row][column].u - 128, map[row][column].v - 128));
+            }
+        }
+        EXPECT_LE(furthest, *outermost + std::sqrt(0.5));
+        EXPECT_GE(furthest, *outermost - std::sqrt(0.5));  // and the outermost is reached
     }
 }
 
