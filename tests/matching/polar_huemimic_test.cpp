@@ -272,4 +272,43 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
     }
 }
 
+// A clip measured and matched to its own histogram keeps its chroma when all
+// its colour lies at one saturation: that radius is the target's outermost,
+// and nothing may be pushed past it.
+TEST(PolarHuemimicScript, AClipMatchedToItsOwnHistogramKeepsItsColours) {
+    TestHost host;
+    ScratchDirectory scratch;
+    IScriptEnvironment* env = &host.Env();
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 64, 32, 2);
+    struct Row {
+        const char* name;
+        int u, v;
+        bool half_grey;
+    };
+    const std::vector<Row> rows = {
+        {"half grey, half (116, 143)", 116, 143, true},
+        {"all (90, 240)", 90, 240, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PClip clip = MakeClip(env, vi, [row](int plane, int x, int y) -> std::uint8_t {
+            const bool grey = row.half_grey && x < 16;
+            if (plane == PLANAR_U) return static_cast<std::uint8_t>(grey ? 128 : row.u);
+            if (plane == PLANAR_V) return static_cast<std::uint8_t>(grey ? 128 : row.v);
+            return static_cast<std::uint8_t>(40 + x + y);
+        });
+        const ScriptOptions options{{{"clip", clip}, {"file", scratch.Path("self.polar")}}, nullptr};
+        const AVSValue result =
+            RunScriptText(host.Env(), "self.avs",
+                          "WritePolarHistogram(clip, file)\nPolarHuemimic(clip, file, file)", options);
+        ASSERT_TRUE(result.IsClip());
+        for (const int n : {0, 1}) {
+            const PVideoFrame in = clip->GetFrame(n, env);
+            const PVideoFrame out = result.AsClip()->GetFrame(n, env);
+            EXPECT_EQ(PlaneBytes(out, PLANAR_U), PlaneBytes(in, PLANAR_U)) << "frame " << n;
+            EXPECT_EQ(PlaneBytes(out, PLANAR_V), PlaneBytes(in, PLANAR_V)) << "frame " << n;
+        }
+    }
+}
+
 }  // namespace
