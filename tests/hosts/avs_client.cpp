@@ -1,0 +1,243 @@
+// A small AviSynth+ client for the integration tests: it loads plug-ins, runs
+// a script in the real AviSynth+ and writes every frame of the result.
+//
+//   avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... (SCRIPT | --eval TEXT) OUTPUT
+//
+// --clip sets the script variable NAME to a clip read from a 4:2:0 Y4M file
+// (as YV12), since AviSynth+'s core has no file source. OUTPUT is a file or
+// "-" for standard output. YV12/I420 is written as Y4M with the header our own
+// frame server writes; RGB32 as raw BGRA rows, top row first (AviSynth+ keeps
+// them bottom-up). A file is written beside OUTPUT and renamed into place only
+// when every frame is written. Exit status: 0 success, 1 error, 2 usage.
+//
+// AVS_linkage is the one AviSynth+ exports: a program that links the library
+// must not define its own.
+#include <avisynth.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure("cannot open '" + path + "': " + std::strerror(errno));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A 4:2:0 8-bit Y4M file as a YV12 clip; the file is read whole when the clip
+// is made, so GetFrame only copies.
+class Y4MClip final : public IClip {
+public:
+    explicit Y4MClip(const std::string& path) : bytes_(ReadWholeFile(path)) {
+        const auto fail = [&](const std::string& what) { return Failure("Y4MClip: '" + path + "' " + what); };
+        const std::size_t header_end = bytes_.find('\n');
+        if (bytes_.compare(0, 10, "YUV4MPEG2 ") != 0 || header_end == std::string::npos)
+            throw fail("is not a YUV4MPEG2 file");
+        vi_ = {};
+        vi_.pixel_type = VideoInfo::CS_YV12;
+        vi_.fps_numerator = 25;
+        vi_.fps_denominator = 1;
+        std::istringstream fields(bytes_.substr(10, header_end - 10));
+        std::string field;
+        while (fields >> field) {
+            const std::string value = field.substr(1);
+            if (field[0] == 'W' || field[0] == 'H') {
+                int& size = field[0] == 'W' ? vi_.width : vi_.height;
+                if (std::sscanf(value.c_str(), "%d", &size) != 1) throw fail("has a bad size '" + field + "'");
+            } else if (field[0] == 'F') {
+                if (std::sscanf(value.c_str(), "%u:%u", &vi_.fps_numerator, &vi_.fps_denominator) != 2 ||
+                    vi_.fps_denominator == 0)
+                    throw fail("has a bad frame rate '" + value + "'");
+            } else if (field[0] == 'C' && value != "420" && value != "420jpeg" && value != "420mpeg2" &&
+                       value != "420paldv") {
+                throw fail("has colour space '" + value + "'; only 8-bit 4:2:0 is read");
+            }
+        }
+        if (vi_.width <= 0 || vi_.height <= 0 || vi_.width % 2 != 0 || vi_.height % 2 != 0)
+            throw fail("has size " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height) +
+                       "; YV12 needs even, positive sizes");
+
+        const std::size_t frame_bytes = static_cast<std::size_t>(vi_.width) * vi_.height * 3 / 2;
+        for (std::size_t at = header_end + 1; at < bytes_.size();) {
+            const std::size_t line_end = bytes_.find('\n', at);
+            if (bytes_.compare(at, 5, "FRAME") != 0 || line_end == std::string::npos)
+                throw fail("has no FRAME line at byte " + std::to_string(at));
+            at = line_end + 1;
+            if (bytes_.size() - at < frame_bytes)
+                throw fail("ends inside frame " + std::to_string(frames_.size()));
+            frames_.push_back(at);
+            at += frame_bytes;
+        }
+        vi_.num_frames = static_cast<int>(frames_.size());
+    }
+
+    PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override {
+        n = std::max(0, std::min(n, vi_.num_frames - 1));
+        PVideoFrame frame = env->NewVideoFrame(vi_);
+        const char* from = bytes_.data() + frames_[static_cast<std::size_t>(n)];
+        for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+            const int row = frame->GetRowSize(plane), rows = frame->GetHeight(plane);
+            BYTE* to = frame->GetWritePtr(plane);
+            for (int y = 0; y < rows; ++y, from += row, to += frame->GetPitch(plane)) std::memcpy(to, from, row);
+        }
+        return frame;
+    }
+    bool __stdcall GetParity(int) override { return false; }
+    void __stdcall GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
+    int __stdcall SetCacheHints(int, int) override { return 0; }
+    const VideoInfo& __stdcall GetVideoInfo() override { return vi_; }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> frames_;  // where each frame's samples start
+    VideoInfo vi_;
+};
+
+struct Options {
+    std::vector<std::string> plugins;
+    std::vector<std::pair<std::string, std::string>> clips;  // variable, Y4M file
+    std::string script, eval, output;
+    bool has_eval = false;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--plugin") {
+            options.plugins.push_back(value());
+        } else if (arg == "--clip") {
+            const std::string clip = value();
+            const std::size_t equals = clip.find('=');
+            if (equals == 0 || equals == std::string::npos)
+                throw std::invalid_argument("--clip '" + clip + "' is not NAME=FILE.y4m");
+            options.clips.emplace_back(clip.substr(0, equals), clip.substr(equals + 1));
+        } else if (arg == "--eval") {
+            options.eval = value();
+            options.has_eval = true;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            throw std::invalid_argument("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != (options.has_eval ? 1u : 2u))
+        throw std::invalid_argument("expected " + std::string(options.has_eval ? "OUTPUT" : "SCRIPT OUTPUT"));
+    if (!options.has_eval) options.script = positional.front();
+    options.output = positional.back();
+    return options;
+}
+
+void Write(std::FILE* out, const BYTE* data, int bytes) {
+    if (std::fwrite(data, 1, static_cast<std::size_t>(bytes), out) != static_cast<std::size_t>(bytes))
+        throw Failure(std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
+    const VideoInfo& vi = clip->GetVideoInfo();
+    const bool y4m = vi.IsYV12() && vi.BitsPerComponent() == 8;
+    if (!vi.HasVideo() || !(y4m || vi.IsRGB32()))
+        throw Failure("the script's clip is not YV12, I420 or RGB32 (pixel_type " + std::to_string(vi.pixel_type) +
+                      ")");
+    if (y4m) {
+        const std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) +
+                                   " F" + std::to_string(vi.fps_numerator) + ":" +
+                                   std::to_string(vi.fps_denominator) + " Ip A1:1 C420jpeg\n";
+        std::fputs(header.c_str(), out);
+    }
+    for (int n = 0; n < vi.num_frames; ++n) {
+        const PVideoFrame frame = clip->GetFrame(n, env);
+        if (y4m) {
+            std::fputs("FRAME\n", out);
+            for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+                const BYTE* row = frame->GetReadPtr(plane);
+                for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane))
+                    Write(out, row, frame->GetRowSize(plane));
+            }
+        } else {
+            for (int y = frame->GetHeight() - 1; y >= 0; --y)
+                Write(out, frame->GetReadPtr() + static_cast<std::ptrdiff_t>(y) * frame->GetPitch(),
+                      frame->GetRowSize());
+        }
+    }
+}
+
+void Run(const Options& options, IScriptEnvironment* env) {
+    for (const std::string& plugin : options.plugins) env->Invoke("LoadPlugin", AVSValue(plugin.c_str()));
+    for (const auto& [name, path] : options.clips)
+        env->SetVar(env->SaveString(name.c_str()), AVSValue(PClip(new Y4MClip(path))));
+    const AVSValue result = options.has_eval ? env->Invoke("Eval", AVSValue(options.eval.c_str()))
+                                             : env->Invoke("Import", AVSValue(options.script.c_str()));
+    if (!result.IsClip()) throw Failure("the script does not return a clip");
+
+    const bool to_stdout = options.output == "-";
+    const std::string partial = options.output + ".partial";
+    std::FILE* out = to_stdout ? stdout : std::fopen(partial.c_str(), "wb");
+    if (!out) throw Failure("cannot create '" + partial + "': " + std::strerror(errno));
+    try {
+        WriteFrames(result.AsClip(), env, out);
+        if (std::fflush(out) != 0) throw Failure(std::string("cannot write the output: ") + std::strerror(errno));
+    } catch (...) {
+        if (!to_stdout) {
+            std::fclose(out);
+            std::remove(partial.c_str());
+        }
+        throw;
+    }
+    if (!to_stdout && (std::fclose(out) != 0 || std::rename(partial.c_str(), options.output.c_str()) != 0)) {
+        std::remove(partial.c_str());
+        throw Failure("cannot write '" + options.output + "': " + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr,
+                     "avs_client: %s\nusage: avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... "
+                     "(SCRIPT | --eval TEXT) OUTPUT\n",
+                     error.what());
+        return 2;
+    }
+    IScriptEnvironment* env = CreateScriptEnvironment(AVISYNTH_INTERFACE_VERSION);
+    if (!env) {
+        std::fprintf(stderr, "avs_client: AviSynth+ refused to create a script environment\n");
+        return 1;
+    }
+    int status = 0;
+    try {
+        Run(options, env);
+    } catch (const AvisynthError& error) {
+        std::fprintf(stderr, "avs_client: %s\n", error.msg);
+        status = 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "avs_client: %s\n", error.what());
+        status = 1;
+    }
+    env->DeleteScriptEnvironment();
+    return status;
+}

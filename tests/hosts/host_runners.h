@@ -1,0 +1,26 @@
+// Runs the real frame servers that scripts/build-hosts built: our AviSynth+
+// client and VapourSynth's vspipe, each in a directory, with its standard
+// output and error captured.
+#pragma once
+
+#include <string>
+
+#include "tests/support/test_support.h"
+
+// The folder of y4m_clip.py, which .vpy scripts import to read Y4M files.
+std::string HostHelperDirectory();
+
+// `avs_client arguments` (shell text) in `directory`.
+CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments);
+
+// `vspipe arguments` (shell text) in `directory`, with the built library and
+// Python module (and y4m_clip.py) found first.
+CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments);
+
+// A 4:2:0 Y4M file with the header our frame server and avs_client write and
+// `frames` frames of distinct samples (every byte depends on frame, plane and
+// position).
+std::string MakeY4M(int width, int height, int frames, const std::string& rate = "30000:1001");
+
+// Frame `n` of MakeY4M's file: its samples, without the FRAME line.
+std::string MakeY4MFrame(int width, int height, int n);

@@ -1,0 +1,86 @@
+// The real VapourSynth through vspipe, with no plug-in loaded: a Y4M file read
+// by y4m_clip.py must come out of vspipe unchanged.
+#include <initializer_list>
+
+#include "tests/hosts/host_runners.h"
+
+namespace {
+
+// A width whose rows are shorter than VapourSynth's stride.
+constexpr int kWidth = 38, kHeight = 22;
+
+// vspipe's own Y4M header, then the frames of MakeY4M's file.
+std::string VspipeFrames(std::initializer_list<int> frames) {
+    std::string file = "YUV4MPEG2 C420 W" + std::to_string(kWidth) + " H" + std::to_string(kHeight) +
+                       " F30000:1001 Ip A0:0 XLENGTH=" + std::to_string(frames.size()) + "\n";
+    for (const int n : frames) file += "FRAME\n" + MakeY4MFrame(kWidth, kHeight, n);
+    return file;
+}
+
+const char* const kScriptHead =
+    "import vapoursynth as vs\n"
+    "import y4m_clip\n"
+    "clip = y4m_clip.Y4MClip(path)\n";
+
+TEST(VapourSynth, PassesAY4MClipThroughScripts) {
+    struct Case {
+        const char* output;  // the expression set as the output
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"clip", VspipeFrames({0, 1, 2})},
+        {"clip[1:3]", VspipeFrames({1, 2})},
+        {"clip[::-1]", VspipeFrames({2, 1, 0})},
+        {"clip + clip[2]", VspipeFrames({0, 1, 2, 2})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ScratchDirectory dir;
+        WriteFile(dir.Path("in.y4m"), MakeY4M(kWidth, kHeight, 3));
+        WriteFile(dir.Path("script.vpy"), std::string(kScriptHead) + "(" + c.output + ").set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m -a path=in.y4m script.vpy out.y4m");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Difference(ReadFile(dir.Path("out.y4m")), c.expected), "");
+    }
+}
+
+TEST(VapourSynth, WritesABlankClip) {
+    ScratchDirectory dir;
+    WriteFile(dir.Path("blank.vpy"),
+              "import vapoursynth as vs\n"
+              "vs.core.std.BlankClip(format=vs.YUV420P8, width=8, height=4, length=2, fpsnum=25, fpsden=1,\n"
+              "                      color=[80, 128, 128]).set_output()\n");
+    const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m blank.vpy -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string frame = "FRAME\n" + std::string(32, '\x50') + std::string(16, '\x80');
+    EXPECT_EQ(Difference(run.out, "YUV4MPEG2 C420 W8 H4 F25:1 Ip A0:0 XLENGTH=2\n" + frame + frame), "");
+}
+
+TEST(VapourSynth, Y4MClipNamesTheFileItCannotRead) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* message;
+    };
+    const std::string whole = MakeY4M(4, 2, 2);
+    const Case cases[] = {
+        {"text.y4m", "not a video\n", "Y4MClip: 'text.y4m' is not a YUV4MPEG2 file"},
+        {"444.y4m", "YUV4MPEG2 W2 H2 F25:1 C444\nFRAME\n123456789012",
+         "Y4MClip: '444.y4m' has colour space '444'; only 8-bit 4:2:0 is read"},
+        {"cut.y4m", whole.substr(0, whole.size() - 1), "Y4MClip: 'cut.y4m' ends inside frame 1"},
+        {"odd.y4m", "YUV4MPEG2 W7 H4 F25:1\n", "Y4MClip: 'odd.y4m' has size 7x4"},
+        {"empty.y4m", "YUV4MPEG2 W4 H2 F25:1\n", "Y4MClip: 'empty.y4m' holds no frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDirectory dir;
+        WriteFile(dir.Path(c.file), c.bytes);
+        WriteFile(dir.Path("script.vpy"), std::string(kScriptHead) + "clip.set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m -a path=" + std::string(c.file) + " script.vpy -");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+"""Y4M files as VapourSynth clips, for the integration tests.
+
+VapourSynth's core has no file source, so a .vpy script imports this module
+(the test runner puts its folder on PYTHONPATH) and calls Y4MClip(path): a
+BlankClip of the file's format whose frames are overwritten, plane by plane,
+with the file's samples. Only 8-bit 4:2:0 files are read (as YUV420P8).
+"""
+
+import ctypes
+
+import vapoursynth as vs
+
+_FOUR_TWO_ZERO = {b"420", b"420jpeg", b"420mpeg2", b"420paldv"}
+
+
+def _parse(path):
+    with open(path, "rb") as file:
+        data = file.read()
+
+    def fail(what):
+        return vs.Error(f"Y4MClip: '{path}' {what}")
+
+    header_end = data.find(b"\n")
+    if not data.startswith(b"YUV4MPEG2 ") or header_end < 0:
+        raise fail("is not a YUV4MPEG2 file")
+    width = height = None
+    fps = (25, 1)
+    for field in data[10:header_end].split():
+        key, value = field[:1], field[1:]
+        try:
+            if key == b"W":
+                width = int(value)
+            elif key == b"H":
+                height = int(value)
+            elif key == b"F":
+                fps = tuple(int(part) for part in value.split(b":"))
+        except ValueError:
+            raise fail(f"has a bad field '{field.decode(errors='replace')}'") from None
+        if key == b"C" and value not in _FOUR_TWO_ZERO:
+            raise fail(f"has colour space '{value.decode(errors='replace')}'; only 8-bit 4:2:0 is read")
+    if not width or not height or width % 2 or height % 2:
+        raise fail(f"has size {width}x{height}; 4:2:0 needs even, positive sizes")
+    if len(fps) != 2 or fps[0] <= 0 or fps[1] <= 0:
+        raise fail("has a bad frame rate")
+
+    frame_bytes = width * height * 3 // 2
+    starts = []
+    at = header_end + 1
+    while at < len(data):
+        line_end = data.find(b"\n", at)
+        if not data.startswith(b"FRAME", at) or line_end < 0:
+            raise fail(f"has no FRAME line at byte {at}")
+        at = line_end + 1
+        if len(data) - at < frame_bytes:
+            raise fail(f"ends inside frame {len(starts)}")
+        starts.append(at)
+        at += frame_bytes
+    if not starts:
+        raise fail("holds no frame")
+    return data, width, height, fps, starts
+
+
+def Y4MClip(path, core=None):
+    core = core or vs.core
+    data, width, height, fps, starts = _parse(path)
+    planes = [(width, height), (width // 2, height // 2), (width // 2, height // 2)]
+    blank = core.std.BlankClip(format=vs.YUV420P8, width=width, height=height, length=len(starts),
+                               fpsnum=fps[0], fpsden=fps[1])
+
+    def fill(n, f):
+        frame = f.copy()
+        at = starts[n]
+        for plane, (row, rows) in enumerate(planes):
+            to = frame.get_write_ptr(plane).value
+            stride = frame.get_stride(plane)
+            for y in range(rows):
+                ctypes.memmove(to + y * stride, data[at:at + row], row)
+                at += row
+        return frame
+
+    return core.std.ModifyFrame(blank, blank, fill)
