@@ -52,10 +52,11 @@ TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
     EXPECT_EQ(Difference(yv12.out, "YUV4MPEG2 W8 H4 F25:1 Ip A1:1 C420jpeg\n" + frame + frame), "");
 
     // Two rows of different colours: AviSynth+ keeps the bottom row first.
-    const CommandOutcome rgb = RunAvsClient(
-        dir.Root(), "--eval 'StackVertical(BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
-                    "color=$102030), BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
-                    "color=$FF405060))' -");
+    const CommandOutcome rgb =
+        RunAvsClient(dir.Root(),
+                     "--eval 'StackVertical(BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
+                     "color=$102030), BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
+                     "color=$FF405060))' -");
     ASSERT_EQ(rgb.status, 0) << rgb.err;
     EXPECT_EQ(rgb.out, std::string("\x30\x20\x10\x00\x30\x20\x10\x00\x60\x50\x40\xff\x60\x50\x40\xff", 16));
 }
@@ -68,7 +69,8 @@ TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {
     const Case cases[] = {
         {"--eval 'source.Trim(' out.y4m", "avs_client: Script error: syntax error"},
         {"--eval '42' out.y4m", "avs_client: the script does not return a clip"},
-        {"--eval 'BlankClip(pixel_type=\"YUY2\")' out.y4m", "avs_client: the script's clip is not YV12, I420 or RGB32"},
+        {"--eval 'BlankClip(pixel_type=\"YUY2\")' out.y4m",
+         "avs_client: the script's clip is not YV12, I420 or RGB32"},
         {"--plugin ./missing.so --eval 'BlankClip()' out.y4m", "missing.so"},
         {"--clip source=text.y4m --eval 'source' out.y4m", "Y4MClip: 'text.y4m' is not a YUV4MPEG2 file"},
         {"--clip source=444.y4m --eval 'source' out.y4m",
@@ -96,8 +98,9 @@ TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {
 
 TEST(AvisynthPlus, RefusesBadCommandLines) {
     ScratchDirectory dir;
-    for (const char* arguments : {"", "--eval 'BlankClip()'", "script.avs", "--clip =in.y4m --eval 'x' out.y4m",
-                                  "--frames 3 --eval 'BlankClip()' out.y4m"}) {
+    for (const char* arguments :
+         {"", "--eval 'BlankClip()'", "script.avs", "--clip =in.y4m --eval 'x' out.y4m",
+          "--frames 3 --eval 'BlankClip()' out.y4m"}) {
         SCOPED_TRACE(arguments);
         const CommandOutcome run = RunAvsClient(dir.Root(), arguments);
         EXPECT_EQ(run.status, 2);

@@ -58,7 +58,8 @@ public:
             const std::string value = field.substr(1);
             if (field[0] == 'W' || field[0] == 'H') {
                 int& size = field[0] == 'W' ? vi_.width : vi_.height;
-                if (std::sscanf(value.c_str(), "%d", &size) != 1) throw fail("has a bad size '" + field + "'");
+                if (std::sscanf(value.c_str(), "%d", &size) != 1)
+                    throw fail("has a bad size '" + field + "'");
             } else if (field[0] == 'F') {
                 if (std::sscanf(value.c_str(), "%u:%u", &vi_.fps_numerator, &vi_.fps_denominator) != 2 ||
                     vi_.fps_denominator == 0)
@@ -93,7 +94,8 @@ public:
         for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
             const int row = frame->GetRowSize(plane), rows = frame->GetHeight(plane);
             BYTE* to = frame->GetWritePtr(plane);
-            for (int y = 0; y < rows; ++y, from += row, to += frame->GetPitch(plane)) std::memcpy(to, from, row);
+            for (int y = 0; y < rows; ++y, from += row, to += frame->GetPitch(plane))
+                std::memcpy(to, from, row);
         }
         return frame;
     }
@@ -157,11 +159,11 @@ void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
     const VideoInfo& vi = clip->GetVideoInfo();
     const bool y4m = vi.IsYV12() && vi.BitsPerComponent() == 8;
     if (!vi.HasVideo() || !(y4m || vi.IsRGB32()))
-        throw Failure("the script's clip is not YV12, I420 or RGB32 (pixel_type " + std::to_string(vi.pixel_type) +
-                      ")");
+        throw Failure("the script's clip is not YV12, I420 or RGB32 (pixel_type " +
+                      std::to_string(vi.pixel_type) + ")");
     if (y4m) {
-        const std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) +
-                                   " F" + std::to_string(vi.fps_numerator) + ":" +
+        const std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" +
+                                   std::to_string(vi.height) + " F" + std::to_string(vi.fps_numerator) + ":" +
                                    std::to_string(vi.fps_denominator) + " Ip A1:1 C420jpeg\n";
         std::fputs(header.c_str(), out);
     }
@@ -196,7 +198,8 @@ void Run(const Options& options, IScriptEnvironment* env) {
     if (!out) throw Failure("cannot create '" + partial + "': " + std::strerror(errno));
     try {
         WriteFrames(result.AsClip(), env, out);
-        if (std::fflush(out) != 0) throw Failure(std::string("cannot write the output: ") + std::strerror(errno));
+        if (std::fflush(out) != 0)
+            throw Failure(std::string("cannot write the output: ") + std::strerror(errno));
     } catch (...) {
         if (!to_stdout) {
             std::fclose(out);

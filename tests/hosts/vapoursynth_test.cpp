@@ -76,7 +76,8 @@ TEST(VapourSynth, Y4MClipNamesTheFileItCannotRead) {
         ScratchDirectory dir;
         WriteFile(dir.Path(c.file), c.bytes);
         WriteFile(dir.Path("script.vpy"), std::string(kScriptHead) + "clip.set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m -a path=" + std::string(c.file) + " script.vpy -");
+        const CommandOutcome run =
+            RunVspipe(dir.Root(), "-c y4m -a path=" + std::string(c.file) + " script.vpy -");
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
