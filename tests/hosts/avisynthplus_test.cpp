@@ -42,6 +42,22 @@ TEST(AvisynthPlus, PassesAY4MClipThroughScripts) {
     }
 }
 
+TEST(AvisynthPlus, LoadsAPluginThroughItsInit3) {
+    ScratchDirectory dir;
+    WriteFile(dir.Path("in.y4m"), MakeY4M(kWidth, kHeight, 2));
+    const CommandOutcome run =
+        RunAvsClient(dir.Root(), "--plugin " + ShellQuote(HUEMIMIC_HARNESS_PLUGIN) +
+                                     " --clip source=in.y4m --eval 'source.HarnessInvert()' -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected = Frames({});
+    for (const int n : {0, 1}) {
+        std::string frame = MakeY4MFrame(kWidth, kHeight, n);
+        for (char& sample : frame) sample = static_cast<char>(255 - static_cast<unsigned char>(sample));
+        expected += "FRAME\n" + frame;
+    }
+    EXPECT_EQ(Difference(run.out, expected), "");
+}
+
 TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
     ScratchDirectory dir;
     const CommandOutcome yv12 = RunAvsClient(
