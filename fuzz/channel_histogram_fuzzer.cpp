@@ -1,16 +1,18 @@
 // The channel histogram readers on arbitrary bytes: both label sets and the
-// bare row reader. A file that reads is then matched against itself and
-// against a flat histogram, as Huemimic would, and compared and drawn as
-// HistogramDistance and MatchPicture would, so that values the reader lets
-// through (negative, huge, tiny) reach that code too.
+// bare row reader. A file that reads must hold plain fractions summing to 1;
+// it is then matched against itself and against a flat histogram, as
+// Huemimic would, and compared and drawn as HistogramDistance and
+// MatchPicture would.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/histogram_file_kind.h"
+#include "histogram/histogram_text_cursor.h"
 #include "host/histogram_distance.h"
 #include "host/match_picture.h"
 #include "matching/match_curve.h"
@@ -19,11 +21,9 @@ namespace {
 
 // A reader either fills the histogram or raises HistogramInputError with a
 // description; anything else escaping is a finding.
-template <typename Reader>
-bool Read(const std::string& text, Reader read, ChannelHistogram& histogram) {
-    std::istringstream in(text);
+bool Read(std::string_view text, HistogramFileKind kind, ChannelHistogram& histogram) {
     try {
-        read(in, histogram);
+        histogram = ReadHistogramFileAs(text, kind).Channels();
     } catch (const HistogramInputError& error) {
         if (std::string(error.Description()).rfind("line ", 0) != 0) std::abort();
         return false;
@@ -37,33 +37,33 @@ ChannelHistogram Flat() {
     return flat;
 }
 
-bool Plain(const Distribution& row) {
+// What every row a reader lets through must be.
+void RequirePlain(const Distribution& row) {
+    double sum = 0.0;
     for (const double value : row) {
-        if (!std::isfinite(value) || value < 0.0) return false;
+        if (!std::isfinite(value) || value < 0.0) std::abort();
+        sum += value;
     }
-    return true;
+    if (std::fabs(sum - 1.0) > 1e-9) std::abort();
 }
 
-// The distance report and the picture; of plain fractions, neither may hold
-// a number that is not one.
+// The distance report and the picture may hold no number that is not one.
 void Analyse(const ChannelHistogram& histogram, ChannelLabels labels) {
     static const ChannelHistogram flat = Flat();
     const std::string report = DistanceReport(ChannelHistogramDistance(histogram, flat, labels));
     const std::string picture = ChannelMatchPicture(histogram, flat, labels, {"source", "target"});
-    if (Plain(histogram[0]) && Plain(histogram[1]) && Plain(histogram[2])) {
-        for (const std::string* text : {&report, &picture}) {
-            if (text->find("nan") != std::string::npos || text->find("inf") != std::string::npos) std::abort();
-        }
+    for (const std::string* text : {&report, &picture}) {
+        if (text->find("nan") != std::string::npos || text->find("inf") != std::string::npos) std::abort();
     }
 }
 
 void Match(const ChannelHistogram& histogram) {
     static const ChannelHistogram flat = Flat();
-    const ChannelCurveSet curves[] = {MatchChannelCurves(histogram, histogram), MatchChannelCurves(histogram, flat),
+    const ChannelCurveSet curves[] = {MatchChannelCurves(histogram, histogram),
+                                      MatchChannelCurves(histogram, flat),
                                       MatchChannelCurves(flat, histogram)};
-    // A curve of a finite, non-negative histogram never falls.
+    // A curve of a histogram never falls.
     for (std::size_t k = 0; k < histogram.size(); ++k) {
-        if (!Plain(histogram[k])) continue;
         for (const ChannelCurveSet& set : curves) {
             for (std::size_t v = 1; v < 256; ++v) {
                 if (set[k][v] < set[k][v - 1]) std::abort();
@@ -75,23 +75,23 @@ void Match(const ChannelHistogram& histogram) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    ChannelHistogram histogram{};
-    if (Read(text, ReadYUVHistogram, histogram)) {
+    for (const HistogramFileKind kind : {HistogramFileKind::kYUVChannel, HistogramFileKind::kRGBChannel}) {
+        ChannelHistogram histogram{};
+        if (!Read(text, kind, histogram)) continue;
+        for (const Distribution& row : histogram) RequirePlain(row);
         Match(histogram);
-        Analyse(histogram, ChannelLabels::kYUV);
-    }
-    if (Read(text, ReadRGBHistogram, histogram)) {
-        Match(histogram);
-        Analyse(histogram, ChannelLabels::kRGB);
+        Analyse(histogram,
+                kind == HistogramFileKind::kRGBChannel ? ChannelLabels::kRGB : ChannelLabels::kYUV);
     }
 
-    std::istringstream in(text);
+    HistogramTextCursor cursor(text);
     Distribution row{};
     try {
-        const int line = ReadHistogramRow(in, row, 1);
-        if (line < 1) std::abort();
+        ReadHistogramRow(cursor, row);
+        RequirePlain(row);
+        if (cursor.Line() < 1 || cursor.Offset() > size) std::abort();
     } catch (const HistogramInputError&) {
     }
     return 0;

@@ -1,14 +1,17 @@
-// The polar histogram reader on arbitrary bytes. A file that reads is written
-// back and read again (the standard form must always read), matched both
-// ways against a flat histogram, as PolarHuemimic would, and compared and
-// drawn as HistogramDistance and MatchPicture would.
+// The polar histogram reader on arbitrary bytes. A file that reads must hold
+// plain fractions, each part summing to 1; it is written back and read again
+// (the standard form must always read), matched both ways against a flat
+// histogram, as PolarHuemimic would, and compared and drawn as
+// HistogramDistance and MatchPicture would.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "histogram/histogram_file_kind.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/histogram_distance.h"
 #include "host/match_picture.h"
@@ -16,10 +19,9 @@
 
 namespace {
 
-bool Read(const std::string& text, PolarHistogram& histogram) {
-    std::istringstream in(text);
+bool Read(std::string_view text, PolarHistogram& histogram) {
     try {
-        ReadPolarHistogramFile(in, histogram);
+        histogram = ReadHistogramFileAs(text, HistogramFileKind::kPolar).Polar();
     } catch (const HistogramInputError& error) {
         if (std::string(error.Description()).rfind("line ", 0) != 0) std::abort();
         return false;
@@ -34,21 +36,23 @@ PolarHistogram Flat() {
     return flat;
 }
 
-bool Plain(const PolarHistogram& histogram) {
-    for (const double value : histogram.luma) {
-        if (!std::isfinite(value) || value < 0.0) return false;
+template <typename Values>
+void RequirePlain(const Values& values) {
+    double sum = 0.0;
+    for (const double value : values) {
+        if (!std::isfinite(value) || value < 0.0) std::abort();
+        sum += value;
     }
-    for (const double value : histogram.chroma.Cells()) {
-        if (!std::isfinite(value) || value < 0.0) return false;
-    }
-    return true;
+    if (std::fabs(sum - 1.0) > 1e-9) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     PolarHistogram histogram;
-    if (!Read(std::string(reinterpret_cast<const char*>(data), size), histogram)) return 0;
+    if (!Read(std::string_view(reinterpret_cast<const char*>(data), size), histogram)) return 0;
+    RequirePlain(histogram.luma);
+    RequirePlain(histogram.chroma.Cells());
 
     static const PolarHistogram flat = Flat();
     MatchPolarCurves(histogram, flat);
@@ -56,17 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string report = DistanceReport(PolarHistogramDistance(histogram, flat));
     const std::string picture = PolarMatchPicture(histogram, flat, {"source", "target"});
-
-    if (Plain(histogram)) {
-        // Of plain fractions, neither may hold a number that is not one.
-        for (const std::string* text : {&report, &picture}) {
-            if (text->find("nan") != std::string::npos || text->find("inf") != std::string::npos) std::abort();
-        }
-        // What the writer prints of them reads again.
-        std::ostringstream out;
-        WritePolarHistogramFile(out, histogram);
-        PolarHistogram again;
-        if (!Read(out.str(), again)) std::abort();
+    // Neither may hold a number that is not one.
+    for (const std::string* text : {&report, &picture}) {
+        if (text->find("nan") != std::string::npos || text->find("inf") != std::string::npos) std::abort();
     }
+    // What the writer prints of them reads again.
+    std::ostringstream out;
+    WritePolarHistogramFile(out, histogram);
+    PolarHistogram again;
+    if (!Read(out.str(), again)) std::abort();
     return 0;
 }

@@ -4,9 +4,12 @@
 
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "histogram/channel_histogram.h"
 #include "histogram/histogram_input_error.h"
+
+class HistogramTextCursor;
 
 // 256 values, each followed by a tab, then a line break; no label.
 void WriteHistogramRow(std::ostream& out, const Distribution& row);
@@ -16,9 +19,11 @@ void WriteRGBHistogram(std::ostream& out, const ChannelHistogram& histogram);  /
 // Reads 256 values and stores them normalised; stops right after the last
 // value. Raises HistogramInputError ("line 1: value 17 is not a number").
 void ReadHistogramRow(std::istream& in, Distribution& row);
-// The same for readers of longer files: `line` is the line of the file the
-// stream stands on, so that errors name the right line; returns the line the
-// stream stands on after the row.
-int ReadHistogramRow(std::istream& in, Distribution& row, int line);
 void ReadYUVHistogram(std::istream& in, ChannelHistogram& histogram);
 void ReadRGBHistogram(std::istream& in, ChannelHistogram& histogram);
+
+// The same from text in memory: errors name the cursor's lines, and the
+// cursor is left right after the last value read.
+void ReadHistogramRow(HistogramTextCursor& text, Distribution& row);
+// `labels` is "YUV" or "RGB".
+void ReadChannelHistogram(HistogramTextCursor& text, ChannelHistogram& histogram, std::string_view labels);

@@ -1,5 +1,5 @@
 #include "histogram/polar_histogram_file.h"
-#include "histogram/read_histogram_file.h"
+#include "histogram/read_histogram_argument.h"
 #include "plugin/function_table.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
@@ -11,8 +11,7 @@ AVSValue CreateCopyPolarHistogram(AVSValue args, void*, IScriptEnvironment* env)
     // read, so the input may also be the output.
     OutputFile output(args[1].AsString(""), kFunction, env);
 
-    const PolarHistogram histogram =
-        ReadHistogramFile<PolarHistogram>(input, ReadPolarHistogramFile, kFunction, env);
+    const PolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
 
     WritePolarHistogramFile(output.Stream(), histogram);
     output.Commit();

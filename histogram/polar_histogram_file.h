@@ -8,7 +8,12 @@
 #include "histogram/histogram_input_error.h"
 #include "histogram/polar_histogram.h"
 
+class HistogramTextCursor;
+
 std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& histogram);
 // Replaces both parts of `histogram` by the normalised values read. Raises
 // HistogramInputError with a description of what and where.
 std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram);
+// The same from text in memory; the cursor is left after the white space
+// that follows the last value.
+void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram);

@@ -6,18 +6,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 class IScriptEnvironment;
 class ScriptEnvironment;
-
-enum class HistogramFileKind { kYUVChannel, kRGBChannel, kPolar };
-
-// A file that starts with R holds R, G, B rows; otherwise the luma row is
-// followed by the labels U and V in a polar file, by a row labelled U in a
-// channel file. Anything else is taken as a YUV channel file, whose reader
-// then says what is wrong.
-HistogramFileKind DetectHistogramFileKind(std::string_view text);
 
 // The functions behind the script functions, for the command line. Errors
 // are raised through env, named "MatchPicture: ..." / "HistogramDistance: ...".

@@ -1,17 +1,14 @@
 #include "filters/channel_flags.h"
 #include "filters/rgb_apply_curves.h"
 #include "filters/yv12_apply_curves.h"
-#include "histogram/channel_histogram_file.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_file.h"
+#include "histogram/read_histogram_argument.h"
 #include "plugin/input_file.h"
 
 namespace {
 
 constexpr const char* kFunction = "Huemimic";
-
-using HistogramReader = void (*)(std::istream&, ChannelHistogram&);
 
 }  // namespace
 
@@ -23,9 +20,9 @@ AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
 
     // The clip's format decides which labels the files must carry.
-    const HistogramReader reader = vi.IsYV12() ? ReadYUVHistogram : ReadRGBHistogram;
-    const ChannelHistogram source = ReadHistogramFile<ChannelHistogram>(source_file, reader, kFunction, env);
-    const ChannelHistogram target = ReadHistogramFile<ChannelHistogram>(target_file, reader, kFunction, env);
+    const HistogramFileKind labels = vi.IsYV12() ? HistogramFileKind::kYUVChannel : HistogramFileKind::kRGBChannel;
+    const ChannelHistogram source = ReadChannelHistogramArgument(source_file, labels, kFunction, env);
+    const ChannelHistogram target = ReadChannelHistogramArgument(target_file, labels, kFunction, env);
     const ChannelCurveSet curves = MatchChannelCurves(source, target);
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
     if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);

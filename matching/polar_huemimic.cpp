@@ -1,17 +1,12 @@
 #include "filters/yv12_apply_polar_curves.h"
-#include "histogram/polar_histogram_file.h"
 #include "matching/polar_matching.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_file.h"
+#include "histogram/read_histogram_argument.h"
 #include "plugin/input_file.h"
 
 namespace {
 
 constexpr const char* kFunction = "PolarHuemimic";
-
-PolarHistogram ReadHistogram(InputFile& file, IScriptEnvironment* env) {
-    return ReadHistogramFile<PolarHistogram>(file, ReadPolarHistogramFile, kFunction, env);
-}
 
 }  // namespace
 
@@ -23,7 +18,7 @@ AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
     // The first file is read completely before the second is read.
-    const PolarHistogram source = ReadHistogram(source_file, env);
-    const PolarHistogram target = ReadHistogram(target_file, env);
+    const PolarHistogram source = ReadPolarHistogramArgument(source_file, kFunction, env);
+    const PolarHistogram target = ReadPolarHistogramArgument(target_file, kFunction, env);
     return new YV12ApplyPolarCurves(clip, MatchPolarCurves(source, target), flags, env);
 }

@@ -1,8 +1,7 @@
-#include "histogram/channel_histogram_file.h"
 #include "matching/curve_file.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_file.h"
+#include "histogram/read_histogram_argument.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 
@@ -20,8 +19,10 @@ AVSValue CreateWriteHuemimicCurve(AVSValue args, void*, IScriptEnvironment* env)
     InputFile target_file(args[2].AsString(""));
 
     // The curves are always those of YV12 histograms: files labelled R, G, B are refused.
-    const ChannelHistogram source = ReadHistogramFile<ChannelHistogram>(source_file, ReadYUVHistogram, kFunction, env);
-    const ChannelHistogram target = ReadHistogramFile<ChannelHistogram>(target_file, ReadYUVHistogram, kFunction, env);
+    const ChannelHistogram source =
+        ReadChannelHistogramArgument(source_file, HistogramFileKind::kYUVChannel, kFunction, env);
+    const ChannelHistogram target =
+        ReadChannelHistogramArgument(target_file, HistogramFileKind::kYUVChannel, kFunction, env);
     WriteCurveFile(curve_file.Stream(), MatchChannelCurves(source, target));
     curve_file.Commit();
     return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "histogram/histogram_text_cursor.h"
 #include "histogram/normalise.h"
 
 namespace {
@@ -351,10 +352,11 @@ TEST(ChannelHistogramRow, NumbersLinesFromWhereTheCallerStands) {
         {"zeros", Line("", Repeat(256, "0"), "\t", "").substr(1), 9, 0, "line 9: the values sum to zero"},
     };
     for (const RowLineCase& row_case : cases) {
-        std::istringstream in(row_case.text);
+        HistogramTextCursor text(row_case.text, row_case.first_line);
         Distribution row{};
         try {
-            const int line = ReadHistogramRow(in, row, row_case.first_line);
+            ReadHistogramRow(text, row);
+            const int line = text.Line();
             EXPECT_EQ(row_case.description, nullptr) << row_case.name << ": read without an error";
             EXPECT_EQ(line, row_case.line_after) << row_case.name;
             EXPECT_DOUBLE_EQ(row[255], 1.0 / 256) << row_case.name;

@@ -106,7 +106,9 @@ TEST_F(CopyPolarHistogramTest, AFileThatCannotBeReadIsReportedAndNothingIsWritte
     const Case cases[] = {
         {"missing", std::nullopt, "No such file or directory"},
         {"empty", "", "line 1: expected 256 values, found 0"},
-        {"a channel histogram", channel_histogram.str(), "line 3: value 1 is not a number"},
+        {"a channel histogram", channel_histogram.str(),
+         "it is a channel histogram file of Y, U, V; CopyPolarHistogram takes polar histogram files (Huemimic "
+         "takes channel ones)"},
         {"labels V U", labels_swapped, "line 2: expected labels U V, found V U"},
         {"a word in the table", word_in_table, "line 3: value 3 is not a number"},
     };

@@ -295,37 +295,4 @@ TEST_F(HistogramDistanceFunction, CutPolarFileIsReportedByItsReader) {
         "HistogramDistance: cannot read histogram file '" + scratch_.Path("cut.polar") + "': " + description);
 }
 
-TEST(DetectHistogramFileKind, TellsFilesApartByTheirContent) {
-    const ChannelHistogram channel = {Uneven(1), Uneven(2), Uneven(3)};
-    std::ostringstream yuv, rgb, polar;
-    WriteYUVHistogram(yuv, channel);
-    WriteRGBHistogram(rgb, channel);
-    WritePolarHistogramFile(polar, PolarHistogram(Uneven(4), TableOf({{100, 150, 1}})));
-    std::string polar_labels_apart = polar.str();
-    polar_labels_apart.replace(polar_labels_apart.find("UV"), 2, "U \r\n\n  V");
-    std::string polar_label_touching = polar.str();
-    polar_label_touching.erase(1, 1);  // "Y0.00..." with no tab
-    struct Row {
-        const char* name;
-        std::string text;
-        HistogramFileKind kind;
-    };
-    const std::vector<Row> rows = {
-        {"YUV channel file", yuv.str(), HistogramFileKind::kYUVChannel},
-        {"RGB channel file", rgb.str(), HistogramFileKind::kRGBChannel},
-        {"RGB after blank lines", "\n\n  " + rgb.str(), HistogramFileKind::kRGBChannel},
-        {"polar file", polar.str(), HistogramFileKind::kPolar},
-        {"polar, U and V apart", polar_labels_apart, HistogramFileKind::kPolar},
-        {"polar, value right after Y", polar_label_touching, HistogramFileKind::kPolar},
-        {"polar cut after its luma row", polar.str().substr(0, polar.str().find("UV")),
-         HistogramFileKind::kYUVChannel},
-        {"empty", "", HistogramFileKind::kYUVChannel},
-        {"something else", "hello\n", HistogramFileKind::kYUVChannel},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(DetectHistogramFileKind(row.text), row.kind);
-    }
-}
-
 }  // namespace

@@ -257,33 +257,32 @@ private:
     std::thread writer_;
 };
 
-// /dev/zero and a pipe of digits never end: a reader must stop at the first
-// byte that cannot be, or at a bound, instead of filling memory.
+// /dev/zero and a pipe of digits never end: every reader reads a histogram
+// file whole up to a bound, and refuses it there instead of filling memory.
 TEST_F(FaultTest, EndlessInputIsRefused) {
     const auto clip = PatternClip(&host_.Env(), VideoInfo::CS_YV12, 1);
     struct Row {
         const char* name;
         std::function<void(const std::string& endless)> call;
-        std::string description;  // for /dev/zero, then for the pipe
-        std::string pipe_description;
     };
-    const std::string too_large = "it is larger than 64 MiB";
     const std::vector<Row> rows = {
-        {"Huemimic", [&](const std::string& endless) { host_.Call("Huemimic", {clip, endless, Path("target.hist")}); },
-         "line 1: expected label Y, found the byte 0x00", "line 1: value 1 is not a number"},
+        {"Huemimic", [&](const std::string& endless) { host_.Call("Huemimic", {clip, endless, Path("target.hist")}); }},
         {"WriteHuemimicCurve",
-         [&](const std::string& endless) { host_.Call("WriteHuemimicCurve", {Path("out.curve"), Path("source.hist"), endless}); },
-         "line 1: expected label Y, found the byte 0x00", "line 1: value 1 is not a number"},
-        {"CopyPolarHistogram", [&](const std::string& endless) { host_.Call("CopyPolarHistogram", {endless, Path("copy.polar")}); },
-         too_large, too_large},
-        {"PolarHuemimic", [&](const std::string& endless) { host_.Call("PolarHuemimic", {clip, Path("source.polar"), endless}); },
-         too_large, too_large},
+         [&](const std::string& endless) {
+             host_.Call("WriteHuemimicCurve", {Path("out.curve"), Path("source.hist"), endless});
+         }},
+        {"CopyPolarHistogram",
+         [&](const std::string& endless) { host_.Call("CopyPolarHistogram", {endless, Path("copy.polar")}); }},
+        {"PolarHuemimic",
+         [&](const std::string& endless) { host_.Call("PolarHuemimic", {clip, Path("source.polar"), endless}); }},
     };
     for (const Row& row : rows) {
         const std::string prefix = std::string(row.name) + ": cannot read histogram file '";
-        EXPECT_EQ(Outcome([&] { row.call("/dev/zero"); }), prefix + "/dev/zero': " + row.description) << row.name;
+        EXPECT_EQ(Outcome([&] { row.call("/dev/zero"); }), prefix + "/dev/zero': it is larger than 64 MiB")
+            << row.name;
         const EndlessDigits pipe(Path("endless"));
-        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }), prefix + pipe.Path() + "': " + row.pipe_description) << row.name;
+        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }), prefix + pipe.Path() + "': it is larger than 64 MiB")
+            << row.name;
         fs::remove(pipe.Path());
     }
     EXPECT_FALSE(FileExists(Path("copy.polar")));
