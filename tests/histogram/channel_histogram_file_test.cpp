@@ -190,6 +190,22 @@ TEST(ChannelHistogramFile, NormalisesRawCountsWhenReading) {
     EXPECT_EQ(read[2][10], 0.0);
 }
 
+// Sums too small to take the reciprocal of (subnormal values) still read as
+// the fractions they make.
+TEST(ChannelHistogramFile, NormalisesTheSmallestValues) {
+    std::istringstream in(Line("Y", With(Repeat(256, "0"), 7, "5e-324")) +
+                          Line("U", With(With(Repeat(256, "0"), 0, "4.94066e-324"), 255, "9.88131e-324")) +
+                          Line("V", Repeat(256, "1e-310")));
+    ChannelHistogram read{};
+    ReadYUVHistogram(in, read);
+    EXPECT_EQ(read[0][7], 1.0);
+    EXPECT_EQ(read[0][8], 0.0);
+    EXPECT_DOUBLE_EQ(read[1][0], 1.0 / 3);
+    EXPECT_DOUBLE_EQ(read[1][255], 2.0 / 3);
+    EXPECT_EQ(read[1][1], 0.0);
+    for (const double value : read[2]) ASSERT_DOUBLE_EQ(value, 1.0 / 256);
+}
+
 struct AcceptedFile {
     const char* name;
     std::string text;
@@ -296,6 +312,14 @@ TEST(ChannelHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"lone CR line ends", Line("Y", ones, "\t", "\t\r") + Line("U", ones, "\t", "\t\r") + Line("V", With(ones, 1, "?")),
          false, "line 3: value 2 is not a number"},
         {"a blank line between lines", y + "\n" + Line("U", With(ones, 0, "x")) + v, false, "line 3: value 1 is not a number"},
+        {"a first line ended by a lone CR at the end of the file", Line("Y", ones, "\t", "\t\r"), false,
+         "line 2: expected label U, found the end of the file"},
+        {"a negative value", Line("Y", With(ones, 16, "-1000")) + u + v, false, "line 1: value 17 is negative"},
+        {"every value negated", y + Line("U", Repeat(256, "-1")) + v, false, "line 2: value 1 is negative"},
+        {"a negative value further down its row", Line("Y", With(ones, 200, "-0.5"), "\n", "\n") + u + v, false,
+         "line 202: value 201 is negative"},
+        {"values whose sum a double cannot hold", y + u + Line("V", Repeat(256, "1.7e308")), false,
+         "line 3: the values sum to more than a number can hold"},
     };
     for (const MalformedFile& malformed : cases) {
         std::istringstream in(malformed.text);

@@ -164,6 +164,23 @@ TEST(PolarHistogramFile, ReadsRawCountsInAnyWhiteSpaceAsTheirNormalisedForm) {
     EXPECT_EQ(read.chroma, NormaliseTable(chroma_counts));
 }
 
+// Sums too small to take the reciprocal of (subnormal values) still read as
+// the fractions they make.
+TEST(PolarHistogramFile, NormalisesTheSmallestValues) {
+    std::string text = "Y\t" + Repeat("0\t", 9) + "5e-324\t" + Repeat("0\t", 246) + "\nUV\n";
+    for (std::size_t u = 0; u < 256; ++u) {
+        text += u == 40 ? Repeat("0\t", 30) + "5e-324\t9.88131e-324\t" + Repeat("0\t", 224) : Repeat("0\t", 256);
+        text += "\n";
+    }
+    const PolarHistogram read = Read(text);
+    EXPECT_EQ(read.luma[9], 1.0);
+    EXPECT_DOUBLE_EQ(read.chroma[40][30], 1.0 / 3);
+    EXPECT_DOUBLE_EQ(read.chroma[40][31], 2.0 / 3);
+    double sum = 0.0;
+    for (const double cell : read.chroma.Cells()) sum += cell;
+    EXPECT_DOUBLE_EQ(sum, 1.0);
+}
+
 TEST(PolarHistogramFile, StopsAfterTheLastValueWhateverFollows) {
     const std::string standard = Written(Uniform());
     const std::string without_line_end = standard.substr(0, standard.size() - 1);
@@ -241,6 +258,19 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"two values run together", changed(3, WithValue(lines[3], 0, "1-1")), "line 4: value 1 is not a number"},
         {"a chroma table of zeros", Written(zero_chroma), "line 3: the chroma table sums to zero"},
         {"a luma row of zeros", Written(zero_luma), "line 1: the values sum to zero"},
+        {"the last value of a table row run into text", changed(256, WithValue(lines[256], 255, "1-1")),
+         "line 257: value 256 is not a number"},
+        {"a luma row ended by a lone CR at the end of the file", lines[0] + "\r",
+         "line 2: expected labels U V, found the end of the file"},
+        {"a negative luma value", changed(0, WithValue(lines[0], 17, "-1000")), "line 1: value 17 is negative"},
+        {"a negative value in the table", changed(6, WithValue(lines[6], 2, "-1")), "line 7: value 3 is negative"},
+        {"a table of negated values", file({lines[0], lines[1], Repeat(Repeat("-1 ", 256) + "\n", 256)}),
+         "line 3: value 1 is negative"},
+        {"luma values whose sum a double cannot hold", changed(0, "Y\t" + Repeat("1.7e308\t", 256)),
+         "line 1: the values sum to more than a number can hold"},
+        {"a table whose sum a double cannot hold",
+         file({lines[0], lines[1], Repeat(Repeat("1.7e308\t", 256) + "\n", 256)}),
+         "line 3: the chroma table sums to more than a number can hold"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.description) << c.name;
 }

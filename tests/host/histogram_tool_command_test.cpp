@@ -56,6 +56,10 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
          "huemimic: HistogramDistance: cannot read histogram file 'missing.hist': No such file or directory\n"},
         {"--picture match.svg missing.hist b.hist", 1,
          "huemimic: MatchPicture: cannot read histogram file 'missing.hist': No such file or directory\n"},
+        {"--distance negative.hist b.hist", 1,
+         "huemimic: HistogramDistance: cannot read histogram file 'negative.hist': line 1: value 129 is negative\n"},
+        {"--picture m.svg a.hist negative.hist", 1,
+         "huemimic: MatchPicture: cannot read histogram file 'negative.hist': line 1: value 129 is negative\n"},
         {"--picture no/such/dir/m.svg a.hist b.hist", 1,
          "huemimic: MatchPicture: cannot write 'no/such/dir/m.svg': No such file or directory\n"},
         {"--distance a.hist", 2, "huemimic: --distance needs two histogram files: the source, then the target\n"},
@@ -63,6 +67,12 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
         {"--picture '' a.hist b.hist", 2, "huemimic: --picture needs the name of the SVG file to write\n"},
     };
+    // Every value of a written file negated: -0 is no fault, the grey level 128 is.
+    std::string negative = ReadFile(directory.Path("a.hist"));
+    for (std::size_t at = 0; (at = negative.find('\t', at)) != std::string::npos; at += 2) {
+        if (at + 1 < negative.size() && negative[at + 1] != '\n') negative.insert(at + 1, "-");
+    }
+    WriteFile(directory.Path("negative.hist"), negative);
     for (const Row& row : rows) {
         const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
         EXPECT_EQ(outcome.status, row.status) << row.arguments;
