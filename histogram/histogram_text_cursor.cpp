@@ -1,45 +1,27 @@
 #include "histogram/histogram_text_cursor.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "histogram/number_text.h"
 
-namespace {
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-bool HistogramTextCursor::IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 void HistogramTextCursor::SkipWhiteSpace() {
-    while (!AtEnd() && IsSpace(text_[at_])) {
-        const char c = text_[at_++];
-        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
+    const char* p = text_.data() + at_;
+    const char* const end = text_.data() + text_.size();
+    for (; p != end && IsSpace(*p); ++p) {
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line_;
     }
+    at_ = static_cast<std::size_t>(p - text_.data());
 }
 
 bool HistogramTextCursor::ReadValue(double* value) {
-    // The extent first, as a stream takes it: "1e" is taken whole and is not
-    // a number, even though it starts with one.
-    const std::size_t begin = at_;
-    if (Peek() == '+' || Peek() == '-') Advance();
-    bool digits = false;
-    for (; IsDigit(Peek()); Advance()) digits = true;
-    if (Peek() == '.') {
-        Advance();
-        for (; IsDigit(Peek()); Advance()) digits = true;
-    }
-    if (digits && (Peek() == 'e' || Peek() == 'E')) {
-        Advance();
-        if (Peek() == '+' || Peek() == '-') Advance();
-        while (IsDigit(Peek())) Advance();
-    }
-    if (at_ == begin) return false;
-    const char* end = text_.data() + at_;
-    return ParseHistogramValue(text_.data() + begin, end, value) == end;
+    const char* const end = text_.data() + text_.size();
+    const char* stop = ParseHistogramValue(text_.data() + at_, end, value);
+    if (!stop) return false;
+    at_ = static_cast<std::size_t>(stop - text_.data());
+    // A stream would take an exponent without digits ("1e", "2E+") with the
+    // number, and then fail.
+    return stop == end || (*stop != 'e' && *stop != 'E');
 }
 
 void FailAtLine(int line, const std::string& what) {

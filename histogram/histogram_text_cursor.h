@@ -37,7 +37,10 @@ public:
     bool ReadValue(double* value);
 
 private:
-    static bool IsSpace(char c);
+    // The classic locale's white space, whatever the program's locale.
+    static bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     std::string_view text_;
     std::size_t at_ = 0;
