@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/blank_clip.h"
+#include "host/even_size.h"
 
 namespace {
 
@@ -225,13 +226,10 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (static_cast<long long>(width) * height > kMaxSamples)
         Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
     const bool rgb = options.pixel_type == VideoInfo::CS_BGR32;
-    if (!rgb && (width % 2 != 0 || height % 2 != 0)) {
-        const std::string w = std::to_string(width / 2 * 2);
-        const std::string h = std::to_string(height / 2 * 2);
+    if (!rgb && (width % 2 != 0 || height % 2 != 0))
         Raise(env, name + " is " + size_text + "; " + PixelTypeName(options.pixel_type) +
-                       " needs an even width and height: crop it to " + w + "x" + h +
-                       " (ffmpeg -vf crop=" + w + ":" + h + ":0:0) or use pixel_type=\"RGB32\"");
-    }
+                       " needs an even width and height: " + EvenSizeAdvice(width, height) +
+                       " or use pixel_type=\"RGB32\"");
     const int formats[2] = {FFMS_GetPixFmt(rgb ? "bgra" : "yuv420p"), -1};
     if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
         0)

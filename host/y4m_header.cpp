@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "host/even_size.h"
+
 namespace {
 
 constexpr std::string_view kSignature = "YUV4MPEG2";
@@ -166,18 +168,10 @@ std::string Y4MFormatProblem(const Y4MStreamHeader& header) {
         }
         return "is C" + shown + "; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p";
     }
-    if (header.width % 2 != 0 || header.height % 2 != 0) {
-        std::string problem = "is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-                              "; 4:2:0 is read only with an even width and height";
-        const int even_width = header.width / 2 * 2;
-        const int even_height = header.height / 2 * 2;
-        if (even_width > 0 && even_height > 0) {
-            const std::string w = std::to_string(even_width);
-            const std::string h = std::to_string(even_height);
-            problem += ": crop it to " + w + "x" + h + " with ffmpeg -vf crop=" + w + ":" + h + ":0:0";
-        }
-        return problem;
-    }
+    if (header.width % 2 != 0 || header.height % 2 != 0)
+        return "is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+               "; 4:2:0 is read only with an even width and height: " +
+               EvenSizeAdvice(header.width, header.height);
     return {};
 }
 

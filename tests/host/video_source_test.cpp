@@ -256,6 +256,50 @@ TEST_F(VideoSourceTest, WithoutCacheNothingIsReadOrWritten) {
     EXPECT_FALSE(FileExists(path + ".ffindex"));
 }
 
+// The ffmpeg filter that a refusal advises, as it stands between "ffmpeg -vf " and ")".
+std::string AdvisedFilter(const std::string& message) {
+    const std::string marker = "ffmpeg -vf ";
+    const std::size_t start = message.find(marker);
+    if (start == std::string::npos) return "";
+    const std::size_t end = message.find(')', start);
+    return message.substr(start + marker.size(), end - start - marker.size());
+}
+
+// Every size that YV12 refuses comes with advice that, followed, gives a
+// clip that opens: a crop where one leaves a picture, a scale where not.
+TEST_F(VideoSourceTest, OddSizeAdviceWorksWhenFollowed) {
+    struct Case {
+        const char* size;
+        const char* advice;
+        const char* fixed_size;
+    };
+    const Case cases[] = {
+        {"63x47", "crop it to 62x46 (ffmpeg -vf crop=62:46:0:0)", "62x46"},
+        {"64x47", "crop it to 64x46 (ffmpeg -vf crop=64:46:0:0)", "64x46"},
+        {"1x1", "scale it to 2x2 (ffmpeg -vf scale=2:2:flags=neighbor)", "2x2"},
+        {"1x6", "scale it to 2x6 (ffmpeg -vf scale=2:6:flags=neighbor)", "2x6"},
+        {"5x1", "scale it to 6x2 (ffmpeg -vf scale=6:2:flags=neighbor)", "6x2"},
+        {"3x3", "crop it to 2x2 (ffmpeg -vf crop=2:2:0:0)", "2x2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string scale = c.size;
+        scale[scale.find('x')] = ':';
+        const std::string odd =
+            MakeVideo("odd.mkv", "64x48", 2, "-vf scale=" + scale + " -pix_fmt yuv420p -c:v ffv1");
+        const std::string message = "VideoSource: " + Quote(odd) + " is " + c.size +
+                                    "; YV12 needs an even width and height: " + c.advice +
+                                    " or use pixel_type=\"RGB32\"";
+        EXPECT_HOST_ERROR(Open(odd, {{"cache", AVSValue(false)}}), message);
+        const std::string fixed = dir.Path("fixed.mkv");
+        Ffmpeg("-i " + odd + " -vf " + AdvisedFilter(message) + " -c:v ffv1 " + fixed);
+        PClip clip = Open(fixed, {{"cache", AVSValue(false)}});
+        EXPECT_EQ(
+            std::to_string(clip->GetVideoInfo().width) + "x" + std::to_string(clip->GetVideoInfo().height),
+            c.fixed_size);
+    }
+}
+
 TEST(IndexCachePathsTest, PrefersBesideThenTheUserCacheKeyedByPathSizeAndTime) {
     struct Case {
         const char* label;

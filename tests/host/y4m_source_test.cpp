@@ -163,6 +163,41 @@ TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
     }
 }
 
+// An odd size is refused with advice that, followed with ffmpeg, gives a
+// stream that reads.
+TEST_F(Y4MSourceTest, OddSizeAdviceWorksWhenFollowed) {
+    struct Case {
+        const char* size;
+        const char* fixed_size;
+    };
+    const Case cases[] = {{"63x48", "62x48"}, {"1x1", "2x2"}, {"1x5", "2x6"}, {"4x1", "4x2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string scale = c.size;
+        scale[scale.find('x')] = ':';
+        const std::string odd = dir.Path("odd.y4m");
+        Ffmpeg("-f lavfi -i testsrc2=size=64x48 -frames:v 2 -vf scale=" + scale +
+               " -pix_fmt yuv420p -f yuv4mpegpipe " + odd);
+        std::string message;
+        try {
+            Open(odd);
+        } catch (const AvisynthError& error) {
+            message = error.what();
+        }
+        const std::string marker = "ffmpeg -vf ";
+        const std::size_t start = message.find(marker);
+        ASSERT_NE(start, std::string::npos) << message;
+        const std::string filter =
+            message.substr(start + marker.size(), message.find(')', start) - start - marker.size());
+        const std::string fixed = dir.Path("fixed.y4m");
+        Ffmpeg("-i " + odd + " -vf " + filter + " -f yuv4mpegpipe " + fixed);
+        PClip clip = Open(fixed);
+        EXPECT_EQ(
+            std::to_string(clip->GetVideoInfo().width) + "x" + std::to_string(clip->GetVideoInfo().height),
+            c.fixed_size);
+    }
+}
+
 struct LayoutCase {
     const char* label;
     std::string stream_header;
@@ -278,9 +313,11 @@ std::vector<HostileCase> HostileStreamHeaders() {
         {"absurd size", with("W20000 H20000"),
          "is 20000x20000; frames above 16384 x 16384 samples are refused"},
         {"odd width", with("W63 H48"),
-         "is 63x48; 4:2:0 is read only with an even width and height: crop it to 62x48 with ffmpeg -vf "
-         "crop=62:48:0:0"},
-        {"odd height of one row", with("W4 H1"), "is 4x1; 4:2:0 is read only with an even width and height"},
+         "is 63x48; 4:2:0 is read only with an even width and height: crop it to 62x48 (ffmpeg -vf "
+         "crop=62:48:0:0)"},
+        {"odd height of one row", with("W4 H1"),
+         "is 4x1; 4:2:0 is read only with an even width and height: scale it to 4x2 (ffmpeg -vf "
+         "scale=4:2:flags=neighbor)"},
         {"4:4:4", with("W4 H2 C444"),
          "is C444; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
         {"10-bit 4:2:0", with("W4 H2 C420p10"),
