@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -114,6 +119,91 @@ bool WriteIndexAtomically(FFMS_Index* index, const std::string& target) {
     return written;
 }
 
+std::string Lowercased(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+        (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string FfmpegErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return Lowercased(text);
+}
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+
+// The long name of the format FFmpeg recognises in the file's first bytes, or
+// empty when it guesses none.
+std::string ProbedFormat(const std::string& path) {
+    constexpr std::size_t kProbeBytes = 4096;
+    std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    ssize_t got = 0;
+    do {
+        got = read(fd, head.data(), kProbeBytes);
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    if (got <= 0) return "";
+    // No file name: a guess from the extension alone would name the format of
+    // any file called "*.mkv".
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(got);
+    const AVInputFormat* format = av_probe_input_format(&probe, 1);
+    if (!format) return "";
+    return format->long_name ? format->long_name : format->name;
+}
+
+// What FFmpeg itself finds in a file that FFMS2 could not open or found no
+// video in, worded to follow "it": FFMS2 only says that it cannot open it.
+std::string WhatFfmpegFinds(const std::string& path) {
+    AVFormatContext* opened = nullptr;
+    const int open_result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
+    if (open_result < 0) {
+        const std::string format = ProbedFormat(path);
+        if (format.empty()) return "FFmpeg finds no format it reads: " + FfmpegErrorText(open_result);
+        return "FFmpeg takes it for " + format + " but cannot read it (" + FfmpegErrorText(open_result) +
+               "): is it damaged or cut short?";
+    }
+    const std::unique_ptr<AVFormatContext, FormatContextCloser> context(opened);
+    const int info_result = avformat_find_stream_info(context.get(), nullptr);
+    int counts[AVMEDIA_TYPE_NB] = {};
+    int unknown = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const int type = context->streams[i]->codecpar->codec_type;
+        if (type >= 0 && type < AVMEDIA_TYPE_NB) {
+            ++counts[type];
+        } else {
+            ++unknown;
+        }
+    }
+    if (counts[AVMEDIA_TYPE_VIDEO] > 0) {
+        if (info_result < 0) return "FFmpeg finds video but cannot read it: " + FfmpegErrorText(info_result);
+        return "";
+    }
+    std::string found;
+    const auto add = [&found](int count, const char* kind) {
+        if (count == 0) return;
+        if (!found.empty()) found += ", ";
+        found += std::to_string(count) + " " + kind + (count == 1 ? " stream" : " streams");
+    };
+    add(counts[AVMEDIA_TYPE_AUDIO], "audio");
+    add(counts[AVMEDIA_TYPE_SUBTITLE], "subtitle");
+    add(counts[AVMEDIA_TYPE_DATA], "data");
+    add(counts[AVMEDIA_TYPE_ATTACHMENT], "attachment");
+    add(unknown, "unknown");
+    std::string text = "FFmpeg finds no video stream in it";
+    if (!found.empty()) text += ", only " + found;
+    if (info_result < 0) text += " (" + FfmpegErrorText(info_result) + ")";
+    return text;
+}
+
 void CopyPlane(const std::uint8_t* from, int from_pitch, const VideoFrame& frame, int plane) {
     std::uint8_t* to = frame.GetWritePtr(plane);
     const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
@@ -184,7 +274,13 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (!index) {
         ErrorText error;
         FFMS_Indexer* indexer = FFMS_CreateIndexer(path.c_str(), error.Info());
-        if (!indexer) Raise(env, "cannot open " + name + ": " + error.Text());
+        if (!indexer) {
+            if (info.st_size == 0) Raise(env, name + " is empty");
+            std::string finding = WhatFfmpegFinds(path);
+            // FFMS2's own text only repeats the file's name.
+            if (finding.empty()) finding = error.Text();
+            Raise(env, "cannot open " + name + ": " + finding);
+        }
         FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 0, 0);
         FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_VIDEO, 1, 0);
         // Indexing frees the indexer, whether it succeeds or not.
@@ -204,7 +300,10 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     int track = options.track;
     if (track < 0) {
         track = FFMS_GetFirstIndexedTrackOfType(index.get(), FFMS_TYPE_VIDEO, error.Info());
-        if (track < 0) Raise(env, name + " has no video track");
+        if (track < 0) {
+            const std::string finding = WhatFfmpegFinds(path);
+            Raise(env, name + " has no video track" + (finding.empty() ? "" : ": " + finding));
+        }
     } else if (track >= FFMS_GetNumTracks(index.get()) ||
                FFMS_GetTrackType(FFMS_GetTrackFromIndex(index.get(), track)) != FFMS_TYPE_VIDEO) {
         Raise(env, "track " + std::to_string(track) + " of " + name + " is not a video track");

@@ -336,6 +336,16 @@ TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
     const std::string sound = dir.Path("tone.wav");
     Ffmpeg("-f lavfi -i sine=frequency=440:duration=0.2 " + sound);
     const std::string missing = dir.Path("missing.mkv");
+    const std::string text = dir.Path("notes.mkv");
+    WriteFile(text, "these are not the frames you are looking for\n");
+    const std::string empty = dir.Path("empty.mkv");
+    WriteFile(empty, "");
+    // Cut inside the headers: the container is known, its streams are not.
+    const std::string cut = dir.Path("cut.mkv");
+    WriteFile(cut, ReadFile(video).substr(0, 300));
+    // Cut before the index of its samples, which MP4 writes last.
+    const std::string cut_mp4 = MakeVideo("whole.mp4", "64x48", 10, "-pix_fmt yuv420p -c:v libx264");
+    WriteFile(cut_mp4, ReadFile(cut_mp4).substr(0, 2000));
     struct Case {
         const char* label;
         std::string path;
@@ -371,22 +381,32 @@ TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
          video,
          {{"track", AVSValue(4)}},
          "VideoSource: track 4 of " + Quote(video) + " is not a video track"},
-        {"sound only", sound, {}, "VideoSource: " + Quote(sound) + " has no video track"},
+        {"sound only",
+         sound,
+         {},
+         "VideoSource: " + Quote(sound) +
+             " has no video track: FFmpeg finds no video stream in it, only 1 audio stream"},
+        {"not video at all",
+         text,
+         {},
+         "VideoSource: cannot open " + Quote(text) +
+             ": FFmpeg finds no format it reads: invalid data found when processing input"},
+        {"empty", empty, {}, "VideoSource: " + Quote(empty) + " is empty"},
+        {"Matroska cut short",
+         cut,
+         {},
+         "VideoSource: cannot open " + Quote(cut) +
+             ": FFmpeg takes it for Matroska / WebM but cannot read it (input/output error): is it damaged "
+             "or cut short?"},
+        {"MP4 cut short",
+         cut_mp4,
+         {},
+         "VideoSource: " + Quote(cut_mp4) +
+             " has no video track: FFmpeg finds no video stream in it, only 1 data stream"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_HOST_ERROR(Open(c.path, c.named), c.message);
-    }
-    // FFmpeg's reason for a file it cannot read follows the file's name.
-    const std::string text = dir.Path("notes.mkv");
-    WriteFile(text, "these are not the frames you are looking for\n");
-    try {
-        Open(text);
-        ADD_FAILURE() << "a text file opened as video";
-    } catch (const AvisynthError& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind("VideoSource: cannot open " + Quote(text) + ": ", 0), 0u) << message;
-        EXPECT_GT(message.size(), ("VideoSource: cannot open " + Quote(text) + ": ").size()) << message;
     }
 }
 
