@@ -6,8 +6,8 @@ struct StreamReading;
 
 // Y4MSource(path, frames)                       "s[frames]i"
 // VideoSource(path, pixel_type, track, cache)    "s[pixel_type]s[track]i[cache]b"
-// RawSource(path, width, height, pixel_type, fps_num, fps_den)
-//                                                "sii[pixel_type]s[fps_num]i[fps_den]i"
-// `streams`, when set, is how Y4MSource reads streams; it must outlive every
+// RawSource(path, width, height, pixel_type, fps_num, fps_den, frames)
+//                                                "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i"
+// `streams`, when set, is how Y4MSource and RawSource read streams; it must outlive every
 // script that calls the sources.
 void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams = nullptr);

@@ -97,15 +97,24 @@ std::size_t RawFrameBytes(const VideoInfo& vi) {
     return w * h + 2 * (w / 2) * (h / 2);
 }
 
-RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEnvironment* env)
+RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEnvironment* env, int frames,
+                     StreamReading reading)
     : path_(path), vi_(format), frame_bytes_(RawFrameBytes(format)) {
+    if (path == "-") {
+        file_.Reset(STDIN_FILENO, false);
+        OpenStream(frames, reading, env);
+        return;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Raise(env, "cannot open '" + path + "': " + std::strerror(errno));
     file_.Reset(fd);
     struct stat info {};
     if (fstat(fd, &info) != 0) Raise(env, "cannot open '" + path + "': " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) Raise(env, "cannot open '" + path + "': " + std::strerror(EISDIR));
-    if (!S_ISREG(info.st_mode)) Raise(env, "'" + path + "' is not a regular file");
+    if (!S_ISREG(info.st_mode)) {
+        OpenStream(frames, reading, env);
+        return;
+    }
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (size == 0) Raise(env, "'" + path + "' is empty");
     const std::string layout = SizeText(vi_.width, vi_.height) + " " + PixelTypeName(vi_.pixel_type);
@@ -116,14 +125,36 @@ RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEn
                        std::to_string(size % frame_bytes_) +
                        " bytes more): check width, height and pixel_type");
     }
-    const std::uint64_t frames = size / frame_bytes_;
-    if (frames > static_cast<std::uint64_t>(INT_MAX))
+    const std::uint64_t held = size / frame_bytes_;
+    if (frames > 0 && held < static_cast<std::uint64_t>(frames))
+        Raise(env, "'" + path + "' holds " + std::to_string(held) + " frames of " + layout +
+                       ", fewer than frames=" + std::to_string(frames));
+    if (frames == 0 && held > static_cast<std::uint64_t>(INT_MAX))
         Raise(env, "'" + path + "' holds more than " + std::to_string(INT_MAX) + " frames of " + layout);
-    vi_.num_frames = static_cast<int>(frames);
+    vi_.num_frames = frames > 0 ? frames : static_cast<int>(held);
+}
+
+void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment* env) {
+    const std::string name = "'" + path_ + "'";
+    if (frames <= 0) Raise(env, name + " is read as a stream: give its length with frames=N");
+    vi_.num_frames = frames;
+    StreamFormat format;
+    format.function = "RawSource";
+    format.frame_headers = false;
+    if (vi_.IsRGB32()) {
+        format.planes = {PLANAR_Y};
+    } else if (vi_.IsI420()) {
+        format.planes = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    } else {
+        format.planes = {PLANAR_Y, PLANAR_V, PLANAR_U};
+    }
+    stream_ = std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_, "", reading,
+                                               std::move(format));
 }
 
 PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
+    if (stream_) return stream_->Get(n, env);
     PVideoFrame frame = env->NewVideoFrame(vi_);
     std::vector<iovec> rows;
     if (vi_.IsRGB32()) {
@@ -143,7 +174,7 @@ PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     return frame;
 }
 
-AVSValue CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
+AVSValue CreateRawSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
     VideoInfo vi;
     vi.width = args[1].AsInt();
@@ -168,5 +199,11 @@ AVSValue CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
                        std::to_string(fps_denominator));
     vi.fps_numerator = static_cast<unsigned>(fps_numerator);
     vi.fps_denominator = static_cast<unsigned>(fps_denominator);
-    return AVSValue(PClip(new RawSource(path, vi, env)));
+    int frames = 0;
+    if (args[6].Defined()) {
+        frames = args[6].AsInt();
+        if (frames <= 0) Raise(env, "frames must be above 0, not " + std::to_string(frames));
+    }
+    const StreamReading reading = user_data ? *static_cast<const StreamReading*>(user_data) : StreamReading{};
+    return AVSValue(PClip(new RawSource(path, vi, env, frames, reading)));
 }

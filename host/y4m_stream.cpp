@@ -50,8 +50,12 @@ long ReadSomeBytes(int fd, std::string* bytes, std::size_t limit) {
 }
 
 Y4MFrameStream::Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
-                               std::string pending, StreamReading reading)
-    : name_(std::move(name)), vi_(vi), frame_bytes_(frame_bytes), reading_(reading) {
+                               std::string pending, StreamReading reading, StreamFormat format)
+    : name_(std::move(name)),
+      vi_(vi),
+      frame_bytes_(frame_bytes),
+      reading_(reading),
+      format_(std::move(format)) {
     source_.fd = fd;
     source_.pending = std::move(pending);
     if (reading_.window < 1) reading_.window = 1;
@@ -101,11 +105,24 @@ long Y4MFrameStream::ReadMore(std::size_t limit) {
 }
 
 bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failure) {
-    const std::string prefix = "Y4MSource: " + name_;
+    const std::string prefix = format_.function + ": " + name_;
     const std::string frame_text = std::to_string(number);
     const std::string of = " (of " + std::to_string(vi_.num_frames) + ")";
     std::string& pending = source_.pending;
-    for (;;) {
+    if (!format_.frame_headers && pending.empty()) {
+        // Without headers, only the first byte tells an end before the frame from one inside it.
+        const long got = ReadMore(1);
+        if (got == -2) return false;
+        if (got < 0) {
+            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            *failure = prefix + " ends before frame " + frame_text + of;
+            return false;
+        }
+    }
+    while (format_.frame_headers) {
         const Y4MFrameHeaderResult parsed = ParseY4MFrameHeader(pending);
         if (parsed.scan == Y4MScan::kComplete) {
             pending.erase(0, parsed.length);
@@ -119,7 +136,7 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
         const long got = ReadMore(kY4MMaxHeaderLength);
         if (got == -2) return false;
         if (got < 0) {
-            *failure = "Y4MSource: cannot read " + name_ + ": " + std::strerror(errno);
+            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
             return false;
         }
         if (got == 0) {
@@ -129,7 +146,11 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
         }
     }
 
-    std::vector<iovec> rows = FrameRows(frame, {PLANAR_Y, PLANAR_U, PLANAR_V});
+    std::vector<iovec> rows;
+    for (const int plane : format_.planes) {
+        const std::vector<iovec> plane_rows = FrameRows(frame, {plane});
+        rows.insert(rows.end(), plane_rows.begin(), plane_rows.end());
+    }
     // Samples already read with the header go first, then gathered reads.
     const std::size_t buffered = std::min(pending.size(), frame_bytes_);
     std::size_t copied = 0;
@@ -148,7 +169,7 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
         const ssize_t got = readv(source_.fd, &rows[first], RowsForOneRead(rows, first));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            *failure = "Y4MSource: cannot read " + name_ + ": " + std::strerror(errno);
+            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
             return false;
         }
         if (got == 0) {
@@ -162,7 +183,33 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
             rows[first].iov_len -= left;
         }
     }
-    return true;
+    return number < vi_.num_frames - 1 || CheckEnd(failure);
+}
+
+bool Y4MFrameStream::CheckEnd(std::string* failure) {
+    // A stream that goes on past the length given would otherwise lose its
+    // tail without a word; the pipe is read until its writer closes it.
+    if (source_.pending.empty()) {
+        const long got = ReadMore(1);
+        if (got == -2) return false;
+        if (got < 0) {
+            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) return true;
+    }
+    const std::string count = std::to_string(vi_.num_frames);
+    *failure = format_.function + ": " + name_ + " holds more than the " + count +
+               " frames that frames=" + count + " gives: give its whole length, or cut it to " + count +
+               " frames where it is made (ffmpeg -frames:v " + count + ")";
+    return false;
+}
+
+std::string Y4MFrameStream::ReadOnceText(int n, const std::string& what) const {
+    const std::string stream = name_ == "'-'" ? "'-' (standard input)" : name_ + " (a stream)";
+    return format_.function + ": " + stream + " is read once, in order: frame " + std::to_string(n) + what +
+           ". A script that reads it twice, as one that measures it and also outputs it does, needs a file: "
+           "save the stream to a file and open that, or measure in one run and match in the next";
 }
 
 void Y4MFrameStream::Keep(int number, PVideoFrame frame) {
@@ -212,8 +259,7 @@ void Y4MFrameStream::ReadAhead() {
 PVideoFrame Y4MFrameStream::Get(int n, IScriptEnvironment* env) {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto refuse_out_of_order = [&] {
-        const std::string text = "Y4MSource: " + name_ + " is read in order: frame " + std::to_string(n) +
-                                 " was asked for after frame " + std::to_string(asked_high_);
+        const std::string text = ReadOnceText(n, " was asked for after frame " + std::to_string(asked_high_));
         lock.unlock();
         env->ThrowError(text.c_str());
     };
@@ -247,9 +293,7 @@ PVideoFrame Y4MFrameStream::Get(int n, IScriptEnvironment* env) {
     PVideoFrame frame = std::move(kept_[static_cast<std::size_t>(n - base_)]);
     if (!frame) {
         lock.unlock();
-        env->ThrowError(("Y4MSource: " + name_ + " is read in order, each frame once: frame " + std::to_string(n) +
-                         " was asked for again")
-                            .c_str());
+        env->ThrowError(ReadOnceText(n, " was asked for again").c_str());
     }
     return frame;
 }

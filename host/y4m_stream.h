@@ -1,5 +1,6 @@
-// The frames of a YUV4MPEG2 stream (standard input, a pipe), which can only
-// be read in order, served to requests that may come out of order: frames
+// The frames of a YUV4MPEG2 stream, or of raw frames (standard input, a
+// pipe), which can only be read in order, served to requests that may come
+// out of order: frames
 // read and not yet asked for are kept within a reorder window, and each
 // frame is handed out once, with no reference kept, so that a filter that
 // changes it in place need not copy it. Optionally a thread of its own reads
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plugin/host_interface.h"
 
@@ -24,6 +26,15 @@ struct StreamReading {
     // Read on a thread of the stream's own, a few frames past the last one
     // asked for; otherwise on the asking thread, when asked.
     bool read_ahead = false;
+};
+
+// How the frames lie in the stream, and what names it in messages.
+struct StreamFormat {
+    std::string function = "Y4MSource";
+    // Each frame's samples follow a FRAME header (Y4M), or one another (raw).
+    bool frame_headers = true;
+    // The planes of a frame in stream order; {PLANAR_Y} for one interleaved plane.
+    std::vector<int> planes = {PLANAR_Y, PLANAR_U, PLANAR_V};
 };
 
 // Appends up to `limit` bytes that the descriptor has next to *bytes (one
@@ -37,9 +48,10 @@ public:
 
     // Reads frames from `fd` (kept open) after the stream header; `pending`
     // holds the bytes read past the header already. `name` is the stream's
-    // name as messages quote it ("'-'").
-    Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes, std::string pending,
-                   StreamReading reading);
+    // name as messages quote it ("'-'"). Bytes after the clip's last frame
+    // fail that frame: the stream held more than the clip says.
+    Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
+                   std::string pending, StreamReading reading, StreamFormat format = {});
     Y4MFrameStream(const Y4MFrameStream&) = delete;
     Y4MFrameStream& operator=(const Y4MFrameStream&) = delete;
     // Stops the reading thread, even while it waits for bytes.
@@ -63,6 +75,11 @@ private:
     // Reads frame `number` into `frame`; false with *failure set, or when
     // told to stop (failure left empty).
     bool ReadFrame(int number, VideoFrame& frame, std::string* failure);
+    // After the last frame: false with *failure set when more bytes follow,
+    // or when told to stop (failure left empty).
+    bool CheckEnd(std::string* failure);
+    // Why frame n cannot be served any more, with the way out.
+    std::string ReadOnceText(int n, const std::string& what) const;
     // Waits until the stream has bytes, or the wake descriptor says stop.
     bool WaitForBytes();
     long ReadMore(std::size_t limit);
@@ -80,6 +97,7 @@ private:
     const VideoInfo vi_;
     const std::size_t frame_bytes_;
     StreamReading reading_;
+    const StreamFormat format_;
     Source source_;
 
     std::mutex mutex_;

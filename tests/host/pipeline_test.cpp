@@ -355,13 +355,23 @@ TEST_P(StreamWindowTest, ServesEachFrameOnceWithinTheWindow) {
         EXPECT_FALSE(Env()->MakeWritable(&frame)) << "frame " << n;
     }
     // 7 was the last asked for: the window is 5..7, and 5 and 7 are gone.
-    EXPECT_HOST_ERROR(stream->Get(4, Env()), "Y4MSource: '-' is read in order: frame 4 was asked for after frame 7");
-    EXPECT_HOST_ERROR(stream->Get(5, Env()),
-                      "Y4MSource: '-' is read in order, each frame once: frame 5 was asked for again");
+    EXPECT_HOST_ERROR(
+        stream->Get(4, Env()),
+        std::string(
+            "Y4MSource: '-' (standard input) is read once, in order: frame 4 was asked for after frame 7") +
+            kStreamReadTwice);
+    EXPECT_HOST_ERROR(
+        stream->Get(5, Env()),
+        std::string("Y4MSource: '-' (standard input) is read once, in order: frame 5 was asked for again") +
+            kStreamReadTwice);
     EXPECT_EQ(Difference(FrameSamples(stream->Get(6, Env())), StreamFrame(6)), "");
     // Skipping ahead passes over frame 8; 9 and 10 are still in the window.
     EXPECT_EQ(Difference(FrameSamples(stream->Get(11, Env())), StreamFrame(11)), "");
-    EXPECT_HOST_ERROR(stream->Get(8, Env()), "Y4MSource: '-' is read in order: frame 8 was asked for after frame 11");
+    EXPECT_HOST_ERROR(
+        stream->Get(8, Env()),
+        std::string(
+            "Y4MSource: '-' (standard input) is read once, in order: frame 8 was asked for after frame 11") +
+            kStreamReadTwice);
     EXPECT_EQ(Difference(FrameSamples(stream->Get(10, Env())), StreamFrame(10)), "");
 }
 

@@ -86,6 +86,91 @@ TEST_F(RawSourceTest, ReadsRawFramesInTheirPlaneOrder) {
     }
 }
 
+// Standard input is read as a stream of frames in the file's plane order;
+// written back as raw planes (Y, U, V or BGRA), the frames come out as they went in.
+TEST_F(RawSourceTest, ReadsStandardInputAsAStream) {
+    const std::string lavfi = "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " + std::to_string(kFrames);
+    Ffmpeg(lavfi + " -pix_fmt yuv420p -f rawvideo " + dir.Path("clip.i420"));
+    Ffmpeg(lavfi + " -pix_fmt bgra -f rawvideo " + dir.Path("clip.bgra"));
+    const std::string planar = ReadFile(dir.Path("clip.i420"));
+    std::string swapped;
+    for (int n = 0; n < kFrames; ++n) {
+        const std::size_t base = (kLuma + 2 * kChroma) * n;
+        swapped += planar.substr(base, kLuma) + planar.substr(base + kLuma + kChroma, kChroma) +
+                   planar.substr(base + kLuma, kChroma);
+    }
+    WriteFile(dir.Path("clip.yv12"), swapped);
+    struct Case {
+        const char* pixel_type;
+        const char* file;
+        const char* written_as;  // what the raw output holds
+    };
+    const Case cases[] = {{"I420", "clip.i420", "clip.i420"},
+                          {"YV12", "clip.yv12", "clip.i420"},
+                          {"RGB32", "clip.bgra", "clip.bgra"}};
+    for (const Case& c : cases) {
+        for (const char* requests : {"-r 1", "-r 3"}) {
+            SCOPED_TRACE(std::string(c.pixel_type) + " " + requests);
+            const CommandOutcome outcome =
+                RunHuemimic(dir.Root(),
+                            std::string(requests) + " --eval 'RawSource(\"-\", 64, 48, pixel_type=\"" +
+                                c.pixel_type + "\", frames=5)' -c raw out.raw",
+                            "cat " + std::string(c.file));
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), ReadFile(dir.Path(c.written_as))), "");
+        }
+    }
+    // The frame rate reaches the output.
+    const CommandOutcome y4m =
+        RunHuemimic(dir.Root(), "--eval 'RawSource(\"-\", 64, 48, fps_num=30000, fps_den=1001, frames=5)' -",
+                    "cat clip.i420");
+    ASSERT_EQ(y4m.status, 0) << y4m.err;
+    EXPECT_EQ(y4m.out.substr(0, y4m.out.find('\n')).rfind("YUV4MPEG2 W64 H48 F30000:1001 ", 0), 0u)
+        << y4m.out.substr(0, 80);
+}
+
+// A stream that ends early or goes on past frames=N fails; the output is not made.
+TEST_F(RawSourceTest, AStreamOfAnotherLengthIsAnError) {
+    const std::size_t frame = kLuma + 2 * kChroma;
+    WriteFile(dir.Path("five.yuv"), std::string(frame * 5, '\x40'));
+    struct Case {
+        int frames;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {6, "cat five.yuv", "huemimic: RawSource: '-' ends before frame 5 (of 6)\n"},
+        {4, "cat five.yuv",
+         "huemimic: RawSource: '-' holds more than the 4 frames that frames=4 gives: give its whole length, "
+         "or cut it "
+         "to 4 frames where it is made (ffmpeg -frames:v 4)\n"},
+        {5, "{ cat five.yuv; printf x; }",
+         "huemimic: RawSource: '-' holds more than the 5 frames that frames=5 gives: give its whole length, "
+         "or cut it "
+         "to 5 frames where it is made (ffmpeg -frames:v 5)\n"},
+        {5, "head -c " + std::to_string(frame * 5 - 1) + " five.yuv",
+         "huemimic: RawSource: '-' ends inside frame 4 (of 5)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + std::string(" frames=") + std::to_string(c.frames));
+        const CommandOutcome outcome = RunHuemimic(
+            dir.Root(), "--eval 'RawSource(\"-\", 64, 48, frames=" + std::to_string(c.frames) + ")' out.y4m",
+            c.input);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_FALSE(FileExists(dir.Path("out.y4m")));
+    }
+    const CommandOutcome whole =
+        RunHuemimic(dir.Root(), "--eval 'RawSource(\"-\", 64, 48, frames=5)' out.y4m", "cat five.yuv");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    // A file gives its first frames.
+    EXPECT_EQ(Open(dir.Path("five.yuv"), kWidth, kHeight, "I420", {{"frames", AVSValue(3)}})
+                  .AsClip()
+                  ->GetVideoInfo()
+                  .num_frames,
+              3);
+}
+
 TEST_F(RawSourceTest, TakesTheFrameRateAndDefaultsToI420At25) {
     const std::string path = dir.Path("grey.yuv");
     WriteFile(path, std::string((kLuma + 2 * kChroma) * 2, '\x80'));
@@ -112,6 +197,7 @@ TEST_F(RawSourceTest, RefusesArgumentsAndFilesThatDoNotFit) {
     const std::string empty = dir.Path("empty.yuv");
     WriteFile(empty, "");
     const std::string missing = dir.Path("missing.yuv");
+    WriteFile(dir.Path("whole.yuv"), std::string(frame * 2, '\x10'));
     struct Case {
         const char* label;
         std::string path;
@@ -155,7 +241,34 @@ TEST_F(RawSourceTest, RefusesArgumentsAndFilesThatDoNotFit) {
          "I420",
          {},
          "RawSource: cannot open " + Quote(dir.Root()) + ": Is a directory"},
-        {"device", "/dev/null", kWidth, kHeight, "I420", {}, "RawSource: '/dev/null' is not a regular file"},
+        {"a device without a length",
+         "/dev/null",
+         kWidth,
+         kHeight,
+         "I420",
+         {},
+         "RawSource: '/dev/null' is read as a stream: give its length with frames=N"},
+        {"standard input without a length",
+         "-",
+         kWidth,
+         kHeight,
+         "I420",
+         {},
+         "RawSource: '-' is read as a stream: give its length with frames=N"},
+        {"more frames than the file holds",
+         dir.Path("whole.yuv"),
+         kWidth,
+         kHeight,
+         "I420",
+         {{"frames", AVSValue(3)}},
+         "RawSource: " + Quote(dir.Path("whole.yuv")) + " holds 2 frames of 64x48 I420, fewer than frames=3"},
+        {"no frames",
+         path,
+         kWidth,
+         kHeight,
+         "I420",
+         {{"frames", AVSValue(0)}},
+         "RawSource: frames must be above 0, not 0"},
         {"unknown layout",
          path,
          kWidth,

@@ -74,7 +74,8 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         // Dropped while it waited, or before it arrived, frame 1 is refused; only
         // a request that the threads' timing let in first may have it.
         const std::string refusal =
-            "Y4MSource: '-' is read in order: frame 1 was asked for after frame " + std::to_string(overtaking);
+            "Y4MSource: '-' (standard input) is read once, in order: frame 1 was asked for after frame " +
+            std::to_string(overtaking) + kStreamReadTwice;
         EXPECT_TRUE(waiting_outcome == refusal || waiting_outcome == "b") << "window " << window << ": " << waiting_outcome;
         EXPECT_EQ(later_outcome, std::string(1, static_cast<char>('a' + overtaking))) << "window " << window;
     }

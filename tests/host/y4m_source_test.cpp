@@ -402,8 +402,10 @@ TEST_F(Y4MSourceTest, StreamHandsOutEachFrameOnceAndOnlyMovesForward) {
 
     PVideoFrame first = stream.GetFrame(0, Env());
     EXPECT_TRUE(first->IsWritable());
-    EXPECT_HOST_ERROR(stream.GetFrame(0, Env()),
-                      "Y4MSource: '-' is read in order, each frame once: frame 0 was asked for again");
+    EXPECT_HOST_ERROR(
+        stream.GetFrame(0, Env()),
+        std::string("Y4MSource: '-' (standard input) is read once, in order: frame 0 was asked for again") +
+            kStreamReadTwice);
     // A frame still held downstream keeps its samples when the stream moves on.
     PVideoFrame second = stream.GetFrame(1, Env());
     EXPECT_EQ(Difference(SampleBytes(first), SyntheticFrame(16, 8, 0)), "");
@@ -413,10 +415,82 @@ TEST_F(Y4MSourceTest, StreamHandsOutEachFrameOnceAndOnlyMovesForward) {
     // Skipping ahead reads over frame 2.
     EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3)), "");
     EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
-    EXPECT_HOST_ERROR(stream.GetFrame(2, Env()),
-                      "Y4MSource: '-' is read in order: frame 2 was asked for after frame 4");
-    EXPECT_HOST_ERROR(stream.GetFrame(4, Env()),
-                      "Y4MSource: '-' is read in order, each frame once: frame 4 was asked for again");
+    EXPECT_HOST_ERROR(
+        stream.GetFrame(2, Env()),
+        std::string(
+            "Y4MSource: '-' (standard input) is read once, in order: frame 2 was asked for after frame 4") +
+            kStreamReadTwice);
+    EXPECT_HOST_ERROR(
+        stream.GetFrame(4, Env()),
+        std::string("Y4MSource: '-' (standard input) is read once, in order: frame 4 was asked for again") +
+            kStreamReadTwice);
+}
+
+// A stream that goes on past frames=N fails at its last frame, read on the
+// asking thread or ahead: frames before it still serve.
+TEST_F(Y4MSourceTest, StreamThatHoldsMoreThanItsLengthFailsAtItsLastFrame) {
+    const LayoutCase c = LayoutCases()[0];
+    const std::string more =
+        "Y4MSource: '-' holds more than the 3 frames that frames=3 gives: give its whole length, or cut it "
+        "to 3 "
+        "frames where it is made (ffmpeg -frames:v 3)";
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string message;  // of frame 2; empty: it serves
+    };
+    const Case cases[] = {
+        {"as many frames as given", BuildStream(c, 3), ""},
+        {"one frame more", BuildStream(c, 4), more},
+        {"a byte more", BuildStream(c, 3) + "\n", more},
+    };
+    for (const bool read_ahead : {false, true}) {
+        for (const Case& row : cases) {
+            SCOPED_TRACE(std::string(row.label) + (read_ahead ? ", read ahead" : ""));
+            PipeFeeder feeder(row.bytes);
+            Y4MSource stream(feeder.ReadEnd(), "-", 3, Env(), StreamReading{1, read_ahead});
+            EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(1, Env())), SyntheticFrame(16, 8, 1)), "");
+            if (row.message.empty()) {
+                EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
+            } else {
+                EXPECT_HOST_ERROR(stream.GetFrame(2, Env()), row.message);
+            }
+        }
+    }
+}
+
+// Through the command: a longer stream is an error that leaves no output,
+// and so is a script that reads standard input twice, with the way out.
+TEST_F(Y4MSourceTest, CommandRefusesAStreamLongerThanGivenOrReadTwice) {
+    Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 10 -pix_fmt yuv420p -f yuv4mpegpipe " +
+           dir.Path("ten.y4m"));
+    struct Case {
+        const char* label;
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"frames=5 of 10", "Y4MSource(\"-\", frames=5)",
+         "huemimic: Y4MSource: '-' holds more than the 5 frames that frames=5 gives: give its whole length, "
+         "or cut "
+         "it to 5 frames where it is made (ffmpeg -frames:v 5)\n"},
+        {"measured, then written", "Y4MSource(\"-\", frames=10).WriteHistogram(\"ten.hist\")",
+         std::string(
+             "huemimic: Y4MSource: '-' (standard input) is read once, in order: frame 0 was asked for after "
+             "frame 9") +
+             kStreamReadTwice + "\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* requests : {"-r 1", "-r 4"}) {
+            SCOPED_TRACE(std::string(c.label) + " " + requests);
+            const CommandOutcome outcome = RunHuemimic(
+                dir.Root(), std::string(requests) + " --eval " + ShellQuote(c.script) + " out.y4m",
+                "cat ten.y4m");
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err, c.message);
+            EXPECT_FALSE(FileExists(dir.Path("out.y4m")));
+        }
+    }
 }
 
 TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {

@@ -99,6 +99,13 @@ struct CommandOutcome {
 CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
                            const std::string& input = "");
 
+// What a stream source says after "frame N was asked for ..." when a frame
+// it has passed is asked for.
+inline constexpr const char* kStreamReadTwice =
+    ". A script that reads it twice, as one that measures it and also outputs it does, needs a file: save "
+    "the "
+    "stream to a file and open that, or measure in one run and match in the next";
+
 // Expects `body` to raise an AvisynthError whose message is exactly `message`.
 #define EXPECT_HOST_ERROR(body, message)                                 \
     do {                                                                 \
