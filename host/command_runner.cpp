@@ -10,6 +10,7 @@
 
 #include "host/analysis_functions.h"
 #include "host/blank_clip.h"
+#include "host/clip_description.h"
 #include "host/file_sources.h"
 #include "host/frame_pipeline.h"
 #include "host/output_stream.h"
@@ -137,7 +138,7 @@ private:
         const std::string refusal = ContainerRefusal(options_.container, vi);
         if (!refusal.empty()) throw RunError(refusal);
         OutputStream output = OpenOutput(options_.output, frames_descriptor_);
-        FrameWriter writer(options_.container, vi, output);
+        FrameWriter writer(options_.container, vi, output, DescriptionOf(*clip));
         WriteFramesPipelined(*clip, &env, writer, range.first, range.last, options_.requests, report);
         output.Commit();
         EndProgress();

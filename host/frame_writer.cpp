@@ -9,13 +9,14 @@ std::string ContainerRefusal(Container container, const VideoInfo& vi) {
     return container == Container::kY4M ? Y4MRefusal(vi) : RawRefusal(vi);
 }
 
-FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream& output)
-    : container_(container), vi_(vi), output_(output) {
+FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream& output,
+                         const VideoDescription& description)
+    : container_(container), vi_(vi), description_(description), output_(output) {
     const std::string refusal = ContainerRefusal(container, vi);
     if (!refusal.empty()) throw std::invalid_argument(refusal);
     spans_.reserve(1 + static_cast<std::size_t>(vi.height) * 2);
     if (container_ == Container::kY4M) {
-        const std::string header = Y4MStreamHeader(vi);
+        const std::string header = Y4MStreamHeader(vi, description_);
         output_.Write(header.data(), header.size());
     }
 }
@@ -26,8 +27,10 @@ void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
                                  " does not have the size the clip describes (" + std::to_string(vi_.width) + "x" +
                                  std::to_string(vi_.height) + ")");
     spans_.clear();
-    if (container_ == Container::kY4M)
-        spans_.push_back({const_cast<char*>(kY4MFrameHeader.data()), kY4MFrameHeader.size()});
+    if (container_ == Container::kY4M) {
+        frame_header_ = Y4MFrameHeader(description_, frame_number);
+        spans_.push_back({frame_header_.data(), frame_header_.size()});
+    }
     AppendRawFrameSpans(frame, vi_, &spans_);
     output_.WriteGathered(spans_);
     ++frames_written_;

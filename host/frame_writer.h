@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clip_description.h"
 #include "host/output_stream.h"
 #include "plugin/host_interface.h"
 
@@ -19,7 +20,9 @@ class FrameWriter {
 public:
     // Writes the stream header at once. The clip must be one the container
     // takes (ContainerRefusal empty); raises std::invalid_argument otherwise.
-    FrameWriter(Container container, const VideoInfo& vi, OutputStream& output);
+    // Y4M headers say what the description knows.
+    FrameWriter(Container container, const VideoInfo& vi, OutputStream& output,
+                const VideoDescription& description = {});
 
     // Raises std::runtime_error for a frame whose planes do not have the
     // clip's shape, OutputError when the output fails.
@@ -30,6 +33,8 @@ public:
 private:
     Container container_;
     VideoInfo vi_;
+    VideoDescription description_;
+    std::string frame_header_;  // of the frame being written
     OutputStream& output_;
     std::vector<iovec> spans_;  // one frame's rows, reused
     int frames_written_ = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/clip_description.h"
 #include "plugin/host_interface.h"
 
 // "Frame: 12/50 (24.00 fps, ETA 0:00:02)"; rates are left out until time has passed.
@@ -52,15 +53,17 @@ private:
 // it listens to sources. The interpreter puts one around each source, so the
 // sources themselves need not know. Frames are reported only on the thread
 // that loads the script; after it, several workers may pass frames through.
-class ProgressClip final : public GenericVideoFilter {
+class ProgressClip final : public GenericVideoFilter, public DescribedClip {
 public:
     ProgressClip(PClip source, std::shared_ptr<ProgressMeter> meter)
-        : GenericVideoFilter(std::move(source)), meter_(std::move(meter)) {}
+        : GenericVideoFilter(source), meter_(std::move(meter)), description_(DescriptionOf(*source)) {}
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    const VideoDescription& Description() const override { return description_; }
 
 private:
     std::shared_ptr<ProgressMeter> meter_;
     std::atomic<double> started_{-1.0};
     std::atomic<int> fetched_{0};
+    const VideoDescription description_;
 };

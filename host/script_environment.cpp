@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/blank_clip.h"
+#include "host/clip_description.h"
 #include "host/frame_allocation.h"
 
 ScriptEnvironment::ScriptEnvironment() { RegisterBuiltins(*this); }
@@ -58,7 +59,8 @@ bool ScriptEnvironment::FunctionExists(const char* name) { return Find(name) != 
 
 AVSValue ScriptEnvironment::Apply(const RegisteredFunction& function, const AVSValue::Array& args) {
     try {
-        return function.apply(AVSValue(args), function.user_data, this);
+        const AVSValue result = function.apply(AVSValue(args), function.user_data, this);
+        return result.IsClip() ? AVSValue(CarryDescription(result.AsClip(), args)) : result;
     } catch (const AvisynthError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -320,6 +320,12 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (!first) Raise(env, "cannot decode frame 0 of " + name + ": " + error.Text());
     const int width = first->EncodedWidth;
     const int height = first->EncodedHeight;
+    // The next decode may overwrite the frame: take what the description needs now.
+    const bool interlaced = first->InterlacedFrame != 0;
+    const bool first_top = first->TopFieldFirst != 0;
+    const int colour_range = first->ColorRange;
+    const int chroma_location = first->ChromaLocation;
+    const int encoded_format = first->EncodedPixelFormat;
     const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
     if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
     if (static_cast<long long>(width) * height > kMaxSamples)
@@ -344,7 +350,20 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         vi_.fps_numerator = static_cast<unsigned>(properties->FPSNumerator);
         vi_.fps_denominator = static_cast<unsigned>(properties->FPSDenominator);
     }
-    top_field_first_ = first->InterlacedFrame != 0 && first->TopFieldFirst != 0;
+    top_field_first_ = interlaced && first_top;
+    description_.interlacing = interlaced ? (first_top ? 't' : 'b') : 'p';
+    if (colour_range == FFMS_CR_MPEG) description_.range = ColourRange::kLimited;
+    if (colour_range == FFMS_CR_JPEG) description_.range = ColourRange::kFull;
+    if (!rgb &&
+        (encoded_format == FFMS_GetPixFmt("yuv420p") || encoded_format == FFMS_GetPixFmt("yuvj420p"))) {
+        if (chroma_location == FFMS_LOC_LEFT) description_.chroma_siting = "420mpeg2";
+        if (chroma_location == FFMS_LOC_CENTER) description_.chroma_siting = "420jpeg";
+        if (chroma_location == FFMS_LOC_TOPLEFT) description_.chroma_siting = "420paldv";
+    }
+    if (properties->SARNum > 0 && properties->SARDen > 0) {
+        description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
+        description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
+    }
 }
 
 PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {

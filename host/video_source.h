@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clip_description.h"
 #include "plugin/host_interface.h"
 
 struct FFMS_VideoSource;
@@ -39,7 +40,10 @@ struct VideoSourceOptions {
     std::vector<std::string> index_paths;
 };
 
-class VideoSource final : public IClip {
+// Its description comes from the first frame as FFmpeg decodes it:
+// interlacing, colour range, pixel aspect and, for a source already 4:2:0
+// (whose chroma FFMS2 does not resample), chroma siting.
+class VideoSource final : public IClip, public DescribedClip {
 public:
     VideoSource(const std::string& path, const VideoSourceOptions& options, IScriptEnvironment* env);
 
@@ -48,6 +52,7 @@ public:
     void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
     const VideoInfo& GetVideoInfo() override { return vi_; }
+    const VideoDescription& Description() const override { return description_; }
 
     // True when this open indexed the file; false when a cached index served.
     bool IndexWasBuilt() const { return index_built_; }
@@ -61,6 +66,7 @@ private:
     std::mutex decoding_;
     std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
     VideoInfo vi_;
+    VideoDescription description_;
     bool top_field_first_ = false;
     bool index_built_ = false;
     std::string index_path_;

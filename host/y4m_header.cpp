@@ -143,8 +143,14 @@ Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
                 header.colorspace = std::string(value.substr(0, kMaxQuoted));
                 if (value.size() > kMaxQuoted) header.colorspace += "...";
                 break;
+            case 'X': {
+                constexpr std::string_view kRange = "COLORRANGE=";
+                if (value.substr(0, kRange.size()) == kRange)
+                    header.color_range = std::string(value.substr(kRange.size(), kMaxQuoted));
+                break;
+            }
             default:
-                break;  // X extensions and tags of later versions carry nothing we need
+                break;  // other extensions and tags of later versions carry nothing we need
         }
     }
     if (!has_width) return Invalid("has no width (W) in its stream header");
@@ -190,7 +196,15 @@ Y4MFrameHeaderResult ParseY4MFrameHeader(std::string_view bytes) {
         }
         return result;
     }
-    // Frame parameters (interlacing, extensions) do not change how samples are read.
+    // Frame parameters do not change how samples are read; the interlacing of
+    // each frame is kept for a stream of mixed interlacing.
+    std::string_view fields = bytes.substr(kFrameTag.size(), newline - kFrameTag.size());
+    while (!fields.empty()) {
+        const std::size_t space = fields.find(' ');
+        const std::string_view token = fields.substr(0, space);
+        fields = space == std::string_view::npos ? std::string_view() : fields.substr(space + 1);
+        if (token.size() > 1 && token[0] == 'I') result.interlacing = std::string(token.substr(1, 3));
+    }
     result.scan = Y4MScan::kComplete;
     result.length = newline + 1;
     return result;

@@ -32,6 +32,8 @@ struct Y4MStreamHeader {
     char interlacing = '?';
     // The C tag's value, empty when absent (which means 4:2:0).
     std::string colorspace;
+    // The value of an XCOLORRANGE extension ("FULL", "LIMITED"), empty when absent.
+    std::string color_range;
     // Bytes of the header, its newline included.
     std::size_t length = 0;
 
@@ -57,8 +59,9 @@ std::string Y4MFormatProblem(const Y4MStreamHeader& header);
 
 struct Y4MFrameHeaderResult {
     Y4MScan scan = Y4MScan::kIncomplete;
-    std::size_t length = 0;  // bytes of the header, its newline included
-    std::string problem;     // e.g. "it does not start with \"FRAME\""
+    std::size_t length = 0;   // bytes of the header, its newline included
+    std::string interlacing;  // the I parameter's value (e.g. "tpi"), empty when absent
+    std::string problem;      // e.g. "it does not start with \"FRAME\""
 };
 
 // Parses a FRAME header (with or without parameters) at the start of `bytes`.

@@ -75,6 +75,12 @@ void Y4MSource::SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env) {
     vi_.fps_numerator = header.fps_numerator;
     vi_.fps_denominator = header.fps_denominator;
     vi_.pixel_type = VideoInfo::CS_YV12;
+    description_.interlacing = header.interlacing;
+    if (header.color_range == "FULL") description_.range = ColourRange::kFull;
+    if (header.color_range == "LIMITED") description_.range = ColourRange::kLimited;
+    description_.chroma_siting = header.colorspace;
+    description_.aspect_numerator = header.aspect_numerator;
+    description_.aspect_denominator = header.aspect_denominator;
 }
 
 void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* env) {
@@ -83,6 +89,7 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
     std::string buffer(kY4MMaxHeaderLength, '\0');
     std::uint64_t offset = header_.length;
     int count = 0;
+    std::vector<std::string> interlacing;  // of each frame, for mixed interlacing
     while (count < limit && offset < size) {
         const std::uint64_t available = size - offset;
         std::size_t length =
@@ -101,6 +108,7 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
                           std::to_string(offset) + "): " + parsed.problem);
         if (parsed.scan == Y4MScan::kIncomplete)
             Fail(env, name + " ends inside the FRAME header of frame " + frame);
+        if (header_.interlacing == 'm') interlacing.push_back(parsed.interlacing);
         const std::uint64_t data = offset + parsed.length;
         if (size - data < frame_bytes_) {
             std::string text = name + " ends inside frame " + frame + " (" + std::to_string(size - data) +
@@ -128,6 +136,11 @@ void Y4MSource::IndexFile(std::uint64_t size, int frames, IScriptEnvironment* en
     if (frames == 0 && count == INT_MAX && offset < size)
         Fail(env, name + " holds more than " + std::to_string(INT_MAX) + " frames");
     vi_.num_frames = count;
+    if (header_.interlacing == 'm') {
+        auto frames_interlacing = std::make_shared<FrameInterlacing>(count);
+        for (int n = 0; n < count; ++n) frames_interlacing->Set(n, interlacing[static_cast<std::size_t>(n)]);
+        description_.frame_interlacing = std::move(frames_interlacing);
+    }
 }
 
 std::uint64_t Y4MSource::OffsetOf(int n) const {
@@ -173,8 +186,13 @@ void Y4MSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
     pending.erase(0, parsed.header.length);
     SetUp(parsed.header, env);
     vi_.num_frames = frames;
-    stream_frames_ =
-        std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_, std::move(pending), reading);
+    StreamFormat format;
+    if (header_.interlacing == 'm') {
+        format.frame_interlacing = std::make_shared<FrameInterlacing>(frames);
+        description_.frame_interlacing = format.frame_interlacing;
+    }
+    stream_frames_ = std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_,
+                                                      std::move(pending), reading, std::move(format));
 }
 
 AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env) {

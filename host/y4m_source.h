@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "host/clip_description.h"
 #include "host/raw_source.h"
 #include "host/y4m_header.h"
 #include "host/y4m_stream.h"
 #include "plugin/host_interface.h"
 
-class Y4MSource final : public IClip {
+class Y4MSource final : public IClip, public DescribedClip {
 public:
     // frames is the clip's length: 0 takes every frame of a regular file;
     // a regular file with fewer frames, or a stream that ends sooner, is an error.
@@ -32,6 +33,7 @@ public:
     void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
     const VideoInfo& GetVideoInfo() override { return vi_; }
+    const VideoDescription& Description() const override { return description_; }
 
     const Y4MStreamHeader& Header() const { return header_; }
     bool IsStream() const { return stream_; }
@@ -56,6 +58,7 @@ private:
     FileDescriptor file_;
     Y4MStreamHeader header_;
     VideoInfo vi_;
+    VideoDescription description_;
     std::size_t frame_bytes_ = 0;
     bool stream_ = false;
 

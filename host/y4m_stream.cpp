@@ -126,6 +126,7 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
         const Y4MFrameHeaderResult parsed = ParseY4MFrameHeader(pending);
         if (parsed.scan == Y4MScan::kComplete) {
             pending.erase(0, parsed.length);
+            if (format_.frame_interlacing) format_.frame_interlacing->Set(number, parsed.interlacing);
             break;
         }
         if (parsed.scan == Y4MScan::kInvalid) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/clip_description.h"
 #include "plugin/host_interface.h"
 
 struct StreamReading {
@@ -35,6 +36,8 @@ struct StreamFormat {
     bool frame_headers = true;
     // The planes of a frame in stream order; {PLANAR_Y} for one interleaved plane.
     std::vector<int> planes = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    // When set, told each frame's interlacing as its FRAME header is read.
+    std::shared_ptr<FrameInterlacing> frame_interlacing;
 };
 
 // Appends up to `limit` bytes that the descriptor has next to *bytes (one

@@ -16,9 +16,23 @@ std::string Y4MRefusal(const VideoInfo& vi) {
     return "";
 }
 
-std::string Y4MStreamHeader(const VideoInfo& vi) {
-    // Progressive, square pixels; 4:2:0 with the chroma siting of JPEG, the
-    // default of the format, which readers take as plain yuv420p.
-    return "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) + " F" +
-           std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) + " Ip A1:1 C420jpeg\n";
+std::string Y4MStreamHeader(const VideoInfo& vi, const VideoDescription& description) {
+    const char interlacing = description.interlacing == '?' ? 'p' : description.interlacing;
+    const bool aspect_known = description.aspect_numerator != 0 && description.aspect_denominator != 0;
+    const std::string aspect = aspect_known ? std::to_string(description.aspect_numerator) + ":" +
+                                                  std::to_string(description.aspect_denominator)
+                                            : "1:1";
+    const std::string siting = description.chroma_siting.empty() ? "420jpeg" : description.chroma_siting;
+    std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) + " F" +
+                         std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) + " I" +
+                         interlacing + " A" + aspect + " C" + siting;
+    if (description.range == ColourRange::kFull) header += " XCOLORRANGE=FULL";
+    if (description.range == ColourRange::kLimited) header += " XCOLORRANGE=LIMITED";
+    return header + "\n";
+}
+
+std::string Y4MFrameHeader(const VideoDescription& description, int n) {
+    if (description.interlacing != 'm' || !description.frame_interlacing) return std::string(kY4MFrameHeader);
+    const std::string tag = description.frame_interlacing->Get(n);
+    return tag.empty() ? std::string(kY4MFrameHeader) : "FRAME I" + tag + "\n";
 }

@@ -256,6 +256,39 @@ TEST_F(VideoSourceTest, WithoutCacheNothingIsReadOrWritten) {
     EXPECT_FALSE(FileExists(path + ".ffindex"));
 }
 
+// What FFmpeg decodes of interlacing, colour range, chroma siting and pixel
+// aspect reaches the Y4M output; siting only when FFMS2 kept the chroma as it was.
+TEST_F(VideoSourceTest, OutputSaysWhatTheFileSaid) {
+    struct Case {
+        const char* label;
+        const char* name;
+        const char* options;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"top field first, full range, MPEG-2 siting, aspect", "tt.mkv",
+         "-pix_fmt yuv420p -field_order tt -color_range pc -chroma_sample_location left -vf setsar=4/3 -c:v "
+         "ffv1",
+         "YUV4MPEG2 W64 H48 F25:1 It A4:3 C420mpeg2 XCOLORRANGE=FULL\n"},
+        {"bottom field first, limited range, PAL DV siting", "bb.mkv",
+         "-pix_fmt yuv420p -field_order bb -color_range tv -chroma_sample_location topleft -c:v ffv1",
+         "YUV4MPEG2 W64 H48 F25:1 Ib A1:1 C420paldv XCOLORRANGE=LIMITED\n"},
+        {"JPEG", "jpeg.avi", "-pix_fmt yuvj420p -c:v mjpeg",
+         "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\n"},
+        {"4:4:4, whose chroma FFMS2 resamples", "444.mkv",
+         "-pix_fmt yuv444p -color_range tv -chroma_sample_location left -c:v ffv1",
+         "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XCOLORRANGE=LIMITED\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MakeVideo(c.name, "64x48", 3, c.options);
+        const CommandOutcome outcome = RunHuemimic(
+            dir.Root(), std::string("--eval 'VideoSource(\"") + c.name + "\").SaturationGamma(1.3)' -");
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), c.header);
+    }
+}
+
 // The ffmpeg filter that a refusal advises, as it stands between "ffmpeg -vf " and ")".
 std::string AdvisedFilter(const std::string& message) {
     const std::string marker = "ffmpeg -vf ";

@@ -166,6 +166,43 @@ TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
     }
 }
 
+// What a source said of interlacing, range, siting and aspect is written;
+// what it did not say is written as before (progressive, square, JPEG siting).
+TEST(Y4MStreamHeaderTest, SaysWhatTheDescriptionKnows) {
+    auto mixed = std::make_shared<FrameInterlacing>(3);
+    mixed->Set(0, "tpi");
+    mixed->Set(2, "bpp");
+    struct Row {
+        const char* label;
+        VideoDescription description;
+        const char* header;
+        const char* frame_headers;  // of frames 0, 1, 2
+    };
+    const Row rows[] = {
+        {"nothing known", {}, "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg\n", "FRAME\nFRAME\nFRAME\n"},
+        {"top field first, full range, MPEG-2 siting",
+         {'t', ColourRange::kFull, "420mpeg2", 0, 0, nullptr},
+         "YUV4MPEG2 W64 H48 F25:1 It A1:1 C420mpeg2 XCOLORRANGE=FULL\n",
+         "FRAME\nFRAME\nFRAME\n"},
+        {"bottom field first, limited range, PAL DV siting, aspect",
+         {'b', ColourRange::kLimited, "420paldv", 16, 15, nullptr},
+         "YUV4MPEG2 W64 H48 F25:1 Ib A16:15 C420paldv XCOLORRANGE=LIMITED\n",
+         "FRAME\nFRAME\nFRAME\n"},
+        {"mixed, frame by frame",
+         {'m', ColourRange::kUnknown, "420", 0, 0, mixed},
+         "YUV4MPEG2 W64 H48 F25:1 Im A1:1 C420\n",
+         "FRAME Itpi\nFRAME\nFRAME Ibpp\n"},
+    };
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 64, 48, 3);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(Y4MStreamHeader(vi, row.description), row.header);
+        std::string frames;
+        for (int n = 0; n < 3; ++n) frames += Y4MFrameHeader(row.description, n);
+        EXPECT_EQ(frames, row.frame_headers);
+    }
+}
+
 TEST(RawFormatTest, RefusesOnlyWhatCannotBeWrittenPlainly) {
     struct Row {
         int pixel_type;

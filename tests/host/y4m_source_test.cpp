@@ -493,6 +493,74 @@ TEST_F(Y4MSourceTest, CommandRefusesAStreamLongerThanGivenOrReadTwice) {
     }
 }
 
+// The stream header and the FRAME headers of Y4M bytes whose frames have
+// frame_bytes samples.
+std::vector<std::string> Y4MHeaders(const std::string& bytes, std::size_t frame_bytes) {
+    std::vector<std::string> headers;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t newline = bytes.find('\n', at);
+        if (newline == std::string::npos) break;
+        headers.push_back(bytes.substr(at, newline - at));
+        at = newline + 1 + (headers.size() == 1 ? 0 : frame_bytes);
+    }
+    return headers;
+}
+
+// Interlacing, colour range, chroma siting and pixel aspect that the input
+// says reach the output through a filter, from a file or a pipe, with any
+// number of requests; mixed interlacing keeps each frame's own.
+TEST_F(Y4MSourceTest, OutputSaysWhatTheInputSaid) {
+    const std::string lavfi = "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 4 -pix_fmt yuv420p ";
+    Ffmpeg(lavfi +
+           "-field_order tt -color_range pc -chroma_sample_location left -vf setsar=4/3 -f yuv4mpegpipe " +
+           dir.Path("tt.y4m"));
+    Ffmpeg(lavfi + "-field_order bb -color_range tv -chroma_sample_location topleft -f yuv4mpegpipe " +
+           dir.Path("bb.y4m"));
+    std::string mixed = "YUV4MPEG2 W16 H8 F25:1 Im A1:1 C420\n";
+    const char* tags[] = {"FRAME Itpi", "FRAME Ibpp", "FRAME", "FRAME I1pp"};
+    for (int n = 0; n < 4; ++n) mixed += std::string(tags[n]) + "\n" + SyntheticFrame(16, 8, n);
+    WriteFile(dir.Path("mixed.y4m"), mixed);
+    struct Case {
+        const char* file;
+        std::size_t frame_bytes;
+        std::vector<std::string> headers;
+    };
+    const Case cases[] = {
+        {"tt.y4m",
+         64 * 48 * 3 / 2,
+         {"YUV4MPEG2 W64 H48 F25:1 It A4:3 C420mpeg2 XCOLORRANGE=FULL", "FRAME", "FRAME", "FRAME", "FRAME"}},
+        {"bb.y4m",
+         64 * 48 * 3 / 2,
+         {"YUV4MPEG2 W64 H48 F25:1 Ib A1:1 C420paldv XCOLORRANGE=LIMITED", "FRAME", "FRAME", "FRAME",
+          "FRAME"}},
+        {"mixed.y4m",
+         16 * 8 * 3 / 2,
+         {"YUV4MPEG2 W16 H8 F25:1 Im A1:1 C420", tags[0], tags[1], tags[2], tags[3]}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("\"") + c.file + "\"";
+        const struct {
+            const char* label;
+            std::string arguments;
+            std::string input;
+        } runs[] = {
+            {"file", "--eval 'Y4MSource(" + file + ").SaturationGamma(1.3)' -", ""},
+            {"file with progress", "-p --eval 'Y4MSource(" + file + ").SaturationGamma(1.3)' -", ""},
+            {"pipe", "-r 1 --eval 'Y4MSource(\"-\", frames=4).SaturationGamma(1.3)' -",
+             std::string("cat ") + c.file},
+            {"pipe, 4 requests", "-r 4 --eval 'Y4MSource(\"-\", frames=4).SaturationGamma(1.3)' -",
+             std::string("cat ") + c.file},
+        };
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(c.file) + ", " + run.label);
+            const CommandOutcome outcome = RunHuemimic(dir.Root(), run.arguments, run.input);
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(Y4MHeaders(outcome.out, c.frame_bytes), c.headers);
+        }
+    }
+}
+
 TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {
     EXPECT_HOST_ERROR(Open("-"), "Y4MSource: '-' is read as a stream: give its length with frames=N");
     const LayoutCase c = LayoutCases()[2];
@@ -544,12 +612,14 @@ struct StreamHeaderCase {
     unsigned aspect_denominator;
     char interlacing;
     const char* colorspace;
+    const char* color_range = "";
 };
 
 TEST(Y4MHeaderTest, ParsesEveryFieldOfAStreamHeader) {
     const StreamHeaderCase cases[] = {
-        {"all fields", "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2\n", 720, 576, 25, 1,
-         128, 117, 't', "420mpeg2"},
+        {"all fields", "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=FULL\n",
+         720, 576, 25, 1, 128, 117, 't', "420mpeg2", "FULL"},
+        {"limited range", "YUV4MPEG2 W2 H2 XCOLORRANGE=LIMITED\n", 2, 2, 25, 1, 0, 0, '?', "", "LIMITED"},
         {"unknown rate and aspect", "YUV4MPEG2 W2 H2 F0:0 A0:0\n", 2, 2, 25, 1, 0, 0, '?', ""},
         {"doubled spaces, unknown tags", "YUV4MPEG2  W8  H6 Zfuture Im\n", 8, 6, 25, 1, 0, 0, 'm', ""},
         {"largest numbers", "YUV4MPEG2 W16384 H16384 F4294967295:1001 A1:4294967295\n", 16384, 16384,
@@ -570,6 +640,7 @@ TEST(Y4MHeaderTest, ParsesEveryFieldOfAStreamHeader) {
         EXPECT_EQ(result.header.aspect_denominator, c.aspect_denominator);
         EXPECT_EQ(result.header.interlacing, c.interlacing);
         EXPECT_EQ(result.header.colorspace, c.colorspace);
+        EXPECT_EQ(result.header.color_range, c.color_range);
     }
     EXPECT_EQ(ParseY4MStreamHeader("YUV4MPEG2 W2 H2 X" + std::string(4097 - 18, 'x') + "\n").scan,
               Y4MScan::kInvalid);
@@ -602,10 +673,12 @@ TEST(Y4MHeaderTest, FindsTheEndOfFrameHeaders) {
         std::string bytes;
         Y4MScan scan;
         std::size_t length;
+        const char* interlacing = "";
     };
     const Case cases[] = {
         {"FRAME\nabc", Y4MScan::kComplete, 6},
-        {"FRAME Ixyz\nFRAME\n", Y4MScan::kComplete, 11},
+        {"FRAME Ixyz\nFRAME\n", Y4MScan::kComplete, 11, "xyz"},
+        {"FRAME XA=1 Itpi XB\n", Y4MScan::kComplete, 19, "tpi"},
         {"FRAME " + std::string(4089, 'a') + "\n", Y4MScan::kComplete, 4096},
         {"FRAME " + std::string(4090, 'a') + "\n", Y4MScan::kInvalid, 0},
         {"FRAMES\n", Y4MScan::kInvalid, 0},
@@ -618,6 +691,7 @@ TEST(Y4MHeaderTest, FindsTheEndOfFrameHeaders) {
         EXPECT_EQ(result.scan, c.scan);
         if (c.scan == Y4MScan::kComplete) {
             EXPECT_EQ(result.length, c.length);
+            EXPECT_EQ(result.interlacing, c.interlacing);
         } else {
             EXPECT_FALSE(result.problem.empty());
         }
