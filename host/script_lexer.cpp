@@ -38,6 +38,8 @@ bool EndsOperand(const std::vector<Token>& tokens) {
     }
 }
 
+constexpr std::string_view kTripleQuote = "\"\"\"";
+
 class Lexer {
 public:
     Lexer(std::string_view script, std::string_view text) : script_(script), text_(text) {}
@@ -83,10 +85,10 @@ private:
     }
 
     void CheckLineLength() const {
-        std::size_t end = text_.find('\n', position_);
+        std::size_t end = text_.find('\n', line_start_);
         if (end == std::string_view::npos) end = text_.size();
-        if (end > position_ && text_[end - 1] == '\r') --end;
-        if (end - position_ > kMaxScriptLineLength)
+        if (end > line_start_ && text_[end - 1] == '\r') --end;
+        if (end - line_start_ > kMaxScriptLineLength)
             Fail({line_, static_cast<int>(kMaxScriptLineLength) + 1},
                  "the line is longer than " + std::to_string(kMaxScriptLineLength) + " bytes");
     }
@@ -112,9 +114,15 @@ private:
         const SourcePosition where = Here();
         const std::size_t start = position_;
         while (position_ < text_.size() && IsDigit(text_[position_])) ++position_;
-        const bool is_float = position_ + 1 < text_.size() && text_[position_] == '.' && IsDigit(text_[position_ + 1]);
+        bool is_float = position_ + 1 < text_.size() && text_[position_] == '.' && IsDigit(text_[position_ + 1]);
         if (is_float) {
             ++position_;
+            while (position_ < text_.size() && IsDigit(text_[position_])) ++position_;
+        }
+        // An exponent needs its digits: "1e" stays the error it was.
+        if (const std::size_t digits_at = ExponentDigits(); digits_at != 0) {
+            is_float = true;
+            position_ = digits_at;
             while (position_ < text_.size() && IsDigit(text_[position_])) ++position_;
         }
         if (position_ < text_.size() && IsNameChar(text_[position_]))
@@ -142,6 +150,16 @@ private:
         token.text = std::string(digits);
     }
 
+    // Where the digits of an exponent ('e' or 'E', a sign, digits) begin at
+    // the current position; 0 when there is none.
+    std::size_t ExponentDigits() const {
+        std::size_t at = position_;
+        if (at >= text_.size() || (text_[at] != 'e' && text_[at] != 'E')) return 0;
+        ++at;
+        if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
+        return at < text_.size() && IsDigit(text_[at]) ? at : 0;
+    }
+
     void LexHex() {
         const SourcePosition where = Here();
         ++position_;
@@ -163,6 +181,7 @@ private:
     }
 
     void LexString() {
+        if (text_.substr(position_, 3) == kTripleQuote) return LexTripleQuotedString();
         const SourcePosition where = Here();
         const std::size_t start = ++position_;
         while (position_ < text_.size() && text_[position_] != '"' && text_[position_] != '\n') ++position_;
@@ -170,6 +189,23 @@ private:
             Fail(where, "the string has no closing '\"' on its line");
         Push(TokenKind::kString, where).text = std::string(text_.substr(start, position_ - start));
         ++position_;
+    }
+
+    // """...""" holds any text up to the next three quotes, '"' and line
+    // ends too, so a script can write what a plain string cannot.
+    void LexTripleQuotedString() {
+        const SourcePosition where = Here();
+        const std::size_t start = position_ + kTripleQuote.size();
+        const std::size_t end = text_.find(kTripleQuote, start);
+        if (end == std::string_view::npos) Fail(where, "the string has no closing '\"\"\"'");
+        for (position_ = start; position_ < end; ++position_) {
+            if (text_[position_] != '\n') continue;
+            ++line_;
+            line_start_ = position_ + 1;
+            CheckLineLength();
+        }
+        Push(TokenKind::kString, where).text = std::string(text_.substr(start, end - start));
+        position_ = end + kTripleQuote.size();
     }
 
     void LexPunctuation(char c) {

@@ -1,5 +1,7 @@
 // Splits script text into tokens. Statements end at line ends, so a line end
-// is a token of its own; comments run from '#' to the end of the line.
+// is a token of its own; comments run from '#' to the end of the line. A
+// string in """triple quotes""" may hold '"' and line ends; numbers may have
+// an exponent (1e-3).
 #pragma once
 
 #include <cstdint>
