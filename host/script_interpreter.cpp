@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <unordered_map>
 #include <new>
 
 #include "host/signature.h"
@@ -81,18 +83,16 @@ private:
                 Fail(expression.position, "there is no variable or function named '" + expression.name + "'");
             }
             case Expression::Kind::kCall: {
-                std::vector<AVSValue> positional;
-                std::vector<NamedArgument> named;
-                if (expression.receiver) positional.push_back(Evaluate(*expression.receiver));
-                for (const Argument& argument : expression.arguments) {
-                    AVSValue value = Evaluate(*argument.value);
-                    if (argument.name.empty()) {
-                        positional.push_back(std::move(value));
-                    } else {
-                        named.push_back({argument.name, std::move(value)});
-                    }
-                }
-                return Call(expression, std::move(positional), std::move(named));
+                // A method chain runs as a loop from its innermost receiver
+                // out, so its length costs no stack.
+                std::vector<const Expression*> links;
+                const Expression* inner = &expression;
+                for (; inner->kind == Expression::Kind::kCall && inner->receiver; inner = inner->receiver.get())
+                    links.push_back(inner);
+                AVSValue value = inner->kind == Expression::Kind::kCall ? EvaluateCall(*inner, nullptr)
+                                                                        : Evaluate(*inner);
+                for (auto link = links.rbegin(); link != links.rend(); ++link) value = EvaluateCall(**link, &value);
+                return value;
             }
             case Expression::Kind::kNegate: {
                 const AVSValue value = Evaluate(*expression.operand);
@@ -107,17 +107,35 @@ private:
         Fail(expression.position, "unknown expression");
     }
 
+    // A call, with the value of its receiver in front when it is a method call.
+    AVSValue EvaluateCall(const Expression& call, AVSValue* receiver) {
+        std::vector<AVSValue> positional;
+        std::vector<NamedArgument> named;
+        if (receiver) positional.push_back(std::move(*receiver));
+        for (const Argument& argument : call.arguments) {
+            AVSValue value = Evaluate(*argument.value);
+            if (argument.name.empty()) {
+                positional.push_back(std::move(value));
+            } else {
+                named.push_back({argument.name, std::move(value)});
+            }
+        }
+        return Call(call, std::move(positional), std::move(named));
+    }
+
     AVSValue Call(const Expression& call, std::vector<AVSValue> positional, std::vector<NamedArgument> named) {
         try {
             AVSValue result;
             std::string error;
             if (!env_.TryCall(call.name, positional, named, &result, &error)) {
                 result = CallWithLast(call, positional, named, error);
+                positional.insert(positional.begin(), Last());
             }
             // A clip made from no clip comes from a source.
             if (options_.wrap_source && result.IsClip() && !AnyClip(positional, named)) {
-                return AVSValue(options_.wrap_source(result.AsClip()));
+                result = AVSValue(options_.wrap_source(result.AsClip()));
             }
+            if (result.IsClip()) CountChain(call, result.AsClip(), positional, named);
             return result;
         } catch (const ScriptError&) {
             throw;
@@ -128,6 +146,30 @@ private:
         } catch (const std::exception& error) {
             Fail(call.position, call.name + ": " + error.what());
         }
+    }
+
+    // Frames come through a chain of filters by nested calls, one per filter,
+    // so the stack bounds how long a chain may be: each clip the script makes
+    // is one filter more than the longest chain among the clips it was given.
+    void CountChain(const Expression& call, const PClip& made, const std::vector<AVSValue>& positional,
+                    const std::vector<NamedArgument>& named) {
+        int longest_given = 0;
+        int passed_on = -1;
+        const auto given = [&](const AVSValue& value) {
+            if (!value.IsClip()) return;
+            const auto found = chain_lengths_.find(value.AsClip().get());
+            const int length = found == chain_lengths_.end() ? 0 : found->second;
+            longest_given = std::max(longest_given, length);
+            if (value.AsClip() == made) passed_on = length;
+        };
+        for (const AVSValue& value : positional) given(value);
+        for (const NamedArgument& argument : named) given(argument.value);
+        // A function that hands back a clip it was given adds no filter.
+        const int length = passed_on >= 0 ? passed_on : longest_given + 1;
+        if (length > kMaxFilterChainDepth)
+            Fail(call.position, call.name + ": the chain of filters would be longer than " +
+                                    std::to_string(kMaxFilterChainDepth) + ", the most a script may build");
+        chain_lengths_[made.get()] = length;
     }
 
     // A call whose arguments do not bind is tried again with `last` in front,
@@ -155,6 +197,10 @@ private:
     const Script& script_;
     const ScriptOptions& options_;
     std::map<std::string, AVSValue> variables_;
+    // The longest chain of filters behind each clip the script has made. A
+    // clip that is gone may leave its address here; the next clip a call
+    // returns there is counted anew, and no clip reaches the script otherwise.
+    std::unordered_map<const IClip*, int> chain_lengths_;
 };
 
 }  // namespace

@@ -18,6 +18,11 @@ struct ScriptOptions {
     std::function<PClip(PClip)> wrap_source;
 };
 
+// Longest chain of filters, each fed by the one before, that a script may
+// build. A frame is made by one nested call per filter of its chain, on the
+// stack of whichever thread asks for it; longer chains are refused when made.
+inline constexpr int kMaxFilterChainDepth = 10000;
+
 // The value of the last statement, or `last` when the last statement is an
 // assignment (void when nothing set it). Every error, of the script or raised
 // by a function, arrives as a ScriptError at the position of the call.

@@ -65,12 +65,6 @@ private:
         Parser& parser_;
     };
 
-    struct ChainDepth {
-        Parser& parser;
-        int links = 0;
-        ~ChainDepth() { parser.depth_ -= links; }
-    };
-
     Statement ParseStatement() {
         Statement statement;
         statement.position = Peek().position;
@@ -110,14 +104,10 @@ private:
             return negate;
         }
         ExpressionPointer expression = ParsePrimary();
-        ChainDepth chain{*this};
+        // A chain is a sequence, not a nesting: the evaluator walks it in a
+        // loop, so its links add no level.
         while (Peek().kind == TokenKind::kDot) {
             Take();
-            // Each link of a chain is one more level for the evaluator, also
-            // for the arguments nested inside the later links.
-            ++chain.links;
-            if (++depth_ > kMaxScriptNesting)
-                Fail(Peek(), "the expression nests deeper than " + std::to_string(kMaxScriptNesting) + " levels");
             const Token& name = Expect(TokenKind::kIdentifier, "a function name after '.'");
             if (IsReserved(name)) Fail(name, "'" + name.text + "' is not a function name");
             auto call = std::make_unique<Expression>();
@@ -224,4 +214,13 @@ private:
 
 Script ParseScript(std::string_view name, std::string_view text) {
     return Parser(name, TokenizeScript(name, text)).Run();
+}
+
+Expression::~Expression() {
+    // A method chain as long as a line would take as many nested destructor
+    // calls; unlink it one receiver at a time instead.
+    while (receiver) {
+        ExpressionPointer next = std::move(receiver->receiver);
+        receiver = std::move(next);
+    }
 }

@@ -28,6 +28,11 @@ struct Expression {
         kNegate,    // -operand
     };
 
+    Expression() = default;
+    ~Expression();
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+
     Kind kind = Kind::kLiteral;
     SourcePosition position;  // for calls, the position of the function's name
     AVSValue value;
@@ -51,8 +56,9 @@ struct Script {
     std::vector<Statement> statements;
 };
 
-// Deepest nesting of parentheses, calls, method chains and signs; deeper
-// scripts are refused instead of exhausting the stack.
+// Deepest nesting of parentheses, argument lists and signs; deeper scripts
+// are refused instead of exhausting the stack. A method chain is no nesting:
+// a.F.G.H is as deep as a.F, and may be as long as a line.
 inline constexpr int kMaxScriptNesting = 64;
 
 // Raises ScriptError at the first syntax error.

@@ -43,6 +43,10 @@ AVSValue Label(AVSValue args, void*, IScriptEnvironment*) {
            std::to_string(args[0].AsClip()->GetVideoInfo().height);
 }
 
+// A filter over its clip that does nothing, and a function that hands its clip back.
+AVSValue Wrap(AVSValue args, void*, IScriptEnvironment*) { return new GenericVideoFilter(args[0].AsClip()); }
+AVSValue Same(AVSValue args, void*, IScriptEnvironment*) { return args[0]; }
+
 AVSValue Record(AVSValue args, void* user_data, IScriptEnvironment*) {
     static_cast<std::vector<std::string>*>(user_data)->push_back(args[0].AsString());
     return 0;
@@ -55,6 +59,8 @@ protected:
         env().AddFunction("ScaledWidth", "ci", ScaledWidth, nullptr);
         env().AddFunction("Label", "c[label]s[count]i", Label, nullptr);
         env().AddFunction("Record", "s", Record, &recorded_);
+        env().AddFunction("Wrap", "c", Wrap, nullptr);
+        env().AddFunction("S", "c", Same, nullptr);
     }
     ScriptEnvironment& env() { return host_.Env(); }
 
@@ -87,8 +93,18 @@ TEST_F(ScriptTest, EvaluatesLiteralsVariablesAndCalls) {
         {"1.5", "float 1.5"},
         {".25", "float 0.25"},
         {"-0.5", "float -0.5"},
+        {"1e-3", "float 0.001"},
+        {"2.5E+2", "float 250"},
+        {"-1e2", "float -100"},
+        {".5e1", "float 5"},
+        {"x = 1e3\nx", "float 1000"},
         {"\"a b # not a comment\"", "string \"a b # not a comment\""},
         {"\"\"", "string \"\""},
+        // Triple quotes hold quotes and line ends; the next three quotes end them.
+        {"\"\"\"a \"quoted\" word\"\"\"", "string \"a \"quoted\" word\""},
+        {"\"\"\"two\nlines # kept\"\"\"", "string \"two\nlines # kept\""},
+        {"\"\"\"\"\"\"", "string \"\""},
+        {"\"\"\"say \"\"hi\"\" \"\"\"", "string \"say \"\"hi\"\" \""},
         {"true", "bool true"},
         {"FALSE", "bool false"},
         {"((7))", "int 7"},
@@ -177,6 +193,15 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"x = $", "t.avs:1:5: '$' must be followed by hexadecimal digits"},
         {"x = $FG", "t.avs:1:7: unexpected 'G' in a hexadecimal number"},
         {"x = 12ab", "t.avs:1:7: unexpected 'a' after a number"},
+        {"x = 1e", "t.avs:1:6: unexpected 'e' after a number"},
+        {"x = 1e+", "t.avs:1:6: unexpected 'e' after a number"},
+        {"x = 1.5e-x", "t.avs:1:8: unexpected 'e' after a number"},
+        {"x = 1e400", "t.avs:1:5: the number 1e400 is out of range"},
+        {"x = 1e3e3", "t.avs:1:8: unexpected 'e' after a number"},
+        {"x = \"\"\"abc\"\"\nx", "t.avs:1:5: the string has no closing '\"\"\"'"},
+        // Lines go on being counted inside a string.
+        {"x = \"\"\"a\nbc\"\"\" + 1", "t.avs:2:7: unexpected '+'"},
+        {"x = \"\"\"a\r\n\"\"\"\ny = )", "t.avs:3:5: expected a value, found ')'"},
         {"x = \x01", "t.avs:1:5: unexpected byte \\x01"},
         {"true = 1", "t.avs:1:1: 'true' cannot be assigned to"},
         {"x = ", "t.avs:1:5: expected a value, found the end of the line"},
@@ -208,10 +233,15 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
     EXPECT_NE(Run(calls).find("nests deeper than"), std::string::npos);
     std::string signs(1000, '-');
     EXPECT_NE(Run(signs + "1").find("nests deeper than"), std::string::npos);
+    // A chain is no nesting: it may be as long as a line, also inside the
+    // arguments of a call nested as deep as may be.
     std::string chain = "BlankClip(width=8, height=8)";
-    for (int i = 0; i < 1000; ++i) chain += ".Label";
-    EXPECT_NE(Run(chain).find("nests deeper than"), std::string::npos);
-    // Chains and nesting inside their arguments add up.
+    while (chain.size() + 2 <= kMaxScriptLineLength) chain += ".S";
+    EXPECT_EQ(Run(chain), "clip 8x8 YV12 240");
+    EXPECT_EQ(Run("c = BlankClip(width=8, height=8)\n" + std::string(kMaxScriptNesting - 1, '(') + "c" +
+                  std::string(kMaxScriptNesting - 1, ')') + ".S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.Width"),
+              "int 8");
+    // Nesting inside the arguments of the links still counts.
     std::string mixed = "BlankClip(width=8, height=8)";
     for (int i = 0; i < 40; ++i) mixed = "BlankClip(width=8, height=8).Label(label=(" + mixed + ").Label)";
     EXPECT_NE(Run(mixed).find("nests deeper than"), std::string::npos);
@@ -222,6 +252,24 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
                                               std::to_string(kMaxScriptLineLength) + " bytes");
     const std::string longest_string = "\"" + std::string(kMaxScriptLineLength - 2, 'a') + "\"";
     EXPECT_EQ(Run(longest_string).size(), std::string("string \"\"").size() + kMaxScriptLineLength - 2);
+}
+
+TEST_F(ScriptTest, BoundsTheChainOfFilters) {
+    // One filter more than the longest chain among a call's clips; a clip
+    // handed back, on its own or through `last`, adds none.
+    std::string script = "c = BlankClip(width=8, height=8)\n";
+    for (int i = 1; i < kMaxFilterChainDepth; ++i) script += "c = c.Wrap\n";
+    script += "c = c.S\nd = BlankClip(width=8, height=8).Wrap\nS(c)\nS\n";
+    EXPECT_EQ(Run(script + "c"), "clip 8x8 YV12 240");
+    const int next_line = kMaxFilterChainDepth + 5;
+    const auto too_long = [](int line, int column) {
+        return "t.avs:" + std::to_string(line) + ":" + std::to_string(column) +
+               ": Wrap: the chain of filters would be longer than " + std::to_string(kMaxFilterChainDepth) +
+               ", the most a script may build";
+    };
+    EXPECT_EQ(Run(script + "c.Wrap"), too_long(next_line, 3));
+    EXPECT_EQ(Run(script + "d.Wrap\nWrap(c)"), too_long(next_line + 1, 1));
+    EXPECT_EQ(Run(script + "d.Wrap\nc\nWrap"), too_long(next_line + 2, 1));
 }
 
 TEST(ScriptParserTest, RefusesArbitraryTextOnlyWithScriptErrors) {
@@ -282,9 +330,11 @@ TEST_F(ScriptTest, WrapsEveryClipThatASourceReturns) {
         wrapped.push_back(std::to_string(clip->GetVideoInfo().width));
         return clip;
     };
-    EXPECT_EQ(Run("a = BlankClip(width=8, height=8)\nb = a.Label\nBlankClip(width=16, height=8)\nWidth(a)", options),
-              "int 8");
-    // Only the calls that took no clip: the two BlankClips, not Label or Width.
+    EXPECT_EQ(Run("a = BlankClip(width=8, height=8)\nb = a.Label\nBlankClip(width=16, height=8)\nWidth(a)\nWrap",
+                  options),
+              "clip 16x8 YV12 240");
+    // Only the calls that took no clip: the two BlankClips, not Label, Width
+    // or Wrap, which took `last`.
     EXPECT_EQ(wrapped, (std::vector<std::string>{"8", "16"}));
 
     options.wrap_source = [](PClip clip) {
