@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -139,9 +140,23 @@ private:
         if (!refusal.empty()) throw RunError(refusal);
         OutputStream output = OpenOutput(options_.output, frames_descriptor_);
         FrameWriter writer(options_.container, vi, output, DescriptionOf(*clip));
-        WriteFramesPipelined(*clip, &env, writer, range.first, range.last, options_.requests, report);
+        WriteFramesPipelined(*clip, &env, writer, range.first, range.last, RequestsFor(vi, count), report);
         output.Commit();
         EndProgress();
+    }
+
+    // --requests, bounded by the frames there are and by the memory that
+    // many frames in flight would take; a cut is told, not silent.
+    int RequestsFor(const VideoInfo& vi, int count) const {
+        const int wanted = std::min(options_.requests, std::max(count, 1));
+        const std::uint64_t budget = FrameMemoryBudget();
+        const int requests = RequestsWithinBudget(wanted, vi, budget);
+        if (requests < wanted)
+            PrintError("--requests " + std::to_string(options_.requests) + ": making " + std::to_string(requests) +
+                       " frames at once, since " + std::to_string(wanted) + " frames of " + std::to_string(vi.width) +
+                       "x" + std::to_string(vi.height) + " would take more than a quarter of the machine's memory (" +
+                       std::to_string(budget >> 20) + " MiB)");
+        return requests;
     }
 
     OutputStream OpenInfoOutput() const {

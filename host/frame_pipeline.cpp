@@ -1,13 +1,47 @@
 #include "host/frame_pipeline.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "host/frame_allocation.h"
+
 namespace {
+
+// A thread with a stack of kWorkerStackBytes: std::thread takes the
+// process's default, which `ulimit -s` may have made small.
+class WorkerThread {
+public:
+    template <typename Body>
+    explicit WorkerThread(Body body) : body_(std::move(body)) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+        const int error = pthread_create(&thread_, &attributes, &WorkerThread::Enter, this);
+        pthread_attr_destroy(&attributes);
+        if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
+    }
+    ~WorkerThread() { pthread_join(thread_, nullptr); }
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+private:
+    static void* Enter(void* self) {
+        static_cast<WorkerThread*>(self)->body_();
+        return nullptr;
+    }
+
+    std::function<void()> body_;
+    pthread_t thread_{};
+};
 
 struct Slot {
     PVideoFrame frame;
@@ -33,12 +67,12 @@ public:
             stopped_ = true;
         }
         work_cv_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();  // joins them
     }
 
     void Start(int workers) {
         workers_.reserve(static_cast<std::size_t>(workers));
-        for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+        for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<WorkerThread>([this] { Work(); }));
     }
 
     // Waits for frame n and takes it out; raises its error.
@@ -98,12 +132,38 @@ private:
     int end_;                           // no frame from here on is started
     bool stopped_ = false;
     std::vector<Slot> slots_;
-    std::vector<std::thread> workers_;  // last: joined before the rest goes
+    std::vector<std::unique_ptr<WorkerThread>> workers_;  // last: joined before the rest goes
 };
 
 }  // namespace
 
 int DefaultRequests() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+std::uint64_t FrameMemoryBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    // Unknown memory: assume a small machine rather than none.
+    if (pages <= 0 || page_size <= 0) return std::uint64_t{1} << 30;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
+}
+
+std::uint64_t FrameBytes(const VideoInfo& vi) {
+    int plane_count = 0;
+    const auto shapes = PlaneShapesOf(vi, &plane_count);
+    std::uint64_t bytes = 0;
+    for (int plane = 0; plane < plane_count; ++plane) {
+        const PlaneShape& shape = shapes[static_cast<std::size_t>(plane)];
+        if (shape.row_size <= 0 || shape.height <= 0) continue;
+        bytes += static_cast<std::uint64_t>(PitchFor(shape.row_size)) * static_cast<std::uint64_t>(shape.height);
+    }
+    return bytes;
+}
+
+int RequestsWithinBudget(int requests, const VideoInfo& vi, std::uint64_t budget) {
+    const std::uint64_t frame = std::max<std::uint64_t>(1, FrameBytes(vi));
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, budget / frame);
+    return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(requests, 1)), fitting));
+}
 
 void WriteFramesPipelined(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,
                           int requests, const std::function<void(int)>& after_frame) {

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/frame_allocation.h"
 #include "host/output_stream.h"
+#include "host/script_interpreter.h"
 #include "host/y4m_source.h"
 #include "host/y4m_stream.h"
 #include "tests/support/test_support.h"
@@ -181,6 +183,65 @@ TEST_F(PipelineTest, OutputIsTheSameWithAnyNumberOfWorkers) {
             }
         }
     }
+}
+
+// A filter that keeps 2 KiB on the stack while its child makes the frame.
+class StackHungryFilter final : public GenericVideoFilter {
+public:
+    using GenericVideoFilter::GenericVideoFilter;
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+        volatile char scratch[2048];
+        scratch[n % sizeof scratch] = 1;
+        PVideoFrame frame = child->GetFrame(n, env);
+        return scratch[n % sizeof scratch] == 1 ? frame : PVideoFrame();
+    }
+};
+
+// The workers make frames through the longest chain of filters a script may
+// build, whatever stack the process's own threads were given.
+TEST_F(PipelineTest, WorkersMakeFramesThroughTheLongestChain) {
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, 6);
+    auto* source = new VaryingClip(vi);
+    PClip clip(source);
+    for (int i = 0; i < kMaxFilterChainDepth; ++i) clip = PClip(new StackHungryFilter(clip));
+    const Written written = WriteThroughPipe(*clip, Env(), 0, vi.num_frames - 1, 3);
+    EXPECT_EQ(written.error, "");
+    EXPECT_EQ(written.told, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(source->Requests(5), 1);
+}
+
+TEST(FrameBudgetTest, BoundsTheFramesInFlight) {
+    for (const int pixel_type : {VideoInfo::CS_YV12, VideoInfo::CS_BGR32}) {
+        const VideoInfo vi = MakeVideoInfo(pixel_type, 7680, 4320, 1);
+        const PVideoFrame frame = AllocateFrame(vi);
+        std::uint64_t allocated = 0;
+        for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+            if (plane != PLANAR_Y && !vi.IsPlanar()) break;
+            allocated += static_cast<std::uint64_t>(frame->GetPitch(plane)) * frame->GetHeight(plane);
+        }
+        EXPECT_EQ(FrameBytes(vi), allocated) << "pixel type " << pixel_type;
+        EXPECT_GE(FrameBytes(vi), static_cast<std::uint64_t>(vi.RowSize()) * vi.height);
+    }
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 64, 48, 1);
+    const std::uint64_t frame = FrameBytes(vi);
+    struct Row {
+        int requests;
+        std::uint64_t budget;
+        int expected;
+    };
+    const Row rows[] = {
+        {4, 10 * frame, 4},
+        {10, 10 * frame, 10},
+        {64, 10 * frame, 10},
+        {64, 10 * frame + frame / 2, 10},
+        {64, frame - 1, 1},  // one frame at a time is the least there is
+        {kMaxRequests, 0, 1},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RequestsWithinBudget(row.requests, vi, row.budget), row.expected)
+            << row.requests << " requests, " << row.budget << " bytes";
+    }
+    EXPECT_GT(FrameMemoryBudget(), 0u);
 }
 
 // A failure at frame k ends the run with k's own message after exactly the
@@ -580,6 +641,28 @@ TEST_F(PipelineCommandTest, ShowsProgressWithWorkers) {
     EXPECT_NE(outcome.err.find("Frame: 30/30 ("), std::string::npos) << outcome.err;
 }
 
+// Asked for more frames at once than fit in the memory budget, the run makes
+// as many as fit and says so.
+TEST_F(PipelineCommandTest, MakesFewerFramesAtOnceThanWouldNotFitInMemory) {
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_BGR32, 7680, 4320, kMaxRequests);
+    const int fitting = RequestsWithinBudget(kMaxRequests, vi, FrameMemoryBudget());
+    const Outcome outcome = Huemimic(Scratch(), "-r " + std::to_string(kMaxRequests) +
+                                                    " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
+                                                    std::to_string(kMaxRequests) + ", pixel_type=\"RGB32\")' /dev/null");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    if (fitting == kMaxRequests) GTEST_SKIP() << "this machine holds " << kMaxRequests << " 8K frames in a quarter of its memory";
+    EXPECT_EQ(outcome.err, "huemimic: --requests " + std::to_string(kMaxRequests) + ": making " +
+                               std::to_string(fitting) + " frames at once, since " + std::to_string(kMaxRequests) +
+                               " frames of 7680x4320 would take more than a quarter of the machine's memory (" +
+                               std::to_string(FrameMemoryBudget() >> 20) + " MiB)\n");
+    // Fewer frames than requests need no cut.
+    const Outcome short_clip = Huemimic(Scratch(), "-r " + std::to_string(fitting) +
+                                                       " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
+                                                       std::to_string(fitting) + ", pixel_type=\"RGB32\")' /dev/null");
+    EXPECT_EQ(short_clip.status, 0);
+    EXPECT_EQ(short_clip.err, "");
+}
+
 // Peak resident memory of a command, measured in a child process; standard
 // input is fed `frames` generated Y4M frames of 640x480 from a thread.
 long PeakKilobytes(const std::vector<std::string>& arguments, int frames) {
@@ -670,6 +753,9 @@ TEST(RequestsOptionTest, TakesACountOfOneOrMore) {
         {{"--requests", "64", "--eval", "BlankClip", "--"}, "64"},
         {{"-r", "0", "a.avs", "-"}, "--requests must be 1 or more, not 0"},
         {{"-r", "-2", "a.avs", "-"}, "--requests must be 1 or more, not -2"},
+        {{"-r", "1024", "a.avs", "-"}, "1024"},
+        {{"-r", "1025", "a.avs", "-"}, "--requests must be at most 1024, not 1025"},
+        {{"-r", "100000", "a.avs", "-"}, "--requests must be at most 1024, not 100000"},
         {{"-r", "many", "a.avs", "-"}, "Could not convert: --requests = many (see --help)"},
     };
     for (const Row& row : rows) {
