@@ -80,7 +80,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     options.requests = DefaultRequests();
     app.add_option("-r,--requests", options.requests,
                    "Frames of the clip requested at once, each by a worker thread, while reading and writing "
-                   "overlap; 1 makes and writes one frame after another (default: the number of cores)")
+                   "overlap; 1 makes and writes one frame after another (default: the number of cores). At most " +
+                       std::to_string(kMaxRequests) +
+                       ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
         ->capture_default_str();
     app.add_option("--plugin", options.plugin_path, "The plug-in library to load")
@@ -149,6 +151,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const std::string key = argument.substr(0, equals);
         if (equals == std::string::npos || !IsName(key))
             return UsageError("-a '" + argument + "': expected KEY=VALUE, KEY a name of letters, digits and _");
+        // Script names ignore case, so X and x are one variable.
+        for (const NamedArgument& earlier : options.variables) {
+            if (EqualsIgnoreCase(earlier.name, key))
+                return UsageError("-a '" + argument + "': the variable " + key + " is already set by -a '" +
+                                  earlier.name + "=" + earlier.value.AsString() + "'");
+        }
         options.variables.push_back({key, AVSValue(argument.substr(equals + 1))});
     }
     options.container = EqualsIgnoreCase(container, "raw") ? Container::kRaw : Container::kY4M;
@@ -162,6 +170,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     if (options.requests < 1)
         return UsageError("--requests must be 1 or more, not " + std::to_string(options.requests));
+    if (options.requests > kMaxRequests)
+        return UsageError("--requests must be at most " + std::to_string(kMaxRequests) + ", not " +
+                          std::to_string(options.requests));
     if (options.start && options.end && *options.start > *options.end)
         return UsageError("--start " + std::to_string(*options.start) + " is after --end " + std::to_string(*options.end));
 

@@ -1,4 +1,8 @@
 // The huemimic command: runs a script and writes its frames, as vspipe does.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +12,17 @@
 #include "host/script_environment.h"
 
 namespace {
+
+// With standard error closed, the next file opened would take descriptor 2
+// and receive the messages; /dev/null takes it instead, so that the run goes
+// on and its messages go nowhere.
+void KeepStandardErrorOpen() {
+    if (fcntl(STDERR_FILENO, F_GETFD) >= 0 || errno != EBADF) return;
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || null == STDERR_FILENO) return;
+    dup2(null, STDERR_FILENO);
+    close(null);
+}
 
 // --picture and --distance look at histogram files only: no script, no plug-in.
 int RunHistogramTool(const CommandLine& command) {
@@ -30,6 +45,7 @@ int RunHistogramTool(const CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepStandardErrorOpen();
     try {
         const CommandLine command = ParseCommandLine(argc, argv);
         switch (command.action) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ TEST(CommandLineTest, ParsesOptionsAndPositionals) {
          "usage error: -a 'novalue': expected KEY=VALUE, KEY a name of letters, digits and _"},
         {{"-a", "1x=2", "a.avs", "o"}, "usage error: -a '1x=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
         {{"-a", "=2", "a.avs", "o"}, "usage error: -a '=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
+        {{"-a", "x=1", "-a", "x=2", "a.avs", "o"}, "usage error: -a 'x=2': the variable x is already set by -a 'x=1'"},
+        {{"-a", "x=1", "-a", "x=1", "a.avs", "o"}, "usage error: -a 'x=1': the variable x is already set by -a 'x=1'"},
+        {{"-a", "Size=1", "-a", "k=v", "--arg=SIZE=2", "a.avs", "o"},
+         "usage error: -a 'SIZE=2': the variable SIZE is already set by -a 'Size=1'"},
     };
     for (const Row& row : rows) {
         std::vector<const char*> argv = {"huemimic"};
@@ -111,6 +116,7 @@ TEST(CommandTest, ExitStatusesAndMessages) {
     const Row rows[] = {
         {"", 2, "huemimic: give a SCRIPT file, or the script text with --eval (see --help)\n"},
         {"-s 5 -e 2 a.avs -", 2, "huemimic: --start 5 is after --end 2\n"},
+        {"-a x=1 -a x=2 --eval 'BlankClip' -", 2, "huemimic: -a 'x=2': the variable x is already set by -a 'x=1'\n"},
         {"match.avs -", 1, "huemimic: match.avs:3:5: Huemimic requires YV12 or RGB32.\n"},
         {"missing.avs -", 1, "huemimic: cannot read script 'missing.avs': No such file or directory\n"},
         {"--eval 'BlankClip(' -", 1, "huemimic: eval:1:11: expected a value, found the end of the line\n"},
@@ -181,6 +187,37 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
     EXPECT_EQ(ReadFile(scratch.Path("info.txt")), "width: 8\nheight: 8\npixel_type: YV12\nframes: 2\nfps: 25/1 (25.000)\n");
 }
 
+// With standard error closed the run goes on, its messages go nowhere (not
+// into the output) and the status is the run's own.
+TEST(CommandTest, RunsWithStandardErrorClosed) {
+    ScratchDirectory scratch;
+    const std::string in_scratch = "{ cd " + ShellQuote(scratch.Root()) + " && " HUEMIMIC_CLI_PATH " ";
+    const std::string clip = "--eval 'BlankClip(width=8, height=8, length=3)' -c raw ";
+    const std::string frames = FlatFrame(8, 8, 0x10, '\x80', '\x80') + FlatFrame(8, 8, 0x10, '\x80', '\x80') +
+                               FlatFrame(8, 8, 0x10, '\x80', '\x80');
+    struct Row {
+        std::string arguments;
+        int status;
+        std::string out;   // standard output
+        std::string file;  // out.raw afterwards, "none" when absent
+    };
+    const Row rows[] = {
+        {clip + "out.raw", 0, "", frames},
+        {"-p " + clip + "out.raw", 0, "", frames},
+        {clip + "-", 0, frames, "none"},
+        {"--eval 'Nope' out.raw", 1, "", "none"},
+        {"-s x " + clip + "out.raw", 2, "", "none"},
+    };
+    for (const Row& row : rows) {
+        std::remove(scratch.Path("out.raw").c_str());
+        std::string out;
+        EXPECT_EQ(RunCommand(in_scratch + row.arguments + " 2>&-; }", &out), row.status) << row.arguments;
+        EXPECT_EQ(out, row.out) << row.arguments;
+        EXPECT_EQ(FileExists(scratch.Path("out.raw")) ? ReadFile(scratch.Path("out.raw")) : "none", row.file)
+            << row.arguments;
+    }
+}
+
 TEST(CommandTest, WritesOnlyTheSelectedFramesToStandardOutput) {
     ScratchDirectory scratch;
     const std::string clip = "--eval 'BlankClip(width=16, height=8, length=4, color_yuv=$204060)'";
@@ -194,6 +231,8 @@ TEST(CommandTest, WritesOnlyTheSelectedFramesToStandardOutput) {
         {"", header + "FRAME\n" + frame + "FRAME\n" + frame + "FRAME\n" + frame + "FRAME\n" + frame},
         {"-s 1 -e 2", header + "FRAME\n" + frame + "FRAME\n" + frame},
         {"-s 3", header + "FRAME\n" + frame},
+        {"-s 2 -e 3", header + "FRAME\n" + frame + "FRAME\n" + frame},
+        {"-e 3 -c raw", frame + frame + frame + frame},
         {"-e 0 -c raw", frame},
         {"-c raw -s 2", frame + frame},
     };
