@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/frame_pipeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words{"huemimic"};
@@ -42,11 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A script, or the script's text; an OUTPUT unless only describing.
             if (options.script_path.empty() == !options.eval_text.has_value()) std::abort();
             if (options.output.empty() && !options.info) std::abort();
-            if (options.requests < 1) std::abort();
+            if (options.requests < 1 || options.requests > kMaxRequests) std::abort();
             if ((options.start && *options.start < 0) || (options.end && *options.end < 0)) std::abort();
             if (options.start && options.end && *options.start > *options.end) std::abort();
-            for (const NamedArgument& variable : options.variables) {
+            for (std::size_t i = 0; i < options.variables.size(); ++i) {
+                const NamedArgument& variable = options.variables[i];
                 if (variable.name.empty() || !variable.value.IsString()) std::abort();
+                // Each variable set once.
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (EqualsIgnoreCase(options.variables[j].name, variable.name)) std::abort();
+                }
             }
             break;
         }
