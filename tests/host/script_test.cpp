@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,21 @@ AVSValue Same(AVSValue args, void*, IScriptEnvironment*) { return args[0]; }
 AVSValue Record(AVSValue args, void* user_data, IScriptEnvironment*) {
     static_cast<std::vector<std::string>*>(user_data)->push_back(args[0].AsString());
     return 0;
+}
+
+// Runs `body` on a thread whose stack is `bytes` long.
+void RunOnStackOf(std::size_t bytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const auto enter = [](void* function) -> void* {
+        (*static_cast<const std::function<void()>*>(function))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, enter, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
 }
 
 class ScriptTest : public ::testing::Test {
@@ -237,7 +254,10 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
     // arguments of a call nested as deep as may be.
     std::string chain = "BlankClip(width=8, height=8)";
     while (chain.size() + 2 <= kMaxScriptLineLength) chain += ".S";
-    EXPECT_EQ(Run(chain), "clip 8x8 YV12 240");
+    // On a stack of 1 MiB, which a chain walked by recursion would overflow.
+    std::string result;
+    RunOnStackOf(1 << 20, [&] { result = Run(chain); });
+    EXPECT_EQ(result, "clip 8x8 YV12 240");
     EXPECT_EQ(Run("c = BlankClip(width=8, height=8)\n" + std::string(kMaxScriptNesting - 1, '(') + "c" +
                   std::string(kMaxScriptNesting - 1, ')') + ".S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.S.Width"),
               "int 8");
