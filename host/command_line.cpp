@@ -78,11 +78,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("-p,--progress", options.progress,
                  "Show 'Frame: n/total (fps, ETA)' on standard error, also while measuring functions read their frames");
     options.requests = DefaultRequests();
-    app.add_option("-r,--requests", options.requests,
-                   "Frames of the clip requested at once, each by a worker thread, while reading and writing "
-                   "overlap; 1 makes and writes one frame after another (default: the number of cores). At most " +
-                       std::to_string(kMaxRequests) +
-                       ", and fewer when that many frames would take more than a quarter of the machine's memory")
+    app.add_option(
+           "-r,--requests", options.requests,
+           "Frames of the clip requested at once, each by a worker thread, while reading and writing "
+           "overlap; 1 makes and writes one frame after another (default: the number of cores). At most " +
+               std::to_string(kMaxRequests) +
+               ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
         ->capture_default_str();
     app.add_option("--plugin", options.plugin_path, "The plug-in library to load")

@@ -152,9 +152,10 @@ private:
         const std::uint64_t budget = FrameMemoryBudget();
         const int requests = RequestsWithinBudget(wanted, vi, budget);
         if (requests < wanted)
-            PrintError("--requests " + std::to_string(options_.requests) + ": making " + std::to_string(requests) +
-                       " frames at once, since " + std::to_string(wanted) + " frames of " + std::to_string(vi.width) +
-                       "x" + std::to_string(vi.height) + " would take more than a quarter of the machine's memory (" +
+            PrintError("--requests " + std::to_string(options_.requests) + ": making " +
+                       std::to_string(requests) + " frames at once, since " + std::to_string(wanted) +
+                       " frames of " + std::to_string(vi.width) + "x" + std::to_string(vi.height) +
+                       " would take more than a quarter of the machine's memory (" +
                        std::to_string(budget >> 20) + " MiB)");
         return requests;
     }

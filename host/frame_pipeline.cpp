@@ -27,7 +27,8 @@ public:
         pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
         const int error = pthread_create(&thread_, &attributes, &WorkerThread::Enter, this);
         pthread_attr_destroy(&attributes);
-        if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
+        if (error != 0)
+            throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
     }
     ~WorkerThread() { pthread_join(thread_, nullptr); }
     WorkerThread(const WorkerThread&) = delete;
@@ -72,7 +73,8 @@ public:
 
     void Start(int workers) {
         workers_.reserve(static_cast<std::size_t>(workers));
-        for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<WorkerThread>([this] { Work(); }));
+        for (int i = 0; i < workers; ++i)
+            workers_.push_back(std::make_unique<WorkerThread>([this] { Work(); }));
     }
 
     // Waits for frame n and takes it out; raises its error.
@@ -154,7 +156,8 @@ std::uint64_t FrameBytes(const VideoInfo& vi) {
     for (int plane = 0; plane < plane_count; ++plane) {
         const PlaneShape& shape = shapes[static_cast<std::size_t>(plane)];
         if (shape.row_size <= 0 || shape.height <= 0) continue;
-        bytes += static_cast<std::uint64_t>(PitchFor(shape.row_size)) * static_cast<std::uint64_t>(shape.height);
+        bytes +=
+            static_cast<std::uint64_t>(PitchFor(shape.row_size)) * static_cast<std::uint64_t>(shape.height);
     }
     return bytes;
 }
@@ -162,7 +165,8 @@ std::uint64_t FrameBytes(const VideoInfo& vi) {
 int RequestsWithinBudget(int requests, const VideoInfo& vi, std::uint64_t budget) {
     const std::uint64_t frame = std::max<std::uint64_t>(1, FrameBytes(vi));
     const std::uint64_t fitting = std::max<std::uint64_t>(1, budget / frame);
-    return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(requests, 1)), fitting));
+    return static_cast<int>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(requests, 1)), fitting));
 }
 
 void WriteFramesPipelined(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,

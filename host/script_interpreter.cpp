@@ -10,8 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <unordered_map>
 #include <new>
+#include <unordered_map>
 
 #include "host/signature.h"
 
@@ -87,11 +87,13 @@ private:
                 // out, so its length costs no stack.
                 std::vector<const Expression*> links;
                 const Expression* inner = &expression;
-                for (; inner->kind == Expression::Kind::kCall && inner->receiver; inner = inner->receiver.get())
+                for (; inner->kind == Expression::Kind::kCall && inner->receiver;
+                     inner = inner->receiver.get())
                     links.push_back(inner);
-                AVSValue value = inner->kind == Expression::Kind::kCall ? EvaluateCall(*inner, nullptr)
-                                                                        : Evaluate(*inner);
-                for (auto link = links.rbegin(); link != links.rend(); ++link) value = EvaluateCall(**link, &value);
+                AVSValue value =
+                    inner->kind == Expression::Kind::kCall ? EvaluateCall(*inner, nullptr) : Evaluate(*inner);
+                for (auto link = links.rbegin(); link != links.rend(); ++link)
+                    value = EvaluateCall(**link, &value);
                 return value;
             }
             case Expression::Kind::kNegate: {

@@ -114,7 +114,8 @@ private:
         const SourcePosition where = Here();
         const std::size_t start = position_;
         while (position_ < text_.size() && IsDigit(text_[position_])) ++position_;
-        bool is_float = position_ + 1 < text_.size() && text_[position_] == '.' && IsDigit(text_[position_ + 1]);
+        bool is_float =
+            position_ + 1 < text_.size() && text_[position_] == '.' && IsDigit(text_[position_ + 1]);
         if (is_float) {
             ++position_;
             while (position_ < text_.size() && IsDigit(text_[position_])) ++position_;
