@@ -34,7 +34,7 @@ Curve ReadCurveMap(InputFile& file, IScriptEnvironment* env) {
 
 AVSValue CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
-    InputFile file(args[1].AsString(""), /*binary=*/true);
+    InputFile file(args[1].AsString(""), "ApplyAMP", env, /*binary=*/true);
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("ApplyAMP requires YV12 or RGB32.");
 

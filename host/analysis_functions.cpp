@@ -42,8 +42,8 @@ AVSValue CallHistogramDistance(AVSValue args, void*, IScriptEnvironment* env) {
 
 void WriteMatchPicture(const std::string& source_path, const std::string& target_path,
                        const std::string& picture_path, IScriptEnvironment* env) {
-    InputFile source_file(source_path);
-    InputFile target_file(target_path);
+    InputFile source_file(source_path, kMatchPicture, env);
+    InputFile target_file(target_path, kMatchPicture, env);
     OutputFile picture(picture_path, kMatchPicture, env);
     const HistogramFile source = ReadHistogramArgumentOfAnyKind(source_file, kMatchPicture, env);
     const HistogramFile target = ReadHistogramArgumentOfAnyKind(target_file, kMatchPicture, env);
@@ -60,8 +60,8 @@ void WriteMatchPicture(const std::string& source_path, const std::string& target
 
 std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path,
                                   IScriptEnvironment* env) {
-    InputFile a_file(a_path);
-    InputFile b_file(b_path);
+    InputFile a_file(a_path, kHistogramDistance, env);
+    InputFile b_file(b_path, kHistogramDistance, env);
     const HistogramFile a = ReadHistogramArgumentOfAnyKind(a_file, kHistogramDistance, env);
     const HistogramFile b = ReadHistogramArgumentOfAnyKind(b_file, kHistogramDistance, env);
     RequireOneKind(a, b, a_file, b_file, kHistogramDistance, env);

@@ -31,9 +31,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-OutputStream OpenOutput(const std::string& output, int frames_descriptor) {
+OutputStream OpenOutput(const std::string& output, int frames_descriptor, HostRunFiles& files) {
     if (output == kDiscardOutputName) return OutputStream::Discard();
-    if (output == kStandardOutputName) {
+    // /dev/stdout and its other names are standard output as the command got it.
+    if (output == kStandardOutputName || files.StandardStreamOf(output) == 1) {
         if (frames_descriptor < 0) throw RunError("standard output is closed: there is nowhere to send the frames");
         if (isatty(frames_descriptor))
             throw RunError("standard output is a terminal: send the frames to a file or a pipe, or use --");
@@ -41,7 +42,7 @@ OutputStream OpenOutput(const std::string& output, int frames_descriptor) {
         fcntl(frames_descriptor, F_SETPIPE_SZ, kOutputPipeBytes);
         return OutputStream::ToDescriptor(frames_descriptor, "standard output");
     }
-    return OutputStream::ToFile(output);
+    return OutputStream::ToFile(output, &files);
 }
 
 struct FrameRange {
@@ -92,6 +93,16 @@ private:
         // Workers may ask a stream for frames up to `requests` apart.
         const StreamReading streams{options_.requests, options_.requests > 1};
         ScriptEnvironment env;
+        files_ = &env.HostFiles();
+        files_->SetStandardOutput(frames_descriptor_);
+        // Before anything runs, so that no output of the script or of the
+        // command replaces the script, and no source reads the command's output.
+        if (!options_.eval_text) files_->SetScript(options_.script_path);
+        const std::string& named = options_.output;
+        if (!named.empty() && named != kStandardOutputName && named != kDiscardOutputName) {
+            const std::string refusal = files_->SetCommandOutput(named);
+            if (!refusal.empty()) throw RunError(refusal);
+        }
         RegisterFileSources(env, &streams);
         RegisterAnalysisFunctions(env);
         env.LoadPlugin(options_.plugin_path);
@@ -138,7 +149,7 @@ private:
         };
         const std::string refusal = ContainerRefusal(options_.container, vi);
         if (!refusal.empty()) throw RunError(refusal);
-        OutputStream output = OpenOutput(options_.output, frames_descriptor_);
+        OutputStream output = OpenOutput(options_.output, frames_descriptor_, *files_);
         FrameWriter writer(options_.container, vi, output, DescriptionOf(*clip));
         WriteFramesPipelined(*clip, &env, writer, range.first, range.last, RequestsFor(vi, count), report);
         output.Commit();
@@ -163,12 +174,13 @@ private:
     OutputStream OpenInfoOutput() const {
         if ((options_.output.empty() || options_.output == kStandardOutputName) && frames_descriptor_ >= 0)
             return OutputStream::ToDescriptor(frames_descriptor_, "standard output");
-        if (options_.output.empty()) return OpenOutput(kStandardOutputName, frames_descriptor_);
-        return OpenOutput(options_.output, frames_descriptor_);
+        if (options_.output.empty()) return OpenOutput(kStandardOutputName, frames_descriptor_, *files_);
+        return OpenOutput(options_.output, frames_descriptor_, *files_);
     }
 
     const CommandOptions& options_;
     int frames_descriptor_ = -1;
+    HostRunFiles* files_ = nullptr;  // the environment's, while it lives
     int frames_written_ = 0;
     std::shared_ptr<ProgressMeter> meter_;
 };

@@ -10,6 +10,7 @@
 #include "host/command_line.h"
 #include "host/command_runner.h"
 #include "host/script_environment.h"
+#include "host/temporary_registry.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int RunHistogramTool(const CommandLine& command) {
 
 int main(int argc, char** argv) {
     KeepStandardErrorOpen();
+    HandleInterruptions();
     try {
         const CommandLine command = ParseCommandLine(argc, argv);
         switch (command.action) {

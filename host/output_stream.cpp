@@ -22,23 +22,6 @@ constexpr std::size_t kMaxSpansPerWrite = 1024;
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 int GuardStandardOutput() {
@@ -71,50 +54,29 @@ OutputStream OutputStream::Discard() {
     return stream;
 }
 
-OutputStream OutputStream::ToFile(const std::string& path) {
+OutputStream OutputStream::ToFile(const std::string& path, RunFiles* files) {
     OutputStream stream;
     stream.description_ = Quoted(path);
-    struct stat status {};
-    const bool exists = stat(path.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-        stream.descriptor_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (stream.descriptor_ < 0) stream.Fail(errno);
-        stream.owns_descriptor_ = true;
-        return stream;
-    }
-    // Replace what a symbolic link points at, not the link.
-    stream.target_ = path;
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved)) stream.target_ = resolved;
-    }
-    std::string pattern = DirectoryOf(stream.target_) + "/." + BaseOf(stream.target_) + ".XXXXXX";
-    stream.descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (stream.descriptor_ < 0) stream.Fail(errno);
-    stream.owns_descriptor_ = true;
-    stream.temporary_ = pattern;
-    // mkostemp makes the file private; give it the mode the file has or a new file would get.
-    if (fchmod(stream.descriptor_, exists ? (status.st_mode & 07777) : NewFileMode()) != 0) stream.Fail(errno);
+    const OutputFailure failure = stream.target_.Open(path, files);
+    if (!failure.refusal.empty()) throw OutputError(failure.refusal);
+    if (failure.error != 0) stream.Fail(failure.error);
+    stream.descriptor_ = stream.target_.Descriptor();
     return stream;
 }
 
 OutputStream::OutputStream(OutputStream&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
-      owns_descriptor_(std::exchange(other.owns_descriptor_, false)),
       discard_(other.discard_),
       description_(std::move(other.description_)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, std::string())) {}
+      target_(std::move(other.target_)) {}
 
 OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
     if (this != &other) {
         Release();
         descriptor_ = std::exchange(other.descriptor_, -1);
-        owns_descriptor_ = std::exchange(other.owns_descriptor_, false);
         discard_ = other.discard_;
         description_ = std::move(other.description_);
         target_ = std::move(other.target_);
-        temporary_ = std::exchange(other.temporary_, std::string());
     }
     return *this;
 }
@@ -122,11 +84,8 @@ OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
 OutputStream::~OutputStream() { Release(); }
 
 void OutputStream::Release() noexcept {
-    if (owns_descriptor_ && descriptor_ >= 0) close(descriptor_);
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    target_ = OutputTarget();
     descriptor_ = -1;
-    owns_descriptor_ = false;
-    temporary_.clear();
 }
 
 void OutputStream::Fail(int error_number) const {
@@ -175,19 +134,7 @@ void OutputStream::WriteGathered(std::vector<iovec> spans) {
 
 void OutputStream::Commit() {
     if (discard_ || descriptor_ < 0) return;
-    if (!temporary_.empty()) {
-        if (fsync(descriptor_) != 0) Fail(errno);
-        const int descriptor = std::exchange(descriptor_, -1);
-        if (close(descriptor) != 0) Fail(errno);
-        if (rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
-        temporary_.clear();
-        owns_descriptor_ = false;
-        return;
-    }
-    if (owns_descriptor_) {
-        const int descriptor = std::exchange(descriptor_, -1);
-        owns_descriptor_ = false;
-        // Devices report a late write error only here.
-        if (close(descriptor) != 0) Fail(errno);
-    }
+    descriptor_ = -1;
+    // Devices report a late write error only when closed.
+    if (const int error = target_.Commit()) Fail(error);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "io/output_target.h"
+
 class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -30,10 +32,13 @@ class OutputStream {
 public:
     // Frames to a descriptor the caller keeps (the guarded standard output).
     static OutputStream ToDescriptor(int descriptor, std::string description);
-    // A regular file (or a new one) is written beside its target and moved
-    // into place by Commit, so that a failed run keeps the previous file and
-    // a script may read the file it writes; devices and pipes are written directly.
-    static OutputStream ToFile(const std::string& path);
+    // An output by name, by the rules of io/output_target.h: a regular file
+    // (or a new one) is written beside its target and moved into place by
+    // Commit, so that a failed run keeps the previous file; devices, pipes
+    // and standard streams are written directly. `files`, when set, decides
+    // which names are standard streams, refuses a file the run reads, and
+    // tracks the temporary file.
+    static OutputStream ToFile(const std::string& path, RunFiles* files = nullptr);
     static OutputStream Discard();
 
     OutputStream(OutputStream&& other) noexcept;
@@ -61,9 +66,7 @@ private:
     void Release() noexcept;
 
     int descriptor_ = -1;
-    bool owns_descriptor_ = false;
     bool discard_ = false;
     std::string description_;
-    std::string target_;
-    std::string temporary_;  // empty when writing directly
+    OutputTarget target_;  // unused for a descriptor of the caller's
 };

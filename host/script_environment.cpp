@@ -12,8 +12,9 @@
 #include "host/blank_clip.h"
 #include "host/clip_description.h"
 #include "host/frame_allocation.h"
+#include "host/temporary_registry.h"
 
-ScriptEnvironment::ScriptEnvironment() { RegisterBuiltins(*this); }
+ScriptEnvironment::ScriptEnvironment() : files_(ProcessTemporaryFiles()) { RegisterBuiltins(*this); }
 
 void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply,
                                     void* user_data) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/run_files.h"
 #include "host/signature.h"
 #include "plugin/host_interface.h"
 
@@ -32,6 +33,8 @@ public:
     PVideoFrame NewVideoFrame(const VideoInfo& vi) override;
     bool FunctionExists(const char* name) override;
     AVSValue Invoke(const char* name, const AVSValue& args, const char* const* arg_names) override;
+    RunFiles* Files() override { return &files_; }
+    HostRunFiles& HostFiles() { return files_; }
 
     // Binds the arguments and calls the function; every failure, of binding
     // or inside the creator, arrives as an AvisynthError whose message names
@@ -58,6 +61,7 @@ private:
     AVSValue Apply(const RegisteredFunction& function, const AVSValue::Array& args);
 
     std::vector<RegisteredFunction> functions_;
+    HostRunFiles files_;
 };
 
 // Where the plug-in built with this host is found: beside the executable, in

@@ -20,6 +20,8 @@ extern "C" {
 
 #include "host/blank_clip.h"
 #include "host/even_size.h"
+#include "io/follow_links.h"
+#include "io/output_target.h"
 
 namespace {
 
@@ -87,18 +89,7 @@ IndexHandle ReadCachedIndex(const std::string& index_path, const std::string& so
     return index;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t wrote = write(fd, data, size);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        data += wrote;
-        size -= static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-bool WriteIndexAtomically(FFMS_Index* index, const std::string& target) {
+bool WriteIndexAtomically(FFMS_Index* index, const std::string& target, IScriptEnvironment* env) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
     if (error) return false;
@@ -106,15 +97,9 @@ bool WriteIndexAtomically(FFMS_Index* index, const std::string& target) {
     std::size_t size = 0;
     ErrorText ffms_error;
     if (FFMS_WriteIndexToBuffer(&buffer, &size, index, ffms_error.Info()) != 0) return false;
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    bool written = fd >= 0;
-    if (written) {
-        written = WriteAll(fd, buffer, size) && fchmod(fd, 0644) == 0;
-        written = close(fd) == 0 && written;
-        written = written && std::rename(temporary.c_str(), target.c_str()) == 0;
-        if (!written) unlink(temporary.c_str());
-    }
+    OutputTarget output;
+    const bool written = !output.Open(target, env->Files()).Failed() &&
+                         WriteAll(output.Descriptor(), buffer, size) == 0 && output.Commit() == 0;
     FFMS_FreeIndexBuffer(&buffer);
     return written;
 }
@@ -247,6 +232,7 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     : path_(path) {
     InitialiseFfms();
     const std::string name = Quoted(path);
+    if (path == "-") Raise(env, "cannot read standard input ('-'): use Y4MSource(\"-\") for a stream");
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) Raise(env, "cannot open " + name + ": " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) Raise(env, "cannot open " + name + ": " + std::strerror(EISDIR));
@@ -261,6 +247,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
             if (error) absolute = path;
             places = IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
                                      std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+            // Beside a device, a pipe or /dev/stdin is no place for a file.
+            if (!S_ISREG(info.st_mode) || FollowLinks(path).descriptor >= 0) places.erase(places.begin());
         }
     }
     IndexHandle index;
@@ -289,7 +277,7 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         index_built_ = true;
         // A cache that cannot be written only costs the next open its indexing.
         for (const std::string& place : places) {
-            if (WriteIndexAtomically(index.get(), place)) {
+            if (WriteIndexAtomically(index.get(), place, env)) {
                 index_path_ = place;
                 break;
             }

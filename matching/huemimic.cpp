@@ -14,8 +14,8 @@ constexpr const char* kFunction = "Huemimic";
 
 AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     const PClip clip = args[0].AsClip();
-    InputFile source_file(args[1].AsString(""));
-    InputFile target_file(args[2].AsString(""));
+    InputFile source_file(args[1].AsString(""), kFunction, env);
+    InputFile target_file(args[2].AsString(""), kFunction, env);
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
 

@@ -12,8 +12,8 @@ constexpr const char* kFunction = "PolarHuemimic";
 
 AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
-    InputFile source_file(args[1].AsString(""));
-    InputFile target_file(args[2].AsString(""));
+    InputFile source_file(args[1].AsString(""), "PolarHuemimic", env);
+    InputFile target_file(args[2].AsString(""), "PolarHuemimic", env);
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");

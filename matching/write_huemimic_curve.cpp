@@ -12,11 +12,11 @@ constexpr const char* kFunction = "WriteHuemimicCurve";
 }  // namespace
 
 AVSValue CreateWriteHuemimicCurve(AVSValue args, void*, IScriptEnvironment* env) {
-    // Opened first; the previous curve file stays in place until Commit, so
-    // it may also be one of the histogram files.
+    // The inputs are known to the host before the output opens, which
+    // refuses to replace one of them with curves.
+    InputFile source_file(args[1].AsString(""), kFunction, env);
+    InputFile target_file(args[2].AsString(""), kFunction, env);
     OutputFile curve_file(args[0].AsString(""), kFunction, env);
-    InputFile source_file(args[1].AsString(""));
-    InputFile target_file(args[2].AsString(""));
 
     // The curves are always those of YV12 histograms: files labelled R, G, B are refused.
     const ChannelHistogram source =

@@ -17,6 +17,7 @@
 
 class IScriptEnvironment;
 class IClip;
+class RunFiles;
 class VideoFrame;
 
 // Plane identifiers. Interleaved layouts have one plane, reached with 0 (or
@@ -263,6 +264,10 @@ public:
     virtual bool FunctionExists(const char* name) = 0;
     virtual AVSValue Invoke(const char* name, const AVSValue& args,
                             const char* const* arg_names = nullptr) = 0;
+    // The host's record of the files its run reads and writes, which every
+    // file a function opens goes through (io/run_files.h); null when the
+    // host keeps none.
+    virtual RunFiles* Files() { return nullptr; }
 
 protected:
     // Throws the host's error; the host implements it.

@@ -6,7 +6,20 @@
 #include <cstring>
 #include <locale>
 
+#include "io/run_files.h"
 #include "plugin/host_interface.h"
+
+namespace {
+
+std::string Noted(std::string path, const char* reader, IScriptEnvironment* env) {
+    if (RunFiles* files = env->Files()) {
+        const std::string refusal = files->NoteInput(path, reader);
+        if (!refusal.empty()) env->ThrowError((std::string(reader) + ": " + refusal).c_str());
+    }
+    return path;
+}
+
+}  // namespace
 
 InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
     struct stat info {};
@@ -22,6 +35,9 @@ InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
     }
     stream_.imbue(std::locale::classic());
 }
+
+InputFile::InputFile(std::string path, const char* reader, IScriptEnvironment* env, bool binary)
+    : InputFile(Noted(std::move(path), reader, env), binary) {}
 
 void RaiseReadError(IScriptEnvironment* env, const std::string& function, const std::string& what,
                     const std::string& path, const std::string& description) {

@@ -11,6 +11,10 @@ class IScriptEnvironment;
 class InputFile {
 public:
     explicit InputFile(std::string path, bool binary = false);
+    // As above, for a function's input: tells the host that `reader` reads
+    // the file, and raises the host's refusal ("<reader>: the input 'x' is
+    // also the command's output") when the run may not read it.
+    InputFile(std::string path, const char* reader, IScriptEnvironment* env, bool binary = false);
 
     bool IsOpen() const { return failure_.empty(); }
     // The system's reason when the file could not be opened.

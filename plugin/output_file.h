@@ -1,30 +1,34 @@
 // Every output file of the plug-in goes through this helper. Text is gathered
-// in memory and written to a temporary file beside the target, which replaces
-// the target only on Commit: a function that fails leaves the previous file
-// untouched and nothing half-written, and an input may also be the output.
+// in memory and written, on Commit, to the output the host's rules give the
+// name (io/output_target.h): a regular file is replaced atomically, so a
+// function that fails leaves the previous file untouched and nothing
+// half-written. An output that is a file the run reads is refused.
 #pragma once
 
 #include <sstream>
 #include <string>
 
+#include "io/output_target.h"
+
 class IScriptEnvironment;
 
 class OutputFile {
 public:
-    // Creates the temporary file now, so that an output that cannot be
-    // written is reported at once: "<function>: cannot write '<path>': <reason>".
-    OutputFile(std::string path, std::string function, IScriptEnvironment* env);
+    // Opens the output now, so that one that cannot be written is reported
+    // at once: "<function>: cannot write '<path>': <reason>", or the host's
+    // refusal ("<function>: the output '<path>' is the script itself").
+    // `rewrites_its_input`: the function reads all of its input before
+    // Commit, so that input may be this file.
+    OutputFile(std::string path, std::string function, IScriptEnvironment* env, bool rewrites_its_input = false);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    // Without a Commit the temporary file is removed and the target kept.
-    ~OutputFile();
 
     // Text written here uses the classic locale ("." as decimal point).
     std::ostream& Stream() { return text_; }
 
-    // Writes the text, syncs it and moves it into place; raises through the
-    // host, naming the function and the file, when any step fails. A second
-    // call does nothing.
+    // Writes the text and finishes the output; raises through the host,
+    // naming the function and the file, when any step fails. A second call
+    // does nothing.
     void Commit();
 
     const std::string& Path() const { return path_; }
@@ -35,13 +39,7 @@ private:
     std::string path_;
     std::string function_;
     IScriptEnvironment* env_;
-    std::string target_;     // the file that is replaced (symbolic links followed)
-    std::string temporary_;  // empty when the target is written directly
-    int descriptor_ = -1;
-    bool replace_mode_known_ = false;
-    unsigned replace_mode_ = 0;
-    unsigned replace_owner_ = 0;
-    unsigned replace_group_ = 0;
+    OutputTarget target_;
     bool committed_ = false;
     std::ostringstream text_;
 };

@@ -272,12 +272,42 @@ TEST_F(CommandWithVideoTest, SelectsFramesByNumber) {
     EXPECT_EQ(ReadFile(scratch_.Path("out.raw")), Frames(3, 6));
 }
 
-TEST_F(CommandWithVideoTest, MayWriteTheFileItReads) {
-    const std::string before = ReadFile(scratch_.Path("in.y4m"));
-    const Outcome outcome = Huemimic(scratch_, "--eval 'Y4MSource(\"in.y4m\")' -c raw in.y4m");
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(ReadFile(scratch_.Path("in.y4m")), Frames(0, 9));
-    EXPECT_NE(before, raw_);
+TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
+    WriteFile(scratch_.Path("s.avs"), "Y4MSource(\"in.y4m\")\n");
+    WriteFile(scratch_.Path("measure.avs"), "Y4MSource(\"in.y4m\").WriteHistogram(\"measure.avs\")\n");
+    ASSERT_EQ(symlink("in.y4m", scratch_.Path("link.y4m").c_str()), 0);
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(scratch_.Root()) + " && cp in.y4m sv.mkv && mkdir sub"), 0);
+    struct Row {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"s.avs s.avs", "huemimic: the output 's.avs' is the script itself\n"},
+        {"-c raw s.avs sub/../s.avs", "huemimic: the output 'sub/../s.avs' is the script itself\n"},
+        {"measure.avs --", "huemimic: measure.avs:1:21: WriteHistogram: the output 'measure.avs' is the script itself\n"},
+        {"--eval 'Y4MSource(\"in.y4m\")' -c raw in.y4m",
+         "huemimic: eval:1:1: Y4MSource: the input 'in.y4m' is also the command's output\n"},
+        {"--eval 'Y4MSource(\"in.y4m\")' link.y4m",
+         "huemimic: eval:1:1: Y4MSource: the input 'in.y4m' is also the command's output\n"},
+        {"--eval 'VideoSource(\"sv.mkv\")' sv.mkv",
+         "huemimic: eval:1:1: VideoSource: the input 'sv.mkv' is also the command's output\n"},
+        {"--eval 'Y4MSource(\"in.y4m\").WriteHistogram(\"link.y4m\")' --",
+         "huemimic: eval:1:21: WriteHistogram: the output 'link.y4m' is also an input of Y4MSource\n"},
+    };
+    const std::string video = ReadFile(scratch_.Path("in.y4m"));
+    for (const Row& row : rows) {
+        const Outcome outcome = Huemimic(scratch_, row.arguments);
+        EXPECT_EQ(outcome.status, 1) << row.arguments;
+        EXPECT_EQ(outcome.err, row.message) << row.arguments;
+        EXPECT_EQ(ReadFile(scratch_.Path("in.y4m")), video) << row.arguments;
+        EXPECT_EQ(ReadFile(scratch_.Path("sv.mkv")), video) << row.arguments;
+        EXPECT_EQ(ReadFile(scratch_.Path("s.avs")), "Y4MSource(\"in.y4m\")\n") << row.arguments;
+        EXPECT_EQ(ReadFile(scratch_.Path("measure.avs")), "Y4MSource(\"in.y4m\").WriteHistogram(\"measure.avs\")\n")
+            << row.arguments;
+    }
+    std::string listing;
+    RunCommand("ls -A " + ShellQuote(scratch_.Root()), &listing);
+    EXPECT_EQ(listing, ".stderr\n.stdout\nin.raw\nin.y4m\nlink.y4m\nmeasure.avs\ns.avs\nsub\nsv.mkv\n");
 }
 
 TEST_F(CommandWithVideoTest, AStreamThatEndsEarlyFailsAndKeepsThePreviousOutput) {

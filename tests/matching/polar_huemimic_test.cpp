@@ -260,7 +260,9 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
-        const AVSValue result = RunScriptText(host.Env(), "match.avs", measure + row.script, options);
+        // A run of its own: one run may not replace the files it has read.
+        TestHost run;
+        const AVSValue result = RunScriptText(run.Env(), "match.avs", measure + row.script, options);
         ASSERT_TRUE(result.IsClip());
         const PClip matched = result.AsClip();
         const double radius_before = LargestGap(RadiusCdf(row.clip, env), RadiusCdf(row.reference, env));

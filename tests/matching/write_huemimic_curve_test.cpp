@@ -121,30 +121,35 @@ TEST(WriteHuemimicCurve, KeepsTheChannelsInOrder) {
 }
 
 // The histogram is read before the curve file replaces it, in either position.
-TEST(WriteHuemimicCurve, MayOverwriteOneOfItsHistogramFiles) {
-    TestHost host;
-    ScratchDirectory scratch;
-    const std::string a = HistogramText("YUV", {SpikeAt(10), Flat(), SpikeAt(200)});
-    const std::string b = HistogramText("YUV", {Flat(), SpikeAt(30), SpikeAt(220)});
-    WriteFile(scratch.Path("a.hist"), a);
-    WriteFile(scratch.Path("b.hist"), b);
-    host.Call("WriteHuemimicCurve", {scratch.Path("expected.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
-    const std::string expected = ReadFile(scratch.Path("expected.txt"));
-    ASSERT_EQ(Lines(expected).size(), 771u);
-
-    host.Call("WriteHuemimicCurve", {scratch.Path("a.hist"), scratch.Path("a.hist"), scratch.Path("b.hist")});
-    EXPECT_EQ(ReadFile(scratch.Path("a.hist")), expected);
-
-    WriteFile(scratch.Path("a.hist"), a);
-    host.Call("WriteHuemimicCurve", {scratch.Path("b.hist"), scratch.Path("a.hist"), scratch.Path("b.hist")});
-    EXPECT_EQ(ReadFile(scratch.Path("b.hist")), expected);
-}
 
 std::vector<std::string> DirectoryEntries(const std::string& root) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST(WriteHuemimicCurve, RefusesToReplaceOneOfItsHistogramFiles) {
+    ScratchDirectory scratch;
+    const std::string a = HistogramText("YUV", {SpikeAt(10), Flat(), SpikeAt(200)});
+    const std::string b = HistogramText("YUV", {Flat(), SpikeAt(30), SpikeAt(220)});
+    WriteFile(scratch.Path("a.hist"), a);
+    WriteFile(scratch.Path("b.hist"), b);
+    const std::string path_a = scratch.Path("a.hist"), path_b = scratch.Path("b.hist");
+    const std::vector<std::vector<std::string>> calls = {
+        {path_a, path_a, path_b},
+        {path_b, path_a, path_b},
+        {path_a, path_a, path_a},
+    };
+    for (const std::vector<std::string>& files : calls) {
+        SCOPED_TRACE(files[0] + " from " + files[1] + ", " + files[2]);
+        TestHost host;
+        EXPECT_HOST_ERROR(host.Call("WriteHuemimicCurve", {files[0], files[1], files[2]}),
+                          "WriteHuemimicCurve: the output '" + files[0] + "' is also an input of WriteHuemimicCurve");
+        EXPECT_EQ(ReadFile(path_a), a);
+        EXPECT_EQ(ReadFile(path_b), b);
+        EXPECT_EQ(DirectoryEntries(scratch.Root()), (std::vector<std::string>{"a.hist", "b.hist"}));
+    }
 }
 
 // The reader's own description for a text, to compare messages with.

@@ -461,17 +461,18 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
         EXPECT_EQ(ReadFile(Path("copy.polar")), broken) << alias.name;
     }
 
-    // WriteHuemimicCurve over its own source file: the curves are those of the
-    // histogram the file held, and a target that fails to read keeps it.
+    // WriteHuemimicCurve may not replace one of its own histogram files, by
+    // any name, whether the other file reads or not.
     const std::string source = ReadFile(Path("source.hist"));
-    host_.Call("WriteHuemimicCurve", {Path("expected.curve"), Path("source.hist"), Path("target.hist")});
-    host_.Call("WriteHuemimicCurve", {Path("sub/../source.hist"), Path("source.hist"), Path("target.hist")});
-    EXPECT_EQ(ReadFile(Path("source.hist")), ReadFile(Path("expected.curve")));
-    WriteFile(Path("source.hist"), source);
     WriteFile(Path("broken.hist"), source.substr(0, 300));
-    EXPECT_NE(Outcome([&] { host_.Call("WriteHuemimicCurve", {Path("source.hist"), Path("source.hist"), Path("broken.hist")}); }),
-              "no error");
-    EXPECT_EQ(ReadFile(Path("source.hist")), source);
+    for (const std::string& output : {Path("source.hist"), Path("sub/../source.hist")}) {
+        for (const std::string& target : {Path("target.hist"), Path("broken.hist")}) {
+            EXPECT_EQ(Outcome([&] { host_.Call("WriteHuemimicCurve", {output, Path("source.hist"), target}); }),
+                      "WriteHuemimicCurve: the output '" + output + "' is also an input of WriteHuemimicCurve")
+                << target;
+            EXPECT_EQ(ReadFile(Path("source.hist")), source);
+        }
+    }
 }
 
 // A source that fails at frame 5 of 10, with a host error or with an error of

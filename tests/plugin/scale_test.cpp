@@ -124,15 +124,17 @@ TEST_F(EightKTest, WriteHistogramAndHuemimicOnEveryAcceptedFormat) {
         const PClip source = EightKClip(&host_.Env(), pixel_type, SourceSamples);
         const PClip target = EightKClip(&host_.Env(), pixel_type, TargetSamples);
         const PVideoFrame source_frame = source->GetFrame(0, &host_.Env());
+        // Files of their own per format: one run may not replace a file it has read.
+        const std::string source_file = Path(label + "-source.hist"), target_file = Path(label + "-target.hist");
 
-        host_.Call("WriteHistogram", {source, Path("source.hist")});
-        host_.Call("WriteHistogram", {target, Path("target.hist")});
-        const ChannelHistogram measured = ReadChannelFile(Path("source.hist"), rgb);
+        host_.Call("WriteHistogram", {source, source_file});
+        host_.Call("WriteHistogram", {target, target_file});
+        const ChannelHistogram measured = ReadChannelFile(source_file, rgb);
         ExpectNearFractions(measured, CountedFractions(source_frame, rgb), label);
 
         // Huemimic maps every sample through the curves of the two files.
-        const ChannelCurveSet curves = MatchChannelCurves(measured, ReadChannelFile(Path("target.hist"), rgb));
-        const PClip matched = host_.Call("Huemimic", {source, Path("source.hist"), Path("target.hist")}).AsClip();
+        const ChannelCurveSet curves = MatchChannelCurves(measured, ReadChannelFile(target_file, rgb));
+        const PClip matched = host_.Call("Huemimic", {source, source_file, target_file}).AsClip();
         const PVideoFrame out = matched->GetFrame(0, &host_.Env());
         const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
         for (int k = 0; k < (rgb ? 1 : 3); ++k) {

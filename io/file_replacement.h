@@ -1,0 +1,42 @@
+// Replaces a regular file atomically: the bytes go to a temporary file beside
+// it, which takes the replaced file's owner (where we may give it) and mode,
+// is synced, and is renamed over it only on Commit. Until then, and after
+// any failure, the old file is untouched and the temporary is removed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "io/temporary_files.h"
+
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&& other) noexcept;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement() { Abandon(); }
+
+    // Begins replacing `path`, a resolved name of a regular file or of none
+    // yet (FollowLinks). 0, or an errno: EISDIR for a directory, EACCES for a
+    // file we may not write even where the directory lets us make files.
+    int Begin(const std::string& path, TemporaryFiles* temporaries);
+    int Descriptor() const { return descriptor_; }
+    bool Active() const { return descriptor_ >= 0; }
+    // 0, or an errno; either way the replacement is over.
+    int Commit();
+    // Removes the temporary, keeping the old file.
+    void Abandon() noexcept;
+
+private:
+    TemporaryFiles* temporaries_ = nullptr;
+    std::string target_;
+    std::string temporary_;
+    int descriptor_ = -1;
+    bool replaces_ = false;
+    mode_t mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+};
