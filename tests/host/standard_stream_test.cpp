@@ -1,0 +1,93 @@
+// Outputs that are the command's own standard streams, by any of their names:
+// they are written to the stream as the command got it, and the file a stream
+// points to is never replaced (a shell may be appending to it).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr const char* kClip = "'BlankClip(width=2, height=2, length=1)'";
+constexpr const char* kLogBefore = "earlier lines of the log\n";
+
+class StandardStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(symlink("/dev/stdout", scratch_.Path("to-stdout").c_str()), 0);
+        const CommandOutcome frames = RunHuemimic(scratch_.Root(), std::string("--eval ") + kClip + " -");
+        const CommandOutcome info = RunHuemimic(scratch_.Root(), std::string("-i --eval ") + kClip + " -");
+        const CommandOutcome histogram = RunHuemimic(
+            scratch_.Root(), "--eval 'BlankClip(width=2, height=2, length=1).WriteHistogram(\"/dev/stdout\")' --");
+        ASSERT_EQ(frames.status, 0) << frames.err;
+        ASSERT_EQ(info.status, 0) << info.err;
+        ASSERT_EQ(histogram.status, 0) << histogram.err;
+        frames_ = frames.out;
+        info_ = info.out;
+        histogram_ = histogram.out;
+        ASSERT_EQ(histogram_.rfind("Y\t", 0), 0u);
+    }
+
+    // Runs huemimic with standard output to out.txt and standard error
+    // appended to log.txt, as a user's shell would set them up.
+    int Run(const std::string& arguments) {
+        WriteFile(scratch_.Path("log.txt"), kLogBefore);
+        WriteFile(scratch_.Path("out.txt"), "");
+        std::string shell;
+        // Grouped, so that the redirections RunCommand adds do not override these.
+        return RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + arguments +
+                              " < /dev/null > out.txt 2>> log.txt; }",
+                          &shell);
+    }
+
+    ScratchDirectory scratch_;
+    std::string frames_, info_, histogram_;
+};
+
+TEST_F(StandardStreamTest, AnOutputNamedForAStreamIsWrittenToThatStream) {
+    const std::string clip = std::string("--eval ") + kClip;
+    const std::string measure = "--eval 'BlankClip(width=2, height=2, length=1).WriteHistogram(\"";
+    struct Row {
+        std::string arguments;
+        std::string out;  // what out.txt holds afterwards
+        std::string log;  // what log.txt holds afterwards
+    };
+    const std::vector<Row> rows = {
+        {"-i " + clip + " /dev/stdout", info_, kLogBefore},
+        {"-i " + clip + " /proc/self/fd/1", info_, kLogBefore},
+        {clip + " /dev/stdout", frames_, kLogBefore},
+        {clip + " /dev/fd/1", frames_, kLogBefore},
+        {clip + " to-stdout", frames_, kLogBefore},
+        {clip + " out.txt", frames_, kLogBefore},
+        {clip + " /dev/stderr", "", kLogBefore + frames_},
+        {clip + " log.txt", "", kLogBefore + frames_},
+        {measure + "/dev/stdout\")' --", histogram_, kLogBefore},
+        {measure + "/dev/stderr\")' --", "", kLogBefore + histogram_},
+        {measure + "log.txt\")' --", "", kLogBefore + histogram_},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        EXPECT_EQ(Run(row.arguments), 0) << ReadFile(scratch_.Path("log.txt"));
+        EXPECT_EQ(ReadFile(scratch_.Path("out.txt")), row.out);
+        EXPECT_EQ(ReadFile(scratch_.Path("log.txt")), row.log);
+    }
+}
+
+TEST_F(StandardStreamTest, StandardInputIsNoOutput) {
+    WriteFile(scratch_.Path("in.txt"), "kept");
+    const std::string clip = std::string("--eval ") + kClip;
+    for (const std::string output : {"/dev/stdin", "in.txt"}) {
+        SCOPED_TRACE(output);
+        std::string shell;
+        const int status = RunCommand("cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + clip + " " +
+                                          output + " < in.txt",
+                                      &shell);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(shell, "huemimic: the output '" + output + "' is standard input\n");
+        EXPECT_EQ(ReadFile(scratch_.Path("in.txt")), "kept");
+    }
+}
+
+}  // namespace
