@@ -32,8 +32,8 @@ void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
     // The creator only reads the settings.
     env.AddFunction(kY4MSource, "s[frames]i", CreateNotedSource<CreateY4MSource, kY4MSource>,
                     const_cast<StreamReading*>(streams));
-    env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b", CreateNotedSource<CreateVideoSource, kVideoSource>,
-                    nullptr);
+    env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b",
+                    CreateNotedSource<CreateVideoSource, kVideoSource>, nullptr);
     env.AddFunction(kRawSource, "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i",
                     CreateNotedSource<CreateRawSource, kRawSource>, const_cast<StreamReading*>(streams));
 }

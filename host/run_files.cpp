@@ -54,7 +54,8 @@ std::string HostRunFiles::OutputRefusal(const std::string& name, bool rewrites_i
     if (script_ && IsNow(file, *script_)) return "the output " + Quoted(name) + " is the script itself";
     if (rewrites_its_input) return "";
     for (const Input& input : inputs_) {
-        if (IsNow(file, input.path)) return "the output " + Quoted(name) + " is also an input of " + input.reader;
+        if (IsNow(file, input.path))
+            return "the output " + Quoted(name) + " is also an input of " + input.reader;
     }
     return "";
 }
@@ -69,7 +70,8 @@ int HostRunFiles::StandardStreamOf(const std::string& name) {
     if (!file.exists || !file.regular) return -1;
     for (const int stream : {1, 2, 0}) {
         const FileIdentity& held = streams_[stream].file;
-        if (held.exists && held.regular && held.device == file.device && held.inode == file.inode) return stream;
+        if (held.exists && held.regular && held.device == file.device && held.inode == file.inode)
+            return stream;
     }
     return -1;
 }

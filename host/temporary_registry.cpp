@@ -55,7 +55,8 @@ void HandleInterruptions() {
     sigemptyset(&signals);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&signals, signal);
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaddset(&signals, signal);
     }
     // The signals wait, blocked in every thread, for one thread that takes
     // them with sigwait. The clean-up then runs as ordinary code: it takes

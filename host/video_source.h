@@ -5,9 +5,9 @@
 // no row or column is lost without the user asking for it.
 //
 // The index FFMS2 builds is cached: "<path>.ffindex" beside the file when
-// it is a regular file and that directory is writable, else under $XDG_CACHE_HOME/huemimic (or
-// ~/.cache/huemimic) in a file named for the path, size and modification
-// time. An index that does not belong to the file (FFMS2's own check), is
+// it is a regular file and that directory is writable, else under
+// $XDG_CACHE_HOME/huemimic (or ~/.cache/huemimic) in a file named for the
+// path, size and modification time. An index that does not belong to the file (FFMS2's own check), is
 // older than the file, or does not read, is built again. Writes go to a
 // temporary file that is renamed into place, so a reader never sees half.
 // "-" is refused: a stream has no index, and Y4MSource reads one.

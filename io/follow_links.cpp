@@ -29,7 +29,8 @@ int DescriptorNamed(std::string_view path) {
     path.remove_prefix(kProc.size());
     const std::size_t slash = path.find('/');
     long pid = 0;
-    if (slash == std::string_view::npos || !ParseNumber(path.substr(0, slash), &pid) || pid != getpid()) return -1;
+    if (slash == std::string_view::npos || !ParseNumber(path.substr(0, slash), &pid) || pid != getpid())
+        return -1;
     path.remove_prefix(slash + 1);
     constexpr std::string_view kTask = "task/";
     if (path.substr(0, kTask.size()) == kTask) {

@@ -38,7 +38,8 @@ OutputFailure OutputTarget::Open(const std::string& name, RunFiles* files, bool 
     }
     // A standard stream is written as it was when the process started, and
     // the file it points to is never replaced: a shell may append to it.
-    const int stream = files ? files->StandardStreamOf(name) : (target.descriptor <= 2 ? target.descriptor : -1);
+    const int stream =
+        files ? files->StandardStreamOf(name) : (target.descriptor <= 2 ? target.descriptor : -1);
     if (stream >= 0) {
         descriptor_ = files ? files->StandardStreamDescriptor(stream) : stream;
         if (descriptor_ < 0) failure.error = EBADF;  // it was closed

@@ -30,11 +30,15 @@ std::string TemporaryNameFor(const std::string& target) {
     unsigned char random[6] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // Without the kernel's randomness a clash is only retried more often.
-        const unsigned long mix = static_cast<unsigned long>(getpid()) * 2654435761UL ^ reinterpret_cast<unsigned long>(&random);
-        for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (i * 5));
+        const unsigned long mix =
+            static_cast<unsigned long>(getpid()) * 2654435761UL ^ reinterpret_cast<unsigned long>(&random);
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<unsigned char>(mix >> (i * 5));
     }
     const std::size_t slash = target.rfind('/');
-    std::string name = slash == std::string::npos ? "." + target : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
+    std::string name = slash == std::string::npos
+                           ? "." + target
+                           : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
     name += ".tmp-";
     for (const unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
     return name;

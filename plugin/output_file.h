@@ -19,7 +19,8 @@ public:
     // refusal ("<function>: the output '<path>' is the script itself").
     // `rewrites_its_input`: the function reads all of its input before
     // Commit, so that input may be this file.
-    OutputFile(std::string path, std::string function, IScriptEnvironment* env, bool rewrites_its_input = false);
+    OutputFile(std::string path, std::string function, IScriptEnvironment* env,
+               bool rewrites_its_input = false);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

@@ -70,7 +70,9 @@ TEST(InterruptTest, RemovesTheTemporaryFilesAndEndsWith128PlusTheSignal) {
     };
     const std::vector<Run> runs = {
         {"frames", {"--eval", "Y4MSource(\"-\", frames=3)", "out.y4m"}, "out.y4m"},
-        {"WriteHistogram", {"--eval", "Y4MSource(\"-\", frames=3).WriteHistogram(\"h.hist\")", "--"}, "h.hist"},
+        {"WriteHistogram",
+         {"--eval", "Y4MSource(\"-\", frames=3).WriteHistogram(\"h.hist\")", "--"},
+         "h.hist"},
     };
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const Run& run : runs) {

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Entries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -41,10 +42,12 @@ protected:
     static void SetUpTestSuite() {
         video_ = new ScratchDirectory;
         std::string output;
-        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 2 "
-                             "-pix_fmt yuv420p -c:v ffv1 " + ShellQuote(video_->Path("clip.mkv")),
-                             &output),
-                  0)
+        ASSERT_EQ(
+            RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 2 "
+                       "-pix_fmt yuv420p -c:v ffv1 " +
+                           ShellQuote(video_->Path("clip.mkv")),
+                       &output),
+            0)
             << output;
     }
     static void TearDownTestSuite() { delete video_; }
@@ -53,7 +56,8 @@ protected:
         return {
             {"WriteHistogram",
              [this](const std::string& path) {
-                 const AVSValue clip = host_.Call("BlankClip", {}, {{"width", 4}, {"height", 4}, {"length", 1}});
+                 const AVSValue clip =
+                     host_.Call("BlankClip", {}, {{"width", 4}, {"height", 4}, {"length", 1}});
                  host_.Call("WriteHistogram", {clip, AVSValue(path)});
              }},
             {"frames",
@@ -162,8 +166,9 @@ TEST_F(OutputRulesTest, TemporariesAreListedWhileTheyLive) {
         return listed.size() == 1 && listed[0].rfind(scratch.Path("." + name + ".tmp-"), 0) == 0 &&
                listed[0].size() == scratch.Path(name).size() + 12;
     };
-    EXPECT_THROW(host_.Call("WriteHistogram", {AVSValue(clip), AVSValue(scratch.Path("h.hist")), AVSValue(0)}),
-                 AvisynthError);
+    EXPECT_THROW(
+        host_.Call("WriteHistogram", {AVSValue(clip), AVSValue(scratch.Path("h.hist")), AVSValue(0)}),
+        AvisynthError);
     {
         const std::vector<std::string> before_a_frame = ProcessTemporaryFiles().Listed();
         host_.Call("WriteHistogram", {AVSValue(clip), AVSValue(scratch.Path("h.hist"))});

@@ -19,8 +19,9 @@ protected:
         ASSERT_EQ(symlink("/dev/stdout", scratch_.Path("to-stdout").c_str()), 0);
         const CommandOutcome frames = RunHuemimic(scratch_.Root(), std::string("--eval ") + kClip + " -");
         const CommandOutcome info = RunHuemimic(scratch_.Root(), std::string("-i --eval ") + kClip + " -");
-        const CommandOutcome histogram = RunHuemimic(
-            scratch_.Root(), "--eval 'BlankClip(width=2, height=2, length=1).WriteHistogram(\"/dev/stdout\")' --");
+        const CommandOutcome histogram =
+            RunHuemimic(scratch_.Root(),
+                        "--eval 'BlankClip(width=2, height=2, length=1).WriteHistogram(\"/dev/stdout\")' --");
         ASSERT_EQ(frames.status, 0) << frames.err;
         ASSERT_EQ(info.status, 0) << info.err;
         ASSERT_EQ(histogram.status, 0) << histogram.err;
@@ -81,8 +82,8 @@ TEST_F(StandardStreamTest, StandardInputIsNoOutput) {
     for (const std::string output : {"/dev/stdin", "in.txt"}) {
         SCOPED_TRACE(output);
         std::string shell;
-        const int status = RunCommand("cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + clip + " " +
-                                          output + " < in.txt",
+        const int status = RunCommand("cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " +
+                                          clip + " " + output + " < in.txt",
                                       &shell);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(shell, "huemimic: the output '" + output + "' is standard input\n");

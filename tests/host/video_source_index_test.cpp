@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -59,7 +59,8 @@ TEST(VideoSourceIndexTest, AnIndexOfANamedPipeGoesToTheCacheFolder) {
     ScratchDirectory dir;
     std::string output;
     ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 3 "
-                         "-pix_fmt yuv420p -c:v ffv1 " + ShellQuote(dir.Path("clip.mkv")),
+                         "-pix_fmt yuv420p -c:v ffv1 " +
+                             ShellQuote(dir.Path("clip.mkv")),
                          &output),
               0)
         << output;
