@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -40,7 +41,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
 
 int FileReplacement::Begin(const std::string& path, TemporaryFiles* temporaries) {
     Abandon();
-    temporaries_ = temporaries ? temporaries : &UntrackedTemporaryFiles();
+    temporaries_ = temporaries;
     target_ = path;
     struct stat info {};
     replaces_ = stat(path.c_str(), &info) == 0;
@@ -54,7 +55,7 @@ int FileReplacement::Begin(const std::string& path, TemporaryFiles* temporaries)
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = TemporaryNameFor(path);
-        const int descriptor = temporaries_->Create(name);
+        const int descriptor = CreateTemporary(name);
         if (descriptor >= 0) {
             descriptor_ = descriptor;
             temporary_ = std::move(name);
@@ -75,15 +76,31 @@ int FileReplacement::Commit() {
     if (error == 0 && replaces_ && fchmod(descriptor_, mode_) != 0) error = errno;
     if (error == 0 && fsync(descriptor_) != 0) error = errno;
     if (close(std::exchange(descriptor_, -1)) != 0 && error == 0) error = errno;
-    if (error == 0 && temporaries_->MoveIntoPlace(temporary_, target_) != 0) error = errno;
-    if (error != 0) {
-        temporaries_->Remove(temporary_);
-    }
+    if (error == 0 && MoveIntoPlace() != 0) error = errno;
+    if (error != 0) RemoveTemporary();
     temporary_.clear();
     return error;
 }
 
 void FileReplacement::Abandon() noexcept {
     if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
-    if (!temporary_.empty()) temporaries_->Remove(std::exchange(temporary_, std::string()));
+    if (!temporary_.empty()) RemoveTemporary();
+    temporary_.clear();
+}
+
+int FileReplacement::CreateTemporary(const std::string& path) {
+    return temporaries_ ? temporaries_->Create(path) : CreateExclusively(path);
+}
+
+int FileReplacement::MoveIntoPlace() {
+    return temporaries_ ? temporaries_->MoveIntoPlace(temporary_, target_)
+                        : std::rename(temporary_.c_str(), target_.c_str());
+}
+
+void FileReplacement::RemoveTemporary() {
+    if (temporaries_) {
+        temporaries_->Remove(temporary_);
+    } else {
+        unlink(temporary_.c_str());
+    }
 }

@@ -22,6 +22,7 @@ public:
     // Begins replacing `path`, a resolved name of a regular file or of none
     // yet (FollowLinks). 0, or an errno: EISDIR for a directory, EACCES for a
     // file we may not write even where the directory lets us make files.
+    // `temporaries` may be null: then the temporary is tracked by no one.
     int Begin(const std::string& path, TemporaryFiles* temporaries);
     int Descriptor() const { return descriptor_; }
     bool Active() const { return descriptor_ >= 0; }
@@ -31,6 +32,10 @@ public:
     void Abandon() noexcept;
 
 private:
+    int CreateTemporary(const std::string& path);
+    int MoveIntoPlace();
+    void RemoveTemporary();
+
     TemporaryFiles* temporaries_ = nullptr;
     std::string target_;
     std::string temporary_;

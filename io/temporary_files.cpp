@@ -5,25 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-
-namespace {
-
-class Untracked final : public TemporaryFiles {
-public:
-    int Create(const std::string& path) override { return CreateExclusively(path); }
-    int MoveIntoPlace(const std::string& path, const std::string& target) override {
-        return std::rename(path.c_str(), target.c_str());
-    }
-    void Remove(const std::string& path) override { unlink(path.c_str()); }
-};
-
-}  // namespace
-
-TemporaryFiles& UntrackedTemporaryFiles() {
-    static Untracked untracked;  // stateless
-    return untracked;
-}
 
 std::string TemporaryNameFor(const std::string& target) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

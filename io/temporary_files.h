@@ -18,10 +18,9 @@ public:
     virtual void Remove(const std::string& path) = 0;
 };
 
-// Plain system calls, for a process that keeps no account of its temporaries.
-TemporaryFiles& UntrackedTemporaryFiles();
-
 // ".<name>.tmp-" beside `target`, followed by six random letters and digits.
 std::string TemporaryNameFor(const std::string& target);
 
+// The plain system call of Create, for implementations and for a process
+// that keeps no account of its temporaries.
 int CreateExclusively(const std::string& path);
