@@ -66,6 +66,10 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         {"--picture m.svg a.hist", 2, "huemimic: --picture needs two histogram files: the source, then the target\n"},
         {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
         {"--picture '' a.hist b.hist", 2, "huemimic: --picture needs the name of the SVG file to write\n"},
+        {"--picture a.hist a.hist b.hist", 1,
+         "huemimic: MatchPicture: the output 'a.hist' is also an input of MatchPicture\n"},
+        {"--picture ./b.hist a.hist b.hist", 1,
+         "huemimic: MatchPicture: the output './b.hist' is also an input of MatchPicture\n"},
     };
     // Every value of a written file negated: -0 is no fault, the grey level 128 is.
     std::string negative = ReadFile(directory.Path("a.hist"));
@@ -73,6 +77,7 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         if (at + 1 < negative.size() && negative[at + 1] != '\n') negative.insert(at + 1, "-");
     }
     WriteFile(directory.Path("negative.hist"), negative);
+    const std::string a_before = ReadFile(directory.Path("a.hist")), b_before = ReadFile(directory.Path("b.hist"));
     for (const Row& row : rows) {
         const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
         EXPECT_EQ(outcome.status, row.status) << row.arguments;
@@ -80,6 +85,8 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         EXPECT_EQ(outcome.out, "") << row.arguments;
     }
     EXPECT_FALSE(FileExists(directory.Path("m.svg")));
+    EXPECT_EQ(ReadFile(directory.Path("a.hist")), a_before);
+    EXPECT_EQ(ReadFile(directory.Path("b.hist")), b_before);
 }
 
 }  // namespace
