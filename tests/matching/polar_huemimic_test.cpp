@@ -300,8 +300,10 @@ TEST(PolarHuemimicScript, AClipMatchedToItsOwnHistogramKeepsItsColours) {
             return static_cast<std::uint8_t>(40 + x + y);
         });
         const ScriptOptions options{{{"clip", clip}, {"file", scratch.Path("self.polar")}}, nullptr};
+        // A run of its own: one run may not replace the files it has read.
+        TestHost run;
         const AVSValue result =
-            RunScriptText(host.Env(), "self.avs",
+            RunScriptText(run.Env(), "self.avs",
                           "WritePolarHistogram(clip, file)\nPolarHuemimic(clip, file, file)", options);
         ASSERT_TRUE(result.IsClip());
         for (const int n : {0, 1}) {
