@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 int TemporaryFileRegistry::Create(const std::string& path) {
@@ -65,10 +66,15 @@ void HandleInterruptions() {
     // change. A handler could do neither without a lock-free table of
     // fixed size.
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-    std::thread([signals] {
-        int signal = 0;
-        while (sigwait(&signals, &signal) != 0) {
-        }
-        ProcessTemporaryFiles().RemoveAllAndExit(128 + signal);
-    }).detach();
+    try {
+        std::thread([signals] {
+            int signal = 0;
+            while (sigwait(&signals, &signal) != 0) {
+            }
+            ProcessTemporaryFiles().RemoveAllAndExit(128 + signal);
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without the thread the signals keep their default actions.
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    }
 }
