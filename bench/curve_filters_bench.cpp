@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "filters/curve_kernels.h"
-#include "filters/rgb_apply_curves.h"
-#include "filters/yv12_apply_curves.h"
+#include "plugin/filters/rgb_apply_curves.h"
+#include "plugin/filters/yv12_apply_curves.h"
 #include "host/script_environment.h"
 
 namespace {

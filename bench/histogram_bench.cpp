@@ -14,11 +14,12 @@
 #include <random>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "histogram/pair_count_kernels.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
 #include "host/script_environment.h"
+#include "plugin/frame_planes.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ std::int64_t PlaneBytes(const PVideoFrame& frame, int plane) {
 
 void AddPlane(benchmark::State& state, const PVideoFrame& frame) {
     PlaneAccumulator accumulator;
-    for (auto _ : state) accumulator.AddPlane(frame, PLANAR_Y);
+    for (auto _ : state) accumulator.AddPlane(ReadPlane(*frame, PLANAR_Y));
     benchmark::DoNotOptimize(accumulator.Result());
     state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
 }
@@ -221,7 +222,7 @@ void MemcpyPlane(benchmark::State& state, const PVideoFrame& frame) {
 
 void AddFrame(benchmark::State& state, const PVideoFrame& frame) {
     RGB32Accumulator accumulator;
-    for (auto _ : state) accumulator.AddFrame(frame);
+    for (auto _ : state) accumulator.AddFrame(ReadPlane(*frame));
     benchmark::DoNotOptimize(accumulator.Result());
     state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
 }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "filters/yv12_apply_curves.h"
+#include "plugin/filters/yv12_apply_curves.h"
 #include "host/frame_allocation.h"
 #include "host/frame_pipeline.h"
 #include "host/output_stream.h"

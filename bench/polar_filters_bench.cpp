@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "filters/polar_kernels.h"
-#include "filters/saturation_map.h"
-#include "filters/yv12_apply_polar_curves.h"
+#include "matching/saturation_map.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/script_environment.h"
 #include "matching/match_curve.h"

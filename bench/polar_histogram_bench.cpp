@@ -19,6 +19,7 @@
 #include "histogram/normalise_table.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/frame_allocation.h"
+#include "plugin/frame_planes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void BM_AddPlanePair1080p(benchmark::State& state) {
     const PVideoFrame frame = NaturalFrame();
     ChromaPairAccumulator accumulator;
     for (auto _ : state) {
-        accumulator.AddPlanePair(frame, PLANAR_U, PLANAR_V);
+        accumulator.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * ChromaBytes(frame));
@@ -108,7 +109,7 @@ PolarHistogram HistogramFor(std::int64_t kind) {
     if (kind == 0) {
         const PVideoFrame frame = NaturalFrame();
         ChromaPairAccumulator chroma;
-        chroma.AddPlanePair(frame, PLANAR_U, PLANAR_V);
+        chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
         Distribution luma{};
         const std::uint8_t* row = frame->GetReadPtr(PLANAR_Y);
         for (int y = 0; y < frame->GetHeight(PLANAR_Y); ++y, row += frame->GetPitch(PLANAR_Y)) {

@@ -1,4 +1,4 @@
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include <istream>
 #include <string>
 
-#include "filters/rgb_apply_curves.h"
-#include "filters/yv12_apply_curves.h"
+#include "plugin/filters/rgb_apply_curves.h"
+#include "plugin/filters/yv12_apply_curves.h"
 #include "plugin/function_table.h"
 #include "plugin/input_file.h"
 

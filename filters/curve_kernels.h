@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "filters/channel_flags.h"
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "matching/curve.h"
 
 // Replaces each of the `width` bytes at `row` by its curve entry. This is the

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "filters/cpu_features.h"
-#include "filters/polar_curve_set.h"
+#include "core/kernel_level.h"
+#include "matching/polar_curve_set.h"
 
 // A chroma map laid out for the row kernels: the pair for (u, v) at
 // u * 256 + v, then one spare pair, so that a four-byte read at the last

@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-// Only these functions use AVX2, so the rest of the plug-in runs on any x86-64.
-#define HUEMIMIC_AVX2 __attribute__((target("avx2")))
+#include "core/avx2.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "filters/saturation_map.h"
-#include "filters/yv12_apply_polar_curves.h"
+#include "matching/saturation_map.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
 

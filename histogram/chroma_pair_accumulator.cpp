@@ -8,15 +8,15 @@
 ChromaPairAccumulator::ChromaPairAccumulator()
     : totals_(ChromaTable::kCells, 0), pending_counters_(ChromaTable::kCells, 0) {}
 
-void ChromaPairAccumulator::AddPlanePair(PVideoFrame frame, int first_plane, int second_plane) {
-    const std::int64_t row_size = frame->GetRowSize(first_plane);
-    const std::int64_t height = frame->GetHeight(first_plane);
+void ChromaPairAccumulator::AddPlanePair(const PlaneView& first_plane, const PlaneView& second_plane) {
+    const std::int64_t row_size = first_plane.row_size;
+    const std::int64_t height = first_plane.height;
     if (row_size <= 0 || height <= 0) return;
 
-    const std::uint8_t* first = frame->GetReadPtr(first_plane);
-    const std::uint8_t* second = frame->GetReadPtr(second_plane);
-    const std::ptrdiff_t first_pitch = frame->GetPitch(first_plane);
-    const std::ptrdiff_t second_pitch = frame->GetPitch(second_plane);
+    const std::uint8_t* first = first_plane.data;
+    const std::uint8_t* second = second_plane.data;
+    const std::ptrdiff_t first_pitch = first_plane.pitch;
+    const std::ptrdiff_t second_pitch = second_plane.pitch;
     std::uint32_t* counters = pending_counters_.data();
 
     // A plane of more pairs than the threshold (never met with real frame

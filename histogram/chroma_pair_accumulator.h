@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/plane_view.h"
 #include "histogram/polar_histogram.h"
-#include "plugin/host_interface.h"
 
 class ChromaPairAccumulator {
 public:
@@ -20,9 +20,8 @@ public:
 
     // Counts the pair (first plane byte, second plane byte) at every position
     // of the first plane's visible rows; both planes are walked with the first
-    // plane's row size and height, each with its own pitch. The frame
-    // reference is released on return.
-    void AddPlanePair(PVideoFrame frame, int first_plane, int second_plane);
+    // plane's row size and height, each with its own pitch.
+    void AddPlanePair(const PlaneView& first_plane, const PlaneView& second_plane);
 
     // The normalised table [first][second] of everything counted so far; the
     // counts remain, so later adds count on top.

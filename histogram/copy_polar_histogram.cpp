@@ -1,5 +1,5 @@
 #include "histogram/polar_histogram_file.h"
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 #include "plugin/function_table.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 
 // Counts the `words` pair codes of the 2 * words bytes at `row` into the
 // 65536 counters of `table`. This is the plain, portable kernel and the

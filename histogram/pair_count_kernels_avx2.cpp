@@ -6,10 +6,8 @@
 
 #include <cstring>
 
+#include "core/avx2.h"
 #include "histogram/pair_count_kernels.h"
-
-// Only these functions use AVX2, so the rest of the plug-in runs on any x86-64.
-#define HUEMIMIC_AVX2 __attribute__((target("avx2")))
 
 namespace {
 

@@ -11,14 +11,14 @@ constexpr std::size_t kPairCodes = 65536;
 
 }  // namespace
 
-PlaneAccumulator::PlaneAccumulator()
-    : pair_table_(kPairCodes, 0), count_pairs_(SelectPairCountKernel(ChooseKernelLevel())) {}
+PlaneAccumulator::PlaneAccumulator(KernelLevel level)
+    : pair_table_(kPairCodes, 0), count_pairs_(SelectPairCountKernel(level)) {}
 
-void PlaneAccumulator::AddPlane(PVideoFrame frame, int plane) {
-    const std::int64_t row_size = frame->GetRowSize(plane);
-    const std::int64_t height = frame->GetHeight(plane);
-    const std::int64_t pitch = frame->GetPitch(plane);
-    const std::uint8_t* row = frame->GetReadPtr(plane);
+void PlaneAccumulator::AddPlane(const PlaneView& plane) {
+    const std::int64_t row_size = plane.row_size;
+    const std::int64_t height = plane.height;
+    const std::int64_t pitch = plane.pitch;
+    const std::uint8_t* row = plane.data;
     if (row_size <= 0 || height <= 0) return;
     const std::int64_t words = row_size / 2;
     const bool odd = row_size % 2 != 0;

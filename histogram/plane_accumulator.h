@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "histogram/channel_histogram.h"
+#include "core/kernel_level.h"
+#include "core/plane_view.h"
 #include "histogram/pair_count_kernels.h"
-#include "plugin/host_interface.h"
 
 class PlaneAccumulator {
 public:
     // Pending pairs are folded into the totals before they could pass this.
     static constexpr std::int64_t kFlushThreshold = 1'000'000'000;
 
-    PlaneAccumulator();
+    explicit PlaneAccumulator(KernelLevel level = ChooseKernelLevel());
 
     // Counts every byte of the plane's visible rows (a row of odd size has its
-    // last byte counted on its own). The frame reference is released on return.
-    void AddPlane(PVideoFrame frame, int plane);
+    // last byte counted on its own).
+    void AddPlane(const PlaneView& plane);
 
     // The normalised counts by byte value; the counts remain.
     Distribution Result();
@@ -32,5 +33,5 @@ private:
     std::array<std::int64_t, 256> totals_{};
     std::vector<std::uint32_t> pair_table_;  // 65536 counters, code = first + 256 * second
     std::int32_t pending_ = 0;
-    PairCountKernel count_pairs_;  // chosen once for this machine
+    PairCountKernel count_pairs_;  // chosen once, by the kernel level
 };

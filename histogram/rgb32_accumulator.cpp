@@ -59,11 +59,11 @@ Distribution Normalised(const std::array<std::int64_t, 256>& totals) {
 
 RGB32Accumulator::RGB32Accumulator() : first_pair_table_(kPairCodes, 0), second_pair_table_(kPairCodes, 0) {}
 
-void RGB32Accumulator::AddFrame(PVideoFrame frame) {
-    const std::int64_t row_size = frame->GetRowSize();
-    const std::int64_t height = frame->GetHeight();
-    const std::int64_t pitch = frame->GetPitch();
-    const std::uint8_t* row = frame->GetReadPtr();
+void RGB32Accumulator::AddFrame(const PlaneView& plane) {
+    const std::int64_t row_size = plane.row_size;
+    const std::int64_t height = plane.height;
+    const std::int64_t pitch = plane.pitch;
+    const std::uint8_t* row = plane.data;
     const std::int64_t pixels = row_size / static_cast<std::int64_t>(kPixelBytes);
     if (pixels <= 0 || height <= 0) return;
 

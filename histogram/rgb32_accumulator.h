@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/plane_view.h"
 #include "histogram/channel_histogram.h"
-#include "plugin/host_interface.h"
 
 class RGB32Accumulator {
 public:
@@ -18,8 +18,8 @@ public:
 
     RGB32Accumulator();
 
-    // Counts every pixel of the frame; the frame reference is released on return.
-    void AddFrame(PVideoFrame frame);
+    // Counts every whole pixel of the plane's visible rows.
+    void AddFrame(const PlaneView& plane);
 
     // Normalised counts of the first, second and third byte; the counts remain.
     ChannelHistogram Result();

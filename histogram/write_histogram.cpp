@@ -3,6 +3,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
+#include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
 
@@ -33,15 +34,15 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (vi.IsYV12()) {
         PlaneAccumulator y, u, v;
         ForEachSampledFrame(clip, vi.num_frames, every, env, [&](const PVideoFrame& frame) {
-            y.AddPlane(frame, PLANAR_Y);
-            u.AddPlane(frame, PLANAR_U);
-            v.AddPlane(frame, PLANAR_V);
+            y.AddPlane(ReadPlane(*frame, PLANAR_Y));
+            u.AddPlane(ReadPlane(*frame, PLANAR_U));
+            v.AddPlane(ReadPlane(*frame, PLANAR_V));
         });
         WriteYUVHistogram(output.Stream(), {y.Result(), u.Result(), v.Result()});
     } else {
         RGB32Accumulator pixels;
         ForEachSampledFrame(clip, vi.num_frames, every, env,
-                            [&](const PVideoFrame& frame) { pixels.AddFrame(frame); });
+                            [&](const PVideoFrame& frame) { pixels.AddFrame(ReadPlane(*frame)); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
     }
     output.Commit();

@@ -3,6 +3,7 @@
 #include "histogram/chroma_pair_accumulator.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/polar_histogram_file.h"
+#include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
 
@@ -22,9 +23,9 @@ AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env
     ChromaPairAccumulator chroma;
     // 64 bits, so that a large step cannot wrap past the last frame.
     for (std::int64_t n = 0; n < vi.num_frames; n += every) {
-        PVideoFrame frame = clip->GetFrame(static_cast<int>(n), env);
-        luma.AddPlane(frame, PLANAR_Y);
-        chroma.AddPlanePair(std::move(frame), PLANAR_U, PLANAR_V);
+        const PVideoFrame frame = clip->GetFrame(static_cast<int>(n), env);
+        luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
+        chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
     }
 
     WritePolarHistogramFile(output.Stream(), PolarHistogram(luma.Result(), chroma.Result()));

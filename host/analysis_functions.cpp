@@ -3,7 +3,7 @@
 #include <string>
 
 #include "histogram/histogram_file_kind.h"
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 #include "host/histogram_distance.h"
 #include "host/match_picture.h"
 #include "host/script_environment.h"

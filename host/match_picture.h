@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "filters/polar_curve_set.h"
+#include "matching/polar_curve_set.h"
 #include "histogram/channel_histogram.h"
 #include "histogram/polar_histogram.h"
 #include "host/histogram_distance.h"

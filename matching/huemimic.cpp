@@ -1,9 +1,9 @@
 #include "filters/channel_flags.h"
-#include "filters/rgb_apply_curves.h"
-#include "filters/yv12_apply_curves.h"
+#include "plugin/filters/rgb_apply_curves.h"
+#include "plugin/filters/yv12_apply_curves.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 #include "plugin/input_file.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "filters/yv12_apply_polar_curves.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "matching/polar_matching.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 #include "plugin/input_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "filters/chroma_offset.h"
+#include "matching/chroma_offset.h"
 #include "matching/match_curve.h"
 
 // Every value below is one operation rounded on its own (a sum, a quotient or

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "filters/polar_curve_set.h"
+#include "matching/polar_curve_set.h"
 #include "histogram/polar_histogram.h"
 
 // Ordered by grid radius (mass at, or mass strictly below, each radius), or

@@ -1,8 +1,8 @@
-#include "filters/saturation_map.h"
+#include "matching/saturation_map.h"
 
 #include <cmath>
 
-#include "filters/chroma_offset.h"
+#include "matching/chroma_offset.h"
 
 // Each step is one operation rounded on its own; no product is added to
 // anything, so no fused multiply-add can form, whatever the compiler flags.

@@ -2,6 +2,6 @@
 // direction and its length, in units of `fixed`, is raised to `gamma`.
 #pragma once
 
-#include "filters/polar_curve_set.h"
+#include "matching/polar_curve_set.h"
 
 ChromaMap SaturationChromaMap(double gamma, double fixed);

@@ -1,7 +1,7 @@
 #include "matching/curve_file.h"
 #include "matching/match_curve.h"
 #include "plugin/function_table.h"
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 

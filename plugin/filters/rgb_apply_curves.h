@@ -2,22 +2,21 @@
 // byte 3 (alpha) passes unchanged.
 #pragma once
 
+#include "core/kernel_level.h"
+#include "filters/channel_curve_pixels.h"
 #include "filters/channel_flags.h"
-#include "filters/curve_kernels.h"
 #include "matching/curve.h"
 #include "plugin/host_interface.h"
 
 class RGBApplyCurves : public GenericVideoFilter {
 public:
     // Raises "Huemimic: RGBApplyCurves requires RGB32." for any other clip.
-    // Chooses its pixel kernel here, by the flags, the processor and
-    // HUEMIMIC_NO_SIMD.
-    RGBApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env);
+    // The kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
+    RGBApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env,
+                   KernelLevel level = ChooseKernelLevel());
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
 
 private:
-    ChannelCurveSet curves_;
-    ChannelFlags flags_;
-    PixelRowKernel kernel_;
+    ChannelCurvePixels pixels_;
 };

@@ -2,22 +2,22 @@
 // second and third curve of a channel curve set.
 #pragma once
 
+#include "core/kernel_level.h"
+#include "filters/channel_curve_planes.h"
 #include "filters/channel_flags.h"
-#include "filters/curve_kernels.h"
 #include "matching/curve.h"
 #include "plugin/host_interface.h"
 
 class YV12ApplyCurves : public GenericVideoFilter {
 public:
     // Raises "Huemimic: YV12ApplyCurves requires YV12." for any other clip
-    // (I420 is accepted). Chooses its row kernel here, by the processor and
-    // HUEMIMIC_NO_SIMD.
-    YV12ApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env);
+    // (I420 is accepted). The kernel level defaults to the processor's, as
+    // HUEMIMIC_NO_SIMD allows.
+    YV12ApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env,
+                    KernelLevel level = ChooseKernelLevel());
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
 
 private:
-    ChannelCurveSet curves_;
-    ChannelFlags flags_;
-    CurveRowKernel row_kernel_;
+    ChannelCurvePlanes planes_;
 };

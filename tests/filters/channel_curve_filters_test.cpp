@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "filters/curve_kernels.h"
-#include "filters/rgb_apply_curves.h"
-#include "filters/yv12_apply_curves.h"
+#include "plugin/filters/rgb_apply_curves.h"
+#include "plugin/filters/yv12_apply_curves.h"
 #include "host/blank_clip.h"
 #include "host/frame_allocation.h"
 #include "matching/match_curve.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "filters/curve_kernels.h"
 #include "matching/match_curve.h"
 

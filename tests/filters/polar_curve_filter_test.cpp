@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filters/polar_kernels.h"
-#include "filters/yv12_apply_polar_curves.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 #include "filters/polar_kernels.h"
 
 #if defined(__has_feature)

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "filters/chroma_offset.h"
-#include "filters/saturation_map.h"
+#include "matching/chroma_offset.h"
+#include "matching/saturation_map.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "histogram/normalise_table.h"
+#include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Rows = std::vector<std::vector<std::uint8_t>>;
+
+// Counts the pairs of two planes of a frame.
+void AddPlanePair(ChromaPairAccumulator& accumulator, const PVideoFrame& frame, int first, int second) {
+    accumulator.AddPlanePair(ReadPlane(*frame, first), ReadPlane(*frame, second));
+}
 
 // A frame over memory the test owns: each chroma plane gets its own pitch and
 // a gap after every row filled with a byte that must never be counted.
@@ -82,7 +88,7 @@ TEST_F(ChromaPairAccumulatorTest, OneColourFillsTheCellIndexedUThenV) {
     const Case cases[] = {{128, 128}, {90, 160}, {10, 200}, {200, 10}, {0, 255}, {255, 0}};
     for (const Case& c : cases) {
         ChromaPairAccumulator accumulator;
-        accumulator.AddPlanePair(Frame(32, 16, Flat(100, c.u, c.v)), PLANAR_U, PLANAR_V);
+        AddPlanePair(accumulator, Frame(32, 16, Flat(100, c.u, c.v)), PLANAR_U, PLANAR_V);
         EXPECT_EQ(accumulator.Result(), ExpectedTable({{c.u, c.v, 1.0}}))
             << "U " << int(c.u) << ", V " << int(c.v);
     }
@@ -98,7 +104,7 @@ TEST_F(ChromaPairAccumulatorTest, CountsEachPositionOnceAndIgnoresTheLumaPlane) 
         return static_cast<std::uint8_t>(x * 31 + y);
     };
     ChromaPairAccumulator accumulator;
-    accumulator.AddPlanePair(Frame(8, 4, fill), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(8, 4, fill), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.PendingCount(), 8);
     const ChromaTable result = accumulator.Result();
     EXPECT_EQ(result[1][5], 0.75);
@@ -109,7 +115,7 @@ TEST_F(ChromaPairAccumulatorTest, CountsEachPositionOnceAndIgnoresTheLumaPlane) 
 
 TEST_F(ChromaPairAccumulatorTest, PlaneOrderChoosesTheRowOfTheTable) {
     ChromaPairAccumulator swapped;
-    swapped.AddPlanePair(Frame(16, 16, Flat(0, 10, 200)), PLANAR_V, PLANAR_U);
+    AddPlanePair(swapped, Frame(16, 16, Flat(0, 10, 200)), PLANAR_V, PLANAR_U);
     EXPECT_EQ(swapped.Result(), ExpectedTable({{200, 10, 1.0}}));
 }
 
@@ -126,7 +132,7 @@ TEST_F(ChromaPairAccumulatorTest, PitchGapsAndOtherPlanesPitchesNeverChangeTheCo
     for (const Case& c : cases) {
         OwnedFrame frame(u, v, c.u_pitch, c.v_pitch, c.gap_byte);
         ChromaPairAccumulator accumulator;
-        accumulator.AddPlanePair(frame.Frame(), PLANAR_U, PLANAR_V);
+        AddPlanePair(accumulator, frame.Frame(), PLANAR_U, PLANAR_V);
         EXPECT_EQ(accumulator.Result(), expected)
             << "pitches " << c.u_pitch << ", " << c.v_pitch << ", gap byte " << int(c.gap_byte);
     }
@@ -135,7 +141,7 @@ TEST_F(ChromaPairAccumulatorTest, PitchGapsAndOtherPlanesPitchesNeverChangeTheCo
 TEST_F(ChromaPairAccumulatorTest, ReleasesTheFrameItWasGiven) {
     PVideoFrame frame = Frame(16, 8, Flat(1, 2, 3));
     ChromaPairAccumulator accumulator;
-    accumulator.AddPlanePair(frame, PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, frame, PLANAR_U, PLANAR_V);
     EXPECT_EQ(frame->RefCount(), 1);
 }
 
@@ -152,38 +158,39 @@ TEST_F(ChromaPairAccumulatorTest, FramesCountedApartEqualTheSamePairsInOneFrame)
     const auto bottom = [&](int plane, int x, int y) -> std::uint8_t { return plane == PLANAR_Y ? 0 : sample(plane, x, y + 10); };
 
     ChromaPairAccumulator apart;
-    apart.AddPlanePair(Frame(14, 20, top), PLANAR_U, PLANAR_V);
-    apart.AddPlanePair(Frame(14, 20, bottom), PLANAR_U, PLANAR_V);
+    AddPlanePair(apart, Frame(14, 20, top), PLANAR_U, PLANAR_V);
+    AddPlanePair(apart, Frame(14, 20, bottom), PLANAR_U, PLANAR_V);
     ChromaPairAccumulator together;
-    together.AddPlanePair(Frame(14, 40, top), PLANAR_U, PLANAR_V);
+    AddPlanePair(together, Frame(14, 40, top), PLANAR_U, PLANAR_V);
     EXPECT_EQ(apart.PendingCount(), 140);
     EXPECT_EQ(apart.Result(), together.Result());
 }
 
 TEST_F(ChromaPairAccumulatorTest, ResultKeepsTheCountsForLaterAdds) {
     ChromaPairAccumulator accumulator;
-    accumulator.AddPlanePair(Frame(16, 16, Flat(0, 50, 60)), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(16, 16, Flat(0, 50, 60)), PLANAR_U, PLANAR_V);
     const ChromaTable first = accumulator.Result();
     EXPECT_EQ(accumulator.Result(), first);
     EXPECT_EQ(accumulator.PendingCount(), 0);
 
-    accumulator.AddPlanePair(Frame(16, 16, Flat(0, 70, 80)), PLANAR_U, PLANAR_V);
-    accumulator.AddPlanePair(Frame(16, 16, Flat(0, 70, 80)), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(16, 16, Flat(0, 70, 80)), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(16, 16, Flat(0, 70, 80)), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.Result(), ExpectedTable({{50, 60, 1}, {70, 80, 2}}));
 }
 
 TEST_F(ChromaPairAccumulatorTest, PlanesWithoutBytesAddNothing) {
     ChromaPairAccumulator accumulator;
     // RGB32 frames have no chroma planes; a YV12 frame of height 1 has no chroma rows.
-    accumulator.AddPlanePair(MakeFrame(&host_.Env(), MakeVideoInfo(VideoInfo::CS_BGR32, 8, 8, 1),
-                                       [](int, int, int) { return std::uint8_t{9}; }),
-                             PLANAR_U, PLANAR_V);
-    accumulator.AddPlanePair(Frame(8, 1, Flat(0, 1, 2)), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator,
+                 MakeFrame(&host_.Env(), MakeVideoInfo(VideoInfo::CS_BGR32, 8, 8, 1),
+                           [](int, int, int) { return std::uint8_t{9}; }),
+                 PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(8, 1, Flat(0, 1, 2)), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.PendingCount(), 0);
     // With nothing counted the table stays all zero rather than not-a-number.
     EXPECT_EQ(accumulator.Result(), ChromaTable());
 
-    accumulator.AddPlanePair(Frame(8, 8, Flat(0, 30, 40)), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, Frame(8, 8, Flat(0, 30, 40)), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.Result(), ExpectedTable({{30, 40, 1}}));
 }
 
@@ -203,10 +210,10 @@ TEST(ChromaPairAccumulatorThreshold, FoldsOnlyWhenAnAddWouldPassTheThreshold) {
     OwnedFrame single({17}, {33}, 1);
 
     ChromaPairAccumulator accumulator;
-    accumulator.AddPlanePair(half.Frame(), PLANAR_U, PLANAR_V);
-    accumulator.AddPlanePair(half.Frame(), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, half.Frame(), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, half.Frame(), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.PendingCount(), ChromaPairAccumulator::kFlushThreshold);
-    accumulator.AddPlanePair(single.Frame(), PLANAR_U, PLANAR_V);
+    AddPlanePair(accumulator, single.Frame(), PLANAR_U, PLANAR_V);
     EXPECT_EQ(accumulator.PendingCount(), 1);
 
     counts.emplace_back(17, 33, 1.0);

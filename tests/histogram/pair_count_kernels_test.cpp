@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/cpu_features.h"
+#include "core/kernel_level.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -10,6 +10,7 @@
 
 #include "histogram/normalise.h"
 #include "host/frame_allocation.h"
+#include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(PlaneAccumulator, CountsKnownPlanes) {
     for (const KnownPlane& known : cases) {
         const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, known.width, known.height, 1);
         PlaneAccumulator accumulator;
-        accumulator.AddPlane(MakeFrame(&host.Env(), vi, known.fill), known.plane);
+        accumulator.AddPlane(ReadPlane(*MakeFrame(&host.Env(), vi, known.fill), known.plane));
         Distribution expected{};
         for (const auto& [value, fraction] : known.expected) expected[static_cast<std::size_t>(value)] = fraction;
         const Distribution result = accumulator.Result();
@@ -120,8 +121,8 @@ TEST(PlaneAccumulator, MatchesExactCountingOnRandomRowsOfEveryWidth) {
                 });
                 CountBytes(frame, PLANAR_Y, y_counts);
                 CountBytes(frame, PLANAR_U, u_counts);
-                y_counter.AddPlane(frame, PLANAR_Y);
-                u_counter.AddPlane(frame, PLANAR_U);
+                y_counter.AddPlane(ReadPlane(*frame, PLANAR_Y));
+                u_counter.AddPlane(ReadPlane(*frame, PLANAR_U));
             }
             const std::string label = std::string(content) + ", width " + std::to_string(width);
             ExpectSameDistribution(y_counter.Result(), Fractions(y_counts), label + ", Y");
@@ -145,7 +146,7 @@ TEST(PlaneAccumulator, NeverCountsTheBytesBetweenRows) {
             }
         }
         PlaneAccumulator accumulator;
-        accumulator.AddPlane(frame, plane);
+        accumulator.AddPlane(ReadPlane(*frame, plane));
         Distribution expected{};
         expected[7] = 1.0;
         ExpectSameDistribution(accumulator.Result(), expected, plane == PLANAR_Y ? "Y" : "U");
@@ -158,10 +159,10 @@ TEST(PlaneAccumulator, KeepsItsCountsAcrossResults) {
     const PVideoFrame first = MakeFrame(&host.Env(), vi, [](int, int x, int) { return std::uint8_t(x < 12 ? 10 : 20); });
     const PVideoFrame second = MakeFrame(&host.Env(), vi, [](int, int x, int y) { return std::uint8_t(x + y); });
     PlaneAccumulator accumulator;
-    accumulator.AddPlane(first, PLANAR_Y);
+    accumulator.AddPlane(ReadPlane(*first, PLANAR_Y));
     const Distribution once = accumulator.Result();
     ExpectSameDistribution(accumulator.Result(), once, "taken twice");
-    accumulator.AddPlane(second, PLANAR_Y);
+    accumulator.AddPlane(ReadPlane(*second, PLANAR_Y));
     Counts counts{};
     CountBytes(first, PLANAR_Y, counts);
     CountBytes(second, PLANAR_Y, counts);
@@ -173,7 +174,7 @@ TEST(PlaneAccumulator, ReleasesTheFrameItIsGiven) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 8, 2, 1);
     PVideoFrame frame = MakeFrame(&host.Env(), vi, [](int, int, int) { return std::uint8_t{1}; });
     PlaneAccumulator accumulator;
-    accumulator.AddPlane(frame, PLANAR_Y);
+    accumulator.AddPlane(ReadPlane(*frame, PLANAR_Y));
     EXPECT_EQ(frame->RefCount(), 1);
 }
 
@@ -195,8 +196,8 @@ TEST(PlaneAccumulator, CountsMoreThanAThousandMillionPairsExactly) {
     ASSERT_LT((skewed_planes + even_planes - 2) * pairs_per_plane, PlaneAccumulator::kFlushThreshold);
 
     PlaneAccumulator accumulator;
-    for (int i = 0; i < skewed_planes; ++i) accumulator.AddPlane(skewed, PLANAR_Y);
-    for (int i = 0; i < even_planes; ++i) accumulator.AddPlane(even, PLANAR_Y);
+    for (int i = 0; i < skewed_planes; ++i) accumulator.AddPlane(ReadPlane(*skewed, PLANAR_Y));
+    for (int i = 0; i < even_planes; ++i) accumulator.AddPlane(ReadPlane(*even, PLANAR_Y));
     Counts counts{};
     CountBytes(skewed, PLANAR_Y, counts, skewed_planes);
     CountBytes(even, PLANAR_Y, counts, even_planes);

@@ -10,6 +10,7 @@
 
 #include "histogram/normalise.h"
 #include "host/frame_allocation.h"
+#include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST(RGB32Accumulator, CountsKnownFrames) {
     TestHost host;
     for (const KnownPixels& known : cases) {
         RGB32Accumulator accumulator;
-        accumulator.AddFrame(MakePixels(&host.Env(), known.width, known.height, known.fill));
+        accumulator.AddFrame(ReadPlane(*MakePixels(&host.Env(), known.width, known.height, known.fill)));
         const ChannelHistogram result = accumulator.Result();
         for (std::size_t k = 0; k < 3; ++k) {
             Distribution expected{};
@@ -103,7 +104,7 @@ TEST(RGB32Accumulator, MatchesExactCountingOnRandomPixelsOfEveryWidth) {
         for (int frame_number = 0; frame_number < 3; ++frame_number) {
             const PVideoFrame frame = MakePixels(&host.Env(), width, 5, [&](int, int, int) { return byte(random); });
             CountPixelBytes(frame, counts);
-            accumulator.AddFrame(frame);
+            accumulator.AddFrame(ReadPlane(*frame));
         }
         ExpectSameHistogram(accumulator.Result(), Fractions(counts), "width " + std::to_string(width));
     }
@@ -115,9 +116,9 @@ TEST(RGB32Accumulator, TheFourthByteNeverChangesAResult) {
     const PVideoFrame opaque = MakePixels(&host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? 255 : colour(x, y, k); });
     const PVideoFrame varied = MakePixels(&host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? x * y * 13 : colour(x, y, k); });
     RGB32Accumulator first;
-    first.AddFrame(opaque);
+    first.AddFrame(ReadPlane(*opaque));
     RGB32Accumulator second;
-    second.AddFrame(varied);
+    second.AddFrame(ReadPlane(*varied));
     ExpectSameHistogram(second.Result(), first.Result(), "alpha 255 against a changing alpha");
 }
 
@@ -134,7 +135,7 @@ TEST(RGB32Accumulator, NeverCountsTheBytesBetweenRows) {
         }
     }
     RGB32Accumulator accumulator;
-    accumulator.AddFrame(frame);
+    accumulator.AddFrame(ReadPlane(*frame));
     ChannelHistogram expected{};
     for (std::size_t k = 0; k < 3; ++k) expected[k][40 + k] = 1.0;
     ExpectSameHistogram(accumulator.Result(), expected, "gaps");
@@ -145,10 +146,10 @@ TEST(RGB32Accumulator, KeepsItsCountsAcrossResults) {
     const PVideoFrame first = MakePixels(&host.Env(), 6, 2, [](int x, int, int k) { return x + k; });
     const PVideoFrame second = MakePixels(&host.Env(), 6, 2, [](int, int y, int k) { return 100 + y + k; });
     RGB32Accumulator accumulator;
-    accumulator.AddFrame(first);
+    accumulator.AddFrame(ReadPlane(*first));
     const ChannelHistogram once = accumulator.Result();
     ExpectSameHistogram(accumulator.Result(), once, "taken twice");
-    accumulator.AddFrame(second);
+    accumulator.AddFrame(ReadPlane(*second));
     ByteCounts counts{};
     CountPixelBytes(first, counts);
     CountPixelBytes(second, counts);
@@ -181,8 +182,8 @@ TEST(RGB32Accumulator, CountsMoreThanAThousandMillionPixelsExactly) {
     ASSERT_LT((bar_frames + ramp_frames - 2) * pixels_per_frame, RGB32Accumulator::kFlushThreshold);
 
     RGB32Accumulator accumulator;
-    for (int i = 0; i < bar_frames; ++i) accumulator.AddFrame(bars);
-    for (int i = 0; i < ramp_frames; ++i) accumulator.AddFrame(ramps);
+    for (int i = 0; i < bar_frames; ++i) accumulator.AddFrame(ReadPlane(*bars));
+    for (int i = 0; i < ramp_frames; ++i) accumulator.AddFrame(ReadPlane(*ramps));
     ByteCounts counts{};
     CountPixelBytes(bars, counts, bar_frames);
     CountPixelBytes(ramps, counts, ramp_frames);

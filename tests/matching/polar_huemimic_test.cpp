@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/yv12_apply_polar_curves.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/script_interpreter.h"
 #include "matching/polar_matching.h"

@@ -1,4 +1,4 @@
-#include "histogram/read_histogram_argument.h"
+#include "plugin/read_histogram_argument.h"
 
 #include <optional>
 #include <span>
