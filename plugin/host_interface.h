@@ -28,7 +28,6 @@ enum Plane : int { PLANAR_Y = 1 << 0, PLANAR_U = 1 << 1, PLANAR_V = 1 << 2 };
 class AvisynthError : public std::runtime_error {
 public:
     explicit AvisynthError(const std::string& message) : std::runtime_error(message) {}
-    const char* msg() const noexcept { return what(); }
 };
 
 struct VideoInfo {
@@ -53,7 +52,6 @@ struct VideoInfo {
     bool IsI420() const { return pixel_type == CS_I420; }
     bool IsRGB32() const { return pixel_type == CS_BGR32; }
     bool IsRGB24() const { return pixel_type == CS_BGR24; }
-    bool IsRGB() const { return IsRGB32() || IsRGB24(); }
     bool IsYUY2() const { return pixel_type == CS_YUY2; }
     bool IsPlanar() const { return IsYV12(); }
     bool IsSameColorspace(const VideoInfo& other) const {
