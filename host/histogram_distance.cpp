@@ -1,23 +1,10 @@
 #include "host/histogram_distance.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "host/fixed_text.h"
 #include "matching/match_curve.h"
-
-namespace {
-
-// Locale-free fixed-point text.
-std::string Fixed(double value, int decimals) {
-    if (std::isnan(value)) return "nan";
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("inf");
-}
-
-}  // namespace
 
 DistributionDistance CompareDistributions(const Distribution& a, const Distribution& b) {
     const CumulativeCurve ca = CumulativeDistribution(a);
@@ -86,8 +73,8 @@ std::vector<ChannelDistance> PolarHistogramDistance(const PolarHistogram& a, con
 std::string DistanceReport(const std::vector<ChannelDistance>& distances) {
     std::string report;
     for (const ChannelDistance& line : distances) {
-        report += line.channel + ": largest CDF gap " + Fixed(line.distance.largest_cdf_gap, 4) +
-                  ", earth mover's distance " + Fixed(line.distance.earth_movers, 2) + " " + line.unit + "\n";
+        report += line.channel + ": largest CDF gap " + FixedText(line.distance.largest_cdf_gap, 4) +
+                  ", earth mover's distance " + FixedText(line.distance.earth_movers, 2) + " " + line.unit + "\n";
     }
     return report;
 }

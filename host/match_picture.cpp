@@ -1,10 +1,10 @@
 #include "host/match_picture.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "host/fixed_text.h"
 #include "host/svg_writer.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
@@ -281,18 +281,11 @@ void DrawRow(SvgWriter& svg, const Row& row, double top) {
     svg.CloseGroup();
 }
 
-std::string Fixed(double value, int decimals) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
-}
-
 std::string StatsText(const DistributionDistance& before, const DistributionDistance& after,
                       const std::string& unit) {
-    return "to target, before / after: largest CDF gap " + Fixed(before.largest_cdf_gap, 3) + " / " +
-           Fixed(after.largest_cdf_gap, 3) + ", earth mover's distance " + Fixed(before.earth_movers, 2) +
-           " / " + Fixed(after.earth_movers, 2) + " " + unit;
+    return "to target, before / after: largest CDF gap " + FixedText(before.largest_cdf_gap, 3) + " / " +
+           FixedText(after.largest_cdf_gap, 3) + ", earth mover's distance " + FixedText(before.earth_movers, 2) +
+           " / " + FixedText(after.earth_movers, 2) + " " + unit;
 }
 
 // Returns where the next item may start; text width is estimated from the

@@ -10,6 +10,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 #include "host/analysis_functions.h"
+#include "host/fixed_text.h"
 #include "host/script_environment.h"
 #include "matching/polar_matching.h"
 #include "tests/support/test_support.h"
@@ -179,6 +180,29 @@ TEST(HistogramDistance, PolarComparesLumaAndSaturationRadius) {
     EXPECT_EQ(distances[1].unit, "radius units");
     EXPECT_NEAR(distances[1].distance.earth_movers, 5.0, 1e-9);
     EXPECT_NEAR(distances[1].distance.largest_cdf_gap, 1.0, 1e-12);
+}
+
+// The picture's legend and the distance report write numbers alike: a NaN of
+// either sign is "nan", and a value longer than a small buffer is written whole.
+TEST(FixedText, OneMeaningForEveryValue) {
+    struct Row {
+        double value;
+        int decimals;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {0.0, 2, "0.00"},          {12.3456, 2, "12.35"},
+        {-3.14159, 3, "-3.142"},   {std::nan(""), 2, "nan"},
+        {-std::nan(""), 4, "nan"}, {HUGE_VAL, 2, "inf"},
+        {-HUGE_VAL, 2, "-inf"},    {1e20, 1, "100000000000000000000.0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(FixedText(row.value, row.decimals), row.text);
+    }
+    const std::string largest = FixedText(1.7976931348623157e308, 3);
+    EXPECT_EQ(largest.size(), 309u + 4u);
+    EXPECT_EQ(largest.substr(0, 6), "179769");
 }
 
 TEST(DistanceReport, OneLinePerChannelRounded) {
