@@ -1,12 +1,11 @@
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "filters/polar_kernels.h"
 #include "plugin/filters/yv12_apply_polar_curves.h"
+#include "tests/support/kernel_levels.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -219,53 +218,35 @@ TEST_F(PolarCurveFilterTest, TouchesNoByteBetweenRowSizeAndPitch) {
     }
 }
 
-// Sets or clears an environment variable for one scope and puts back what
-// was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
+class PolarCurveFilterLevels : public KernelLevelTest {
+protected:
+    PClip Source(int pixel_type, int width, int height, int frames) {
+        return PClip(new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, width, height, frames), FrameContent));
     }
-    ~ScopedEnvironment() { Set(old_ ? old_->c_str() : nullptr); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
-    void Set(const char* value) {
-        if (value != nullptr) {
-            setenv(name_, value, 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
+    TestHost host;
 };
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(PolarCurveFilterLevels);
 
 // Rows long enough for the vector kernels, with tails of odd length, in the
-// host's frames (whose pitch gaps are poisoned under AddressSanitizer): the
-// filter with the kernels this processor allows, and with the plain ones.
-TEST_F(PolarCurveFilterTest, MapsWideFramesWithAndWithoutSimd) {
+// host's frames (whose pitch gaps are poisoned under AddressSanitizer), with
+// the filter built at each kernel level.
+TEST_P(PolarCurveFilterLevels, MapsWideFrames) {
     struct Shape {
         int width;
         int height;
     };
     const std::vector<Shape> shapes = {{2 * (32 + 5), 4}, {2 * (64 + 31), 6}, {1920 + 2 * 13, 8}};
-    for (const char* no_simd : {static_cast<const char*>(nullptr), "1"}) {
-        const ScopedEnvironment scope("HUEMIMIC_NO_SIMD", no_simd);
-        for (const Shape& shape : shapes) {
-            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +
-                         (no_simd ? ", HUEMIMIC_NO_SIMD=1" : ", SIMD allowed"));
-            PClip source = Source(VideoInfo::CS_YV12, shape.width, shape.height, 2);
-            PClip filter(new YV12ApplyPolarCurves(source, CurvesOf(kScramble), {}, &host.Env()));
-            for (const int n : {1, 0}) {
-                const Planes want = Expected(PlanesOf(source->GetFrame(n, &host.Env())), kScramble);
-                const Planes got = PlanesOf(filter->GetFrame(n, &host.Env()));
-                EXPECT_EQ(got.y, want.y) << "frame " << n;
-                EXPECT_EQ(got.u, want.u) << "frame " << n;
-                EXPECT_EQ(got.v, want.v) << "frame " << n;
-            }
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        PClip source = Source(VideoInfo::CS_YV12, shape.width, shape.height, 2);
+        PClip filter(new YV12ApplyPolarCurves(source, CurvesOf(kScramble), {}, &host.Env(), Level()));
+        for (const int n : {1, 0}) {
+            const Planes want = Expected(PlanesOf(source->GetFrame(n, &host.Env())), kScramble);
+            const Planes got = PlanesOf(filter->GetFrame(n, &host.Env()));
+            EXPECT_EQ(got.y, want.y) << "frame " << n;
+            EXPECT_EQ(got.u, want.u) << "frame " << n;
+            EXPECT_EQ(got.v, want.v) << "frame " << n;
         }
     }
 }

@@ -11,18 +11,8 @@
 
 #include "core/kernel_level.h"
 #include "filters/polar_kernels.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POLAR_KERNELS_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define POLAR_KERNELS_TEST_ASAN 1
-#endif
-#ifdef POLAR_KERNELS_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "tests/support/guarded_row.h"
+#include "tests/support/kernel_levels.h"
 
 #if defined(__x86_64__)
 #include "filters/polar_kernels_avx2.h"
@@ -30,52 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kGuardBytes = 64;
-constexpr std::size_t kAlignments = 64;
 constexpr std::uint32_t kBaseSeed = 0x706f6c72;
-
-// A row at a chosen distance from a 64-byte boundary, between guard bytes of
-// random content. Under AddressSanitizer the guards are poisoned while a
-// kernel runs, as the pitch gaps of host frames are, so even a read of them
-// stops the run; elsewhere a changed guard shows when contents are compared.
-class GuardedRow {
-public:
-    // `contents` is a guard of kGuardBytes, the row, and another guard.
-    GuardedRow(const std::vector<std::uint8_t>& contents, std::size_t alignment)
-        : storage_(contents.size() + 2 * kAlignments), size_(contents.size()),
-          width_(contents.size() - 2 * kGuardBytes) {
-        const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-        base_ = (kAlignments - address % kAlignments) % kAlignments + alignment;
-        std::copy(contents.begin(), contents.end(), storage_.begin() + static_cast<std::ptrdiff_t>(base_));
-    }
-
-    std::uint8_t* Row() { return storage_.data() + base_ + kGuardBytes; }
-
-    void Poison(bool on) {
-#ifdef POLAR_KERNELS_TEST_ASAN
-        if (on) {
-            const std::size_t row_end = base_ + kGuardBytes + width_;
-            ASAN_POISON_MEMORY_REGION(storage_.data(), base_ + kGuardBytes);
-            ASAN_POISON_MEMORY_REGION(storage_.data() + row_end, storage_.size() - row_end);
-        } else {
-            ASAN_UNPOISON_MEMORY_REGION(storage_.data(), storage_.size());
-        }
-#else
-        (void)on;
-#endif
-    }
-
-    std::vector<std::uint8_t> Contents() const {
-        const auto begin = storage_.begin() + static_cast<std::ptrdiff_t>(base_);
-        return {begin, begin + static_cast<std::ptrdiff_t>(size_)};
-    }
-
-private:
-    std::vector<std::uint8_t> storage_;
-    std::size_t size_;
-    std::size_t width_;
-    std::size_t base_ = 0;
-};
 
 // Runs a kernel over a guarded U row and a guarded V row, with both rows'
 // guards poisoned.
@@ -88,21 +33,9 @@ void RunGuarded(GuardedRow& u, GuardedRow& v, std::size_t width, const Kernel& k
     v.Poison(false);
 }
 
-// Where a plane's contents after a fast and a plain run first differ, said
-// relative to the row.
-std::string FirstDifference(const char* plane, const std::vector<std::uint8_t>& fast,
-                            const std::vector<std::uint8_t>& plain) {
-    const std::size_t width = fast.size() - 2 * kGuardBytes;
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-        if (fast[i] == plain[i]) continue;
-        const auto offset = static_cast<long long>(i) - static_cast<long long>(kGuardBytes);
-        std::ostringstream text;
-        text << plane << " first differs at row offset " << offset
-             << (offset < 0 || offset >= static_cast<long long>(width) ? " (a guard byte)" : "") << ": "
-             << int{fast[i]} << " from the fast kernel, " << int{plain[i]} << " from the pair loop";
-        return text.str();
-    }
-    return std::string(plane) + " equal";
+std::string FirstDifference(const char* plane, const std::vector<std::uint8_t>& got,
+                            const std::vector<std::uint8_t>& want) {
+    return std::string(plane) + " " + ::FirstDifference(got, want);
 }
 
 struct NamedMap {
@@ -162,20 +95,14 @@ std::vector<std::size_t> Widths() {
     return widths;
 }
 
-struct FastKernel {
-    std::string name;
-    ChromaRowKernel kernel;
+class ChromaRowKernels : public KernelLevelTest {
+protected:
+    ChromaRowKernel Kernel() const { return SelectChromaRowKernel(Level()); }
+    const char* Name() const { return Level() == KernelLevel::kAvx2 ? "AVX2 kernel" : "plain word kernel"; }
 };
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(ChromaRowKernels);
 
-// The kernels the filter may choose, through the selector, where this
-// processor can run them.
-std::vector<FastKernel> FastKernels() {
-    std::vector<FastKernel> kernels = {{"plain word kernel", SelectChromaRowKernel(KernelLevel::kPlain)}};
-    if (CpuHasAvx2()) kernels.push_back({"AVX2 kernel", SelectChromaRowKernel(KernelLevel::kAvx2)});
-    return kernels;
-}
-
-TEST(ChromaRowKernels, AreChosenByKernelLevel) {
+TEST(ChromaRowKernelChoice, AreChosenByKernelLevel) {
     EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kPlain), &ApplyChromaMapToRows);
 #if defined(__x86_64__)
     EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kAvx2), &ApplyChromaMapToRowsAvx2);
@@ -188,7 +115,7 @@ TEST(ChromaRowKernels, AreChosenByKernelLevel) {
 // bytes past the map; the table must own them. Only AddressSanitizer can
 // tell, as a gather past an allocation would read what lies there unnoticed.
 TEST(ChromaLookupTable, OwnsTwoBytesPastTheLastPair) {
-#ifdef POLAR_KERNELS_TEST_ASAN
+#ifdef HUEMIMIC_TEST_ASAN
     const ChromaLookupTable table(ChromaMap{});
     const void* bad = __asan_region_is_poisoned(const_cast<ChromaPair*>(table.Pairs()), 2 * 65536 + 2);
     EXPECT_EQ(bad, nullptr) << "first unowned byte at offset "
@@ -199,11 +126,11 @@ TEST(ChromaLookupTable, OwnsTwoBytesPastTheLastPair) {
 #endif
 }
 
-// Each kernel against the pair loop on random rows, at every width up to 200
+// The level's kernel against the pair loop on random rows, at every width up to 200
 // and a few long ones, the U row starting at every distance from a 64-byte
 // boundary (the V row at another), with random guard bytes around both.
-TEST(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
-    const std::vector<FastKernel> kernels = FastKernels();
+TEST_P(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
+    const ChromaRowKernel kernel = Kernel();
     const std::vector<NamedMap> maps = Maps();
     for (std::size_t m = 0; m < maps.size(); ++m) {
         const ChromaLookupTable table(maps[m].map);
@@ -224,16 +151,16 @@ TEST(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
                 });
                 const std::vector<std::uint8_t> u_want = u_plain.Contents();
                 const std::vector<std::uint8_t> v_want = v_plain.Contents();
-                for (const FastKernel& fast : kernels) {
+                {
                     GuardedRow u_fast(u_contents, alignment);
                     GuardedRow v_fast(v_contents, v_alignment);
                     RunGuarded(u_fast, v_fast, width, [&](std::uint8_t* u, std::uint8_t* v, std::size_t n) {
-                        fast.kernel(u, v, n, table);
+                        kernel(u, v, n, table);
                     });
                     const std::vector<std::uint8_t> u_got = u_fast.Contents();
                     const std::vector<std::uint8_t> v_got = v_fast.Contents();
                     ASSERT_TRUE(u_got == u_want && v_got == v_want)
-                        << fast.name << ", map " << maps[m].name << ", width " << width << ", U alignment "
+                        << Name() << ", map " << maps[m].name << ", width " << width << ", U alignment "
                         << alignment << ", V alignment " << v_alignment
                         << (extremes ? ", extreme samples" : ", uniform samples") << ", seed " << seed << ": "
                         << FirstDifference("U", u_got, u_want) << "; " << FirstDifference("V", v_got, v_want);
@@ -248,7 +175,7 @@ TEST(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
 // from another kernel. The row is rotated so that the last entry [255][255]
 // falls at the start, in the middle of a vector, in its last lane and in the
 // row's tail.
-TEST(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
+TEST_P(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
     struct MapCase {
         const char* name;
         std::function<ChromaPair(int u, int v)> entry;
@@ -276,13 +203,13 @@ TEST(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
             }
             ASSERT_EQ(u[position], 255);
             ASSERT_EQ(v[position], 255);
-            for (const FastKernel& fast : FastKernels()) {
+            {
                 std::vector<std::uint8_t> u_out = u, v_out = v;
-                fast.kernel(u_out.data(), v_out.data(), kWidth, table);
+                Kernel()(u_out.data(), v_out.data(), kWidth, table);
                 for (std::size_t i = 0; i < kWidth; ++i) {
                     const ChromaPair want = c.entry(u[i], v[i]);
                     ASSERT_TRUE(u_out[i] == want.u && v_out[i] == want.v)
-                        << fast.name << ", map " << c.name << ", (255, 255) at " << position << ": pair " << i
+                        << Name() << ", map " << c.name << ", (255, 255) at " << position << ": pair " << i
                         << " (" << int{u[i]} << ", " << int{v[i]} << ") became (" << int{u_out[i]} << ", "
                         << int{v_out[i]} << "), want (" << int{want.u} << ", " << int{want.v} << ")";
                 }

@@ -12,52 +12,26 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAIR_COUNT_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PAIR_COUNT_TEST_ASAN 1
-#endif
-#ifdef PAIR_COUNT_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "tests/support/guarded_row.h"
+#include "tests/support/kernel_levels.h"
 
 namespace {
 
 constexpr std::size_t kPairCodes = 65536;
-constexpr std::size_t kGuardBytes = 64;
-constexpr std::size_t kAlignments = 64;
 
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t CodeAt(const Bytes& row, std::size_t word) { return row[2 * word] | row[2 * word + 1] << 8; }
 
-struct FastKernel {
-    const char* name;
-    PairCountKernel kernel;
-};
-
-// The fast kernels this processor can run, as the accumulator gets them.
-std::vector<FastKernel> FastKernels() {
-    std::vector<FastKernel> kernels;
-    if (CpuHasAvx2()) kernels.push_back({"AVX2", SelectPairCountKernel(KernelLevel::kAvx2)});
-    return kernels;
-}
-
-// Runs the plain kernel and a fast one on the same row, placed at a chosen
-// distance from a 64-byte boundary between random guard bytes, and checks
-// both against the counts the pair code defines. Under AddressSanitizer the
-// guards are poisoned while a kernel runs, as the pitch gaps of host frames
-// are, so even a read of them stops the run; elsewhere a counted guard shows
-// in the counts. Counters start at a value of their own, so that a kernel
-// that sets a counter instead of adding to it is seen.
+// Runs a kernel on a row placed at a chosen distance from a 64-byte boundary
+// between random guard bytes, and checks its counts against those the pair
+// code defines. A counted guard shows in the counts (and under
+// AddressSanitizer a read of one stops the run). Counters start at a value
+// of their own, so that a kernel that sets a counter instead of adding to it
+// is seen.
 class PairCountCheck {
 public:
-    explicit PairCountCheck(FastKernel fast)
-        : fast_(fast), plain_table_(kPairCodes), fast_table_(kPairCodes) {}
+    PairCountCheck(const char* name, PairCountKernel kernel) : name_(name), kernel_(kernel), table_(kPairCodes) {}
 
     void Expect(const Bytes& row, std::size_t alignment, std::mt19937& random, const std::string& label) {
         const std::size_t words = row.size() / 2;
@@ -65,58 +39,41 @@ public:
         for (std::size_t k = 0; k < words; ++k) ++expected[CodeAt(row, k)];
         for (auto& [code, count] : expected) {
             const std::uint32_t start = 1000 + code % 7;
-            plain_table_[code] = start;
-            fast_table_[code] = start;
+            table_[code] = start;
             count += start;
         }
-        Run(CountPairsInRow, row, alignment, random, plain_table_);
-        Run(fast_.kernel, row, alignment, random, fast_table_);
+        Bytes contents(kGuardBytes + row.size() + kGuardBytes);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (auto& b : contents) b = static_cast<std::uint8_t>(byte(random));
+        std::copy(row.begin(), row.end(), contents.begin() + static_cast<std::ptrdiff_t>(kGuardBytes));
+        GuardedRow guarded(contents, alignment);
+        guarded.Run([&](const std::uint8_t* start, std::size_t size) { kernel_(start, size / 2, table_.data()); });
         for (const auto& [code, count] : expected) {
-            EXPECT_EQ(plain_table_[code], count) << "plain kernel, " << label << ", code " << code;
-            EXPECT_EQ(fast_table_[code], plain_table_[code])
-                << fast_.name << " kernel, " << label << ", code " << code;
-            plain_table_[code] = 0;
-            fast_table_[code] = 0;
+            EXPECT_EQ(table_[code], count) << name_ << " kernel, " << label << ", code " << code;
+            table_[code] = 0;
         }
     }
 
     // Codes outside the rows were counted since the last call when a counter
     // is left that Expect did not clear.
     void ExpectNothingElseCounted(const std::string& label) {
-        const auto stray = [](const std::vector<std::uint32_t>& table) {
-            return std::find_if(table.begin(), table.end(), [](std::uint32_t count) { return count != 0; }) -
-                   table.begin();
-        };
-        EXPECT_EQ(stray(plain_table_), static_cast<std::ptrdiff_t>(kPairCodes)) << "plain kernel, " << label;
-        EXPECT_EQ(stray(fast_table_), static_cast<std::ptrdiff_t>(kPairCodes))
-            << fast_.name << " kernel, " << label;
+        const auto stray = std::find_if(table_.begin(), table_.end(), [](std::uint32_t count) { return count != 0; });
+        EXPECT_EQ(stray - table_.begin(), static_cast<std::ptrdiff_t>(kPairCodes)) << name_ << " kernel, " << label;
     }
 
 private:
-    static void Run(PairCountKernel kernel, const Bytes& row, std::size_t alignment, std::mt19937& random,
-                    std::vector<std::uint32_t>& table) {
-        Bytes storage(kAlignments + kGuardBytes + row.size() + kGuardBytes);
-        std::uniform_int_distribution<int> byte(0, 255);
-        for (auto& b : storage) b = static_cast<std::uint8_t>(byte(random));
-        const auto address = reinterpret_cast<std::uintptr_t>(storage.data() + kGuardBytes);
-        const std::size_t start =
-            kGuardBytes + (kAlignments - address % kAlignments) % kAlignments + alignment % kAlignments;
-        std::copy(row.begin(), row.end(), storage.begin() + static_cast<std::ptrdiff_t>(start));
-#ifdef PAIR_COUNT_TEST_ASAN
-        const std::size_t end = start + row.size();
-        ASAN_POISON_MEMORY_REGION(storage.data(), start);
-        ASAN_POISON_MEMORY_REGION(storage.data() + end, storage.size() - end);
-#endif
-        kernel(storage.data() + start, row.size() / 2, table.data());
-#ifdef PAIR_COUNT_TEST_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(storage.data(), storage.size());
-#endif
-    }
-
-    FastKernel fast_;
-    std::vector<std::uint32_t> plain_table_;
-    std::vector<std::uint32_t> fast_table_;
+    const char* name_;
+    PairCountKernel kernel_;
+    std::vector<std::uint32_t> table_;
 };
+
+class PairCountKernels : public KernelLevelTest {
+protected:
+    PairCountCheck Check() const {
+        return {Level() == KernelLevel::kAvx2 ? "AVX2" : "plain", SelectPairCountKernel(Level())};
+    }
+};
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(PairCountKernels);
 
 struct RowContent {
     const char* name;
@@ -190,12 +147,10 @@ std::vector<std::size_t> Words() {
     return words;
 }
 
-TEST(PairCountKernels, MatchThePlainKernelOnRowsOfEveryWidthAndAlignment) {
-    const std::vector<FastKernel> kernels = FastKernels();
-    if (kernels.empty()) GTEST_SKIP() << "this processor has no fast pair counting kernel";
+TEST_P(PairCountKernels, MatchTheReferenceOnRowsOfEveryWidthAndAlignment) {
     std::mt19937 random(0x70616972);
-    for (const FastKernel& fast : kernels) {
-        PairCountCheck check(fast);
+    {
+        PairCountCheck check = Check();
         for (const RowContent& content : Contents()) {
             for (const std::size_t words : Words()) {
                 const std::string group = std::string(content.name) + ", " + std::to_string(words) + " words";
@@ -213,9 +168,7 @@ TEST(PairCountKernels, MatchThePlainKernelOnRowsOfEveryWidthAndAlignment) {
 // A run of one code broken by one byte, or changing to another run, at every
 // offset of the row: the fast kernel's blocks must neither take a broken
 // block for a run nor lose the codes on either side of the break.
-TEST(PairCountKernels, MatchThePlainKernelOnRunsBrokenAtEveryOffset) {
-    const std::vector<FastKernel> kernels = FastKernels();
-    if (kernels.empty()) GTEST_SKIP() << "this processor has no fast pair counting kernel";
+TEST_P(PairCountKernels, MatchTheReferenceOnRunsBrokenAtEveryOffset) {
     std::vector<std::size_t> widths;
     for (std::size_t n = 1; n <= 150; ++n) widths.push_back(n);
     for (const std::size_t n : {480, 961}) widths.push_back(n);
@@ -234,8 +187,8 @@ TEST(PairCountKernels, MatchThePlainKernelOnRunsBrokenAtEveryOffset) {
          }},
     };
     std::mt19937 random(0x72756e73);
-    for (const FastKernel& fast : kernels) {
-        PairCountCheck check(fast);
+    {
+        PairCountCheck check = Check();
         for (const Break& broken : breaks) {
             for (const std::size_t words : widths) {
                 const std::string group = std::string(broken.name) + ", " + std::to_string(words) + " words";
@@ -255,7 +208,7 @@ TEST(PairCountKernels, MatchThePlainKernelOnRunsBrokenAtEveryOffset) {
 }
 
 #if defined(__x86_64__)
-TEST(PairCountKernels, EachLevelHasItsOwnKernel) {
+TEST(PairCountKernelChoice, EachLevelHasItsOwnKernel) {
     EXPECT_EQ(SelectPairCountKernel(KernelLevel::kPlain), &CountPairsInRow);
     EXPECT_NE(SelectPairCountKernel(KernelLevel::kAvx2), &CountPairsInRow);
 }
