@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,32 +86,6 @@ std::int64_t WalkedBytes(const VideoInfo& vi, ChannelFlags flags) {
     return bytes;
 }
 
-// The filters choose their kernels when they are built: HUEMIMIC_NO_SIMD set
-// around the constructor gives the plain ones.
-class KernelLevelScope {
-public:
-    explicit KernelLevelScope(KernelLevel level) {
-        if (const char* value = std::getenv("HUEMIMIC_NO_SIMD")) old_ = value;
-        if (level == KernelLevel::kPlain) {
-            setenv("HUEMIMIC_NO_SIMD", "1", 1);
-        } else {
-            unsetenv("HUEMIMIC_NO_SIMD");
-        }
-    }
-    ~KernelLevelScope() {
-        if (old_) {
-            setenv("HUEMIMIC_NO_SIMD", old_->c_str(), 1);
-        } else {
-            unsetenv("HUEMIMIC_NO_SIMD");
-        }
-    }
-    KernelLevelScope(const KernelLevelScope&) = delete;
-    KernelLevelScope& operator=(const KernelLevelScope&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 // The fast level, or a skipped benchmark where the processor has none.
 bool Available(benchmark::State& state, KernelLevel level) {
     if (level == KernelLevel::kAvx2 && !CpuHasAvx2()) {
@@ -129,11 +102,7 @@ void FilterGetFrame(benchmark::State& state, int pixel_type, ChannelFlags flags,
     const VideoInfo vi = FrameFormat(pixel_type);
     auto* source = new RecyclingClip(vi, NoisyFrame(env, vi));
     const PClip clip(source);
-    PClip filter;
-    {
-        const KernelLevelScope scope(level);
-        filter = new Filter(clip, SomeCurves(), flags, &env);
-    }
+    const PClip filter(new Filter(clip, SomeCurves(), flags, &env, level));
     const std::uint8_t* data = nullptr;
     for (auto _ : state) {
         PVideoFrame frame = filter->GetFrame(0, &env);
