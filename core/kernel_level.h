@@ -1,6 +1,7 @@
-// Which instruction sets the kernels may use on this machine. A filter asks
-// once, in its constructor, and keeps the kernels it chose; nothing is cached
-// in a global.
+// Which instruction sets the kernels may use on this machine. Accumulators,
+// plane loops and filters take a level in their constructor (by default
+// ChooseKernelLevel()) and keep the kernels it selects; nothing is cached in
+// a global.
 #pragma once
 
 enum class KernelLevel { kPlain, kAvx2 };
