@@ -12,7 +12,8 @@
 
 class ChannelCurvePixels {
 public:
-    ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level = ChooseKernelLevel());
+    ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags,
+                       KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the pixels would be left as they are.
     bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-void ApplyCurveToPlane(const WritablePlaneView& plane, const Curve& curve, CurveRowKernel row_kernel) noexcept {
+void ApplyCurveToPlane(const WritablePlaneView& plane, const Curve& curve,
+                       CurveRowKernel row_kernel) noexcept {
     if (plane.row_size <= 0) return;
     std::uint8_t* row = plane.data;
     for (int y = 0; y < plane.height; ++y, row += plane.pitch) {

@@ -10,7 +10,8 @@
 
 class ChannelCurvePlanes {
 public:
-    ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level = ChooseKernelLevel());
+    ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags,
+                       KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the planes would be left as they are.
     bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
@@ -27,4 +28,5 @@ private:
 };
 
 // Maps the visible bytes of one plane through a curve, row by row.
-void ApplyCurveToPlane(const WritablePlaneView& plane, const Curve& curve, CurveRowKernel row_kernel) noexcept;
+void ApplyCurveToPlane(const WritablePlaneView& plane, const Curve& curve,
+                       CurveRowKernel row_kernel) noexcept;

@@ -24,7 +24,10 @@ void ApplyChromaPlanes(const WritablePlaneView& u_plane, const WritablePlaneView
 }  // namespace
 
 PolarCurvePlanes::PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level)
-    : luma_(curves.luma), chroma_(curves.chroma), flags_(flags), luma_kernel_(SelectCurveRowKernel(level)),
+    : luma_(curves.luma),
+      chroma_(curves.chroma),
+      flags_(flags),
+      luma_kernel_(SelectCurveRowKernel(level)),
       chroma_kernel_(SelectChromaRowKernel(level)) {}
 
 void PolarCurvePlanes::Apply(const WritablePlaneView& y, const WritablePlaneView& u,

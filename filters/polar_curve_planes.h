@@ -15,7 +15,8 @@ public:
     PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level = ChooseKernelLevel());
 
     // Maps the visible bytes only; no pitch gap is touched.
-    void Apply(const WritablePlaneView& y, const WritablePlaneView& u, const WritablePlaneView& v) const noexcept;
+    void Apply(const WritablePlaneView& y, const WritablePlaneView& u,
+               const WritablePlaneView& v) const noexcept;
 
 private:
     Curve luma_;

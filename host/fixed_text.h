@@ -12,6 +12,7 @@ inline std::string FixedText(double value, int decimals) {
     // Room for the largest double in fixed notation (309 digits) and its sign,
     // point and decimals, so that every finite value is written in full.
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
 }

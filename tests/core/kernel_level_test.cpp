@@ -45,7 +45,8 @@ TEST(KernelChoice, FollowsTheProcessorUnlessSimdIsDisabled) {
     };
     for (const Case& c : cases) {
         const ScopedEnvironment scope("HUEMIMIC_NO_SIMD", c.value);
-        const std::string context = c.value ? "HUEMIMIC_NO_SIMD='" + *c.value + "'" : "HUEMIMIC_NO_SIMD unset";
+        const std::string context =
+            c.value ? "HUEMIMIC_NO_SIMD='" + *c.value + "'" : "HUEMIMIC_NO_SIMD unset";
         EXPECT_EQ(SimdDisabledByEnvironment(), c.disabled) << context;
         EXPECT_EQ(ChooseKernelLevel(), c.disabled ? KernelLevel::kPlain : native) << context;
     }

@@ -23,7 +23,9 @@ constexpr std::uint8_t kGap = 0xEE;
 class OwnedPlane {
 public:
     OwnedPlane(int row_size, int height, int pitch, std::uint8_t (*sample)(int x, int y))
-        : row_size_(row_size), height_(height), pitch_(pitch),
+        : row_size_(row_size),
+          height_(height),
+          pitch_(pitch),
           bytes_(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), kGap) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < row_size; ++x) At(x, y) = sample(x, y);

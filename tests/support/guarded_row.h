@@ -32,7 +32,8 @@ public:
     // `contents` is a guard of kGuardBytes, the row, and another guard; the
     // row starts `alignment` bytes past a 64-byte boundary.
     GuardedRow(const std::vector<std::uint8_t>& contents, std::size_t alignment)
-        : storage_(contents.size() + 2 * kAlignments), size_(contents.size()),
+        : storage_(contents.size() + 2 * kAlignments),
+          size_(contents.size()),
           width_(contents.size() - 2 * kGuardBytes) {
         const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
         base_ = (kAlignments - address % kAlignments) % kAlignments + alignment % kAlignments;
@@ -79,7 +80,8 @@ private:
 
 // Where the contents of two guarded rows (a kernel's and the reference's)
 // first differ, said relative to the row; "equal" when they do not.
-inline std::string FirstDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
+inline std::string FirstDifference(const std::vector<std::uint8_t>& got,
+                                   const std::vector<std::uint8_t>& want) {
     const std::size_t width = got.size() - 2 * kGuardBytes;
     for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
         if (got[i] == want[i]) continue;

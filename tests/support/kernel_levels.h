@@ -22,6 +22,6 @@ inline std::string KernelLevelName(const testing::TestParamInfo<KernelLevel>& in
 }
 
 // Instantiates a suite derived from KernelLevelTest at every level.
-#define HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(suite)                                                          \
+#define HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(suite)                                                           \
     INSTANTIATE_TEST_SUITE_P(KernelLevels, suite, testing::Values(KernelLevel::kPlain, KernelLevel::kAvx2), \
                              KernelLevelName)
