@@ -12,11 +12,11 @@ echo "no such file:" >>"$skip"  # keeps the pattern list from being empty
 
 found=$(cd "$root" &&
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]((plugin|host|third_party)/|avisynth|VapourSynth|VSHelper)' \
-        --include='*.h' --include='*.cpp' core histogram matching filters |
+        --include='*.h' --include='*.cpp' core io histogram matching filters |
     grep -vF -f "$skip")
 if [ -n "$found" ]; then
     echo "the core folders must include no host header:"
     echo "$found"
     exit 1
 fi
-echo "no host header in core/, histogram/, matching/, filters/"
+echo "no host header in core/, io/, histogram/, matching/, filters/"
