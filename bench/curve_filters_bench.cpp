@@ -13,9 +13,9 @@
 
 #include "core/kernel_level.h"
 #include "filters/curve_kernels.h"
+#include "host/core/script_environment.h"
 #include "plugin/filters/rgb_apply_curves.h"
 #include "plugin/filters/yv12_apply_curves.h"
-#include "host/script_environment.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "histogram/pair_count_kernels.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
-#include "host/script_environment.h"
+#include "host/core/script_environment.h"
 #include "plugin/frame_planes.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/frame_allocation.h"
+#include "host/core/script_environment.h"
+#include "host/output/frame_pipeline.h"
+#include "host/output/output_stream.h"
+#include "host/sources/y4m_stream.h"
 #include "plugin/filters/yv12_apply_curves.h"
-#include "host/frame_allocation.h"
-#include "host/frame_pipeline.h"
-#include "host/output_stream.h"
-#include "host/script_environment.h"
-#include "host/y4m_stream.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 
 #include "core/kernel_level.h"
 #include "filters/polar_kernels.h"
-#include "matching/saturation_map.h"
-#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/script_environment.h"
+#include "host/core/script_environment.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
+#include "matching/saturation_map.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/frame_allocation.h"
+#include "host/core/frame_allocation.h"
 #include "plugin/frame_planes.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
 #include "histogram/histogram_text_cursor.h"
-#include "host/histogram_distance.h"
-#include "host/match_picture.h"
+#include "host/analysis/histogram_distance.h"
+#include "host/analysis/match_picture.h"
 #include "matching/match_curve.h"
 
 namespace {

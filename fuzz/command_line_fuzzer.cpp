@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/frame_pipeline.h"
+#include "host/cli/command_line.h"
+#include "host/output/frame_pipeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words{"huemimic"};

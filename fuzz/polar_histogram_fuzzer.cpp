@@ -13,8 +13,8 @@
 
 #include "histogram/histogram_file_kind.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/histogram_distance.h"
-#include "host/match_picture.h"
+#include "host/analysis/histogram_distance.h"
+#include "host/analysis/match_picture.h"
 #include "matching/polar_matching.h"
 
 namespace {

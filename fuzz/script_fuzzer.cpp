@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/script_environment.h"
-#include "host/script_interpreter.h"
-#include "host/script_lexer.h"
-#include "host/script_parser.h"
+#include "host/core/script_environment.h"
+#include "host/script/script_interpreter.h"
+#include "host/script/script_lexer.h"
+#include "host/script/script_parser.h"
 #include "plugin/function_table.h"
 
 namespace {

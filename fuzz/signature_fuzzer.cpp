@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script_environment.h"
-#include "host/signature.h"
+#include "host/core/script_environment.h"
+#include "host/core/signature.h"
 
 namespace {
 

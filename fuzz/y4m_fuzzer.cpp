@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script_environment.h"
-#include "host/y4m_header.h"
-#include "host/y4m_source.h"
+#include "host/core/script_environment.h"
+#include "host/sources/y4m_header.h"
+#include "host/sources/y4m_source.h"
 
 namespace {
 

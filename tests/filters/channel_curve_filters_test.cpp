@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "filters/curve_kernels.h"
+#include "host/core/blank_clip.h"
+#include "host/core/frame_allocation.h"
+#include "matching/match_curve.h"
 #include "plugin/filters/rgb_apply_curves.h"
 #include "plugin/filters/yv12_apply_curves.h"
-#include "host/blank_clip.h"
-#include "host/frame_allocation.h"
-#include "matching/match_curve.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "histogram/normalise.h"
-#include "host/frame_allocation.h"
+#include "host/core/frame_allocation.h"
 #include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "histogram/channel_histogram_file.h"
-#include "host/blank_clip.h"
-#include "host/script_interpreter.h"
+#include "host/core/blank_clip.h"
+#include "host/script/script_interpreter.h"
 #include "tests/support/test_support.h"
 
 namespace {

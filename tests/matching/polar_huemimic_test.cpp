@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/script_interpreter.h"
+#include "host/script/script_interpreter.h"
 #include "matching/polar_matching.h"
+#include "plugin/filters/yv12_apply_polar_curves.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/blank_clip.h"
+#include "host/core/blank_clip.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/blank_clip.h"
+#include "host/core/blank_clip.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
 #include "tests/support/test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script_environment.h"
+#include "host/core/script_environment.h"
 #include "plugin/host_interface.h"
 
 // A host environment with the plug-in's functions registered (linked in).

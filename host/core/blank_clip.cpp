@@ -1,0 +1,157 @@
+#include "host/core/blank_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/core/script_environment.h"
+
+namespace {
+
+constexpr const char* kBlankClipSignature = "[width]i[height]i[length]i[pixel_type]s[color]i[color_yuv]i[fps]f";
+
+int ClampByte(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, 255L)); }
+
+void FillPlane(VideoFrame& frame, int plane, const std::uint8_t* pattern, int pattern_size) {
+    std::uint8_t* row = frame.GetWritePtr(plane);
+    const int row_size = frame.GetRowSize(plane);
+    for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {
+        for (int x = 0; x < row_size; ++x) row[x] = pattern[x % pattern_size];
+    }
+}
+
+// Integer rates stay n/1 and the NTSC family (29.97, 23.976, 59.94) becomes
+// n/1001, as scripts that write those numbers mean; any other rate is the
+// closest fraction whose terms stay within range.
+void SetFrameRate(VideoInfo& vi, double fps) {
+    if (std::abs(fps - std::round(fps)) < 1e-9) {
+        vi.fps_numerator = static_cast<unsigned>(std::lround(fps));
+        vi.fps_denominator = 1;
+        return;
+    }
+    // 29.97 differs from 30000/1001 by one part in a million, as do all
+    // three-decimal spellings of these rates.
+    const double ntsc = std::round(fps * 1001.0);
+    if (std::abs(ntsc / 1001.0 - fps) <= 2e-6 * fps) {
+        vi.fps_numerator = static_cast<unsigned>(ntsc);
+        vi.fps_denominator = 1001;
+        return;
+    }
+    constexpr unsigned long long kLimit = 1000000;
+    unsigned long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double rest = fps;
+    for (int step = 0; step < 64; ++step) {
+        const double whole = std::floor(rest);
+        const auto a = static_cast<unsigned long long>(whole);
+        const unsigned long long p2 = a * p1 + p0, q2 = a * q1 + q0;
+        if (q2 > kLimit || p2 > std::numeric_limits<unsigned>::max()) break;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        if (std::abs(static_cast<double>(p1) / static_cast<double>(q1) - fps) <= 1e-12 * fps) break;
+        const double fraction = rest - whole;
+        if (fraction < 1e-12) break;
+        rest = 1.0 / fraction;
+    }
+    if (p1 == 0) p1 = 1, q1 = kLimit;  // slower than any fraction in range: the slowest one
+    vi.fps_numerator = static_cast<unsigned>(p1);
+    vi.fps_denominator = static_cast<unsigned>(q1);
+}
+
+AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
+    VideoInfo vi;
+    vi.width = args[0].AsInt(640);
+    vi.height = args[1].AsInt(480);
+    vi.num_frames = args[2].AsInt(240);
+    const char* type_name = args[3].AsString("YV12");
+    vi.pixel_type = PixelTypeFromName(type_name);
+    if (vi.pixel_type == VideoInfo::CS_UNKNOWN)
+        env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) +
+                         "' is not one of YV12, I420, RGB32, RGB24, YUY2").c_str());
+    const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
+    if (vi.width <= 0 || vi.height <= 0)
+        env->ThrowError(("BlankClip: width and height must be above 0, not " + size).c_str());
+    if (vi.num_frames < 0)
+        env->ThrowError(("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
+    if (static_cast<long long>(vi.width) * vi.height > 16384LL * 16384LL)
+        env->ThrowError(("BlankClip: " + size + " is too large (at most 16384 x 16384 samples)").c_str());
+    if ((vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0)) || (vi.IsYUY2() && vi.width % 2 != 0))
+        env->ThrowError(("BlankClip: " + PixelTypeName(vi.pixel_type) + " needs an even width" +
+                         (vi.IsYV12() ? " and height" : "") + ", not " + size)
+                            .c_str());
+    const double fps = args[6].AsFloat(25.0);
+    if (!(fps > 0.0) || fps > 1e6) env->ThrowError("BlankClip: fps must be above 0 and at most 1000000");
+    SetFrameRate(vi, fps);
+
+    if (args[4].Defined() && args[5].Defined()) env->ThrowError("BlankClip: give color or color_yuv, not both");
+    unsigned rgb = 0;
+    unsigned yuv = 0x108080;
+    if (args[5].Defined()) {
+        yuv = static_cast<unsigned>(args[5].AsInt()) & 0xFFFFFF;
+        rgb = YuvToRgb(yuv);
+    } else if (args[4].Defined()) {
+        rgb = static_cast<unsigned>(args[4].AsInt());
+        yuv = RgbToYuv(rgb & 0xFFFFFF);
+    }
+    PVideoFrame frame = env->NewVideoFrame(vi);
+    FillFrame(*frame, vi, rgb, yuv);
+    return AVSValue(PClip(new BlankClip(vi, std::move(frame))));
+}
+
+}  // namespace
+
+int PixelTypeFromName(std::string_view name) {
+    if (EqualsIgnoreCase(name, "YV12")) return VideoInfo::CS_YV12;
+    if (EqualsIgnoreCase(name, "I420")) return VideoInfo::CS_I420;
+    if (EqualsIgnoreCase(name, "RGB32")) return VideoInfo::CS_BGR32;
+    if (EqualsIgnoreCase(name, "RGB24")) return VideoInfo::CS_BGR24;
+    if (EqualsIgnoreCase(name, "YUY2")) return VideoInfo::CS_YUY2;
+    return VideoInfo::CS_UNKNOWN;
+}
+
+std::string PixelTypeName(int pixel_type) {
+    switch (pixel_type) {
+        case VideoInfo::CS_YV12: return "YV12";
+        case VideoInfo::CS_I420: return "I420";
+        case VideoInfo::CS_BGR32: return "RGB32";
+        case VideoInfo::CS_BGR24: return "RGB24";
+        case VideoInfo::CS_YUY2: return "YUY2";
+        default: return "unknown";
+    }
+}
+
+unsigned RgbToYuv(unsigned rgb) {
+    const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const int y = ClampByte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);
+    const int u = ClampByte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
+    const int v = ClampByte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);
+    return static_cast<unsigned>(y << 16 | u << 8 | v);
+}
+
+unsigned YuvToRgb(unsigned yuv) {
+    const double y = ((yuv >> 16) & 0xFF) - 16.0, u = ((yuv >> 8) & 0xFF) - 128.0, v = (yuv & 0xFF) - 128.0;
+    const int r = ClampByte(1.164383 * y + 1.596027 * v);
+    const int g = ClampByte(1.164383 * y - 0.391762 * u - 0.812968 * v);
+    const int b = ClampByte(1.164383 * y + 2.017232 * u);
+    return static_cast<unsigned>(r << 16 | g << 8 | b);
+}
+
+void FillFrame(VideoFrame& frame, const VideoInfo& vi, unsigned rgb, unsigned yuv) {
+    const std::uint8_t y = (yuv >> 16) & 0xFF, u = (yuv >> 8) & 0xFF, v = yuv & 0xFF;
+    const std::uint8_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF, a = (rgb >> 24) & 0xFF;
+    if (vi.IsYV12()) {
+        FillPlane(frame, PLANAR_Y, &y, 1);
+        FillPlane(frame, PLANAR_U, &u, 1);
+        FillPlane(frame, PLANAR_V, &v, 1);
+    } else if (vi.IsRGB32()) {
+        const std::uint8_t pattern[4] = {b, g, r, a};
+        FillPlane(frame, PLANAR_Y, pattern, 4);
+    } else if (vi.IsRGB24()) {
+        const std::uint8_t pattern[3] = {b, g, r};
+        FillPlane(frame, PLANAR_Y, pattern, 3);
+    } else if (vi.IsYUY2()) {
+        const std::uint8_t pattern[4] = {y, u, y, v};
+        FillPlane(frame, PLANAR_Y, pattern, 4);
+    }
+}
+
+void RegisterBuiltins(ScriptEnvironment& env) { env.AddFunction("BlankClip", kBlankClipSignature, CreateBlankClip, nullptr); }

@@ -1,0 +1,81 @@
+#include "host/core/run_files.h"
+
+#include "io/follow_links.h"
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+// Devices and pipes are written in place, so nothing read through one is lost.
+bool Replaceable(const FileIdentity& file) { return !file.exists || file.regular; }
+
+bool IsNow(const FileIdentity& file, const std::string& recorded_path) {
+    return SameFile(file, IdentifyFile(recorded_path));
+}
+
+}  // namespace
+
+HostRunFiles::HostRunFiles(TemporaryFiles& temporaries) : temporaries_(temporaries) {
+    for (int stream = 0; stream < 3; ++stream) {
+        streams_[stream].file = IdentifyDescriptor(stream);
+        streams_[stream].descriptor = streams_[stream].file.exists ? stream : -1;
+    }
+}
+
+void HostRunFiles::SetStandardOutput(int descriptor) {
+    streams_[1].descriptor = descriptor;
+    streams_[1].file = IdentifyDescriptor(descriptor);
+}
+
+void HostRunFiles::SetScript(const std::string& path) { script_ = IdentifyFile(path).path; }
+
+std::string HostRunFiles::SetCommandOutput(const std::string& name) {
+    if (StandardStreamOf(name) >= 1) return "";
+    std::string refusal = OutputRefusal(name, false);
+    const FileIdentity file = IdentifyFile(name);
+    if (refusal.empty() && Replaceable(file) && !file.path.empty()) command_output_ = file.path;
+    return refusal;
+}
+
+std::string HostRunFiles::NoteInput(const std::string& name, const std::string& reader) {
+    const FileIdentity file = IdentifyFile(name);
+    if (command_output_ && IsNow(file, *command_output_))
+        return "the input " + Quoted(name) + " is also the command's output";
+    if (!file.path.empty()) inputs_.push_back({file.path, reader});
+    return "";
+}
+
+std::string HostRunFiles::OutputRefusal(const std::string& name, bool rewrites_its_input) {
+    const int stream = StandardStreamOf(name);
+    if (stream == 0) return "the output " + Quoted(name) + " is standard input";
+    if (stream > 0) return "";
+    const FileIdentity file = IdentifyFile(name);
+    if (!Replaceable(file)) return "";
+    if (script_ && IsNow(file, *script_)) return "the output " + Quoted(name) + " is the script itself";
+    if (rewrites_its_input) return "";
+    for (const Input& input : inputs_) {
+        if (IsNow(file, input.path))
+            return "the output " + Quoted(name) + " is also an input of " + input.reader;
+    }
+    return "";
+}
+
+int HostRunFiles::StandardStreamOf(const std::string& name) {
+    const LinkTarget target = FollowLinks(name);
+    if (target.error != 0) return -1;
+    if (target.descriptor >= 0) return target.descriptor <= 2 ? target.descriptor : -1;
+    // The same regular file by another name: a stream appending to it (2>>log)
+    // would lose what it wrote if the file were replaced under it.
+    const FileIdentity file = IdentifyFile(target.path);
+    if (!file.exists || !file.regular) return -1;
+    for (const int stream : {1, 2, 0}) {
+        const FileIdentity& held = streams_[stream].file;
+        if (held.exists && held.regular && held.device == file.device && held.inode == file.inode)
+            return stream;
+    }
+    return -1;
+}
+
+int HostRunFiles::StandardStreamDescriptor(int stream) {
+    return stream >= 0 && stream <= 2 ? streams_[stream].descriptor : -1;
+}

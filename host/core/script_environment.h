@@ -1,0 +1,69 @@
+// The host's script environment: the function registry, argument binding,
+// frames, and the one boundary where a creator's exceptions become host errors.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/run_files.h"
+#include "host/core/signature.h"
+#include "plugin/host_interface.h"
+
+struct RegisteredFunction {
+    std::string name;
+    std::string signature_text;
+    Signature signature;
+    ApplyFunc apply = nullptr;
+    void* user_data = nullptr;
+};
+
+using PluginInit = const char* (*)(IScriptEnvironment*);
+
+class ScriptEnvironment final : public IScriptEnvironment {
+public:
+    // Registers the host's built-in functions (BlankClip, ...).
+    ScriptEnvironment();
+    ~ScriptEnvironment() override = default;
+
+    // Parses the signature now; a malformed one is refused with a host error
+    // naming the function. A name registered again replaces the earlier entry.
+    void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) override;
+    bool MakeWritable(PVideoFrame* frame) override;
+    PVideoFrame NewVideoFrame(const VideoInfo& vi) override;
+    bool FunctionExists(const char* name) override;
+    AVSValue Invoke(const char* name, const AVSValue& args, const char* const* arg_names) override;
+    RunFiles* Files() override { return &files_; }
+    HostRunFiles& HostFiles() { return files_; }
+
+    // Binds the arguments and calls the function; every failure, of binding
+    // or inside the creator, arrives as an AvisynthError whose message names
+    // the function (a host error raised by a creator keeps its message).
+    AVSValue Call(std::string_view name, const std::vector<AVSValue>& positional,
+                  const std::vector<NamedArgument>& named = {});
+    // As Call, but returns false without calling when the arguments do not
+    // bind, leaving the reason in *error.
+    bool TryCall(std::string_view name, const std::vector<AVSValue>& positional,
+                 const std::vector<NamedArgument>& named, AVSValue* result, std::string* error);
+
+    const RegisteredFunction* Find(std::string_view name) const;
+    const std::vector<RegisteredFunction>& Functions() const { return functions_; }
+
+    // Runs a plug-in's entry point against this environment; returns its text.
+    std::string RegisterPlugin(PluginInit init);
+    // Loads a plug-in library by path (dlopen), then registers it.
+    std::string LoadPlugin(const std::string& path);
+
+protected:
+    void RaiseError(const char* message) override;
+
+private:
+    AVSValue Apply(const RegisteredFunction& function, const AVSValue::Array& args);
+
+    std::vector<RegisteredFunction> functions_;
+    HostRunFiles files_;
+};
+
+// Where the plug-in built with this host is found: beside the executable, in
+// ../lib/huemimic, in the build tree, then in the install directory.
+std::string DefaultPluginPath();

@@ -1,0 +1,53 @@
+#include "host/output/raw_writer.h"
+
+#include "host/core/blank_clip.h"
+
+namespace {
+
+// Output plane order; YV12 keeps V before U in memory, the output does not.
+constexpr int kPlanarOrder[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+
+int PlaneCount(const VideoInfo& vi) { return vi.IsPlanar() ? 3 : 1; }
+
+}  // namespace
+
+std::string RawRefusal(const VideoInfo& vi) {
+    if (PixelTypeName(vi.pixel_type) == "unknown") return "raw output cannot write frames of an unknown pixel type";
+    if (vi.width <= 0 || vi.height <= 0)
+        return "the clip has no picture (" + std::to_string(vi.width) + "x" + std::to_string(vi.height) + ")";
+    // Readers of yuv420p round the chroma size up; our planes round it down.
+    if (vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0))
+        return "raw 4:2:0 output needs an even width and height, not " + std::to_string(vi.width) + "x" +
+               std::to_string(vi.height);
+    return "";
+}
+
+std::size_t RawFrameSize(const VideoInfo& vi) {
+    std::size_t size = 0;
+    for (int p = 0; p < PlaneCount(vi); ++p) {
+        size += static_cast<std::size_t>(vi.RowSize(kPlanarOrder[p])) *
+                static_cast<std::size_t>(vi.PlaneHeight(kPlanarOrder[p]));
+    }
+    return size;
+}
+
+bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi) {
+    for (int p = 0; p < PlaneCount(vi); ++p) {
+        const int plane = kPlanarOrder[p];
+        if (frame.GetRowSize(plane) != vi.RowSize(plane) || frame.GetHeight(plane) != vi.PlaneHeight(plane))
+            return false;
+    }
+    return true;
+}
+
+void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans) {
+    for (int p = 0; p < PlaneCount(vi); ++p) {
+        const int plane = kPlanarOrder[p];
+        const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
+        const std::uint8_t* row = frame.GetReadPtr(plane);
+        for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {
+            // writev only reads the spans; the iovec type is not const.
+            spans->push_back({const_cast<std::uint8_t*>(row), row_size});
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#include "host/output/y4m_writer.h"
+
+#include "host/core/blank_clip.h"
+
+std::string Y4MRefusal(const VideoInfo& vi) {
+    if (!vi.IsYV12()) {
+        return "Y4M output takes YV12 or I420 clips, not " + PixelTypeName(vi.pixel_type) +
+               ": write it with -c raw" + (vi.IsRGB32() ? " (BGRA rows)" : "");
+    }
+    if (vi.width <= 0 || vi.height <= 0 || vi.width % 2 != 0 || vi.height % 2 != 0)
+        return "Y4M output needs an even width and height above 0 for 4:2:0, not " + std::to_string(vi.width) +
+               "x" + std::to_string(vi.height);
+    if (vi.fps_numerator == 0 || vi.fps_denominator == 0)
+        return "Y4M output needs a frame rate above 0, not " + std::to_string(vi.fps_numerator) + "/" +
+               std::to_string(vi.fps_denominator);
+    return "";
+}
+
+std::string Y4MStreamHeader(const VideoInfo& vi, const VideoDescription& description) {
+    const char interlacing = description.interlacing == '?' ? 'p' : description.interlacing;
+    const bool aspect_known = description.aspect_numerator != 0 && description.aspect_denominator != 0;
+    const std::string aspect = aspect_known ? std::to_string(description.aspect_numerator) + ":" +
+                                                  std::to_string(description.aspect_denominator)
+                                            : "1:1";
+    const std::string siting = description.chroma_siting.empty() ? "420jpeg" : description.chroma_siting;
+    std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) + " F" +
+                         std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) + " I" +
+                         interlacing + " A" + aspect + " C" + siting;
+    if (description.range == ColourRange::kFull) header += " XCOLORRANGE=FULL";
+    if (description.range == ColourRange::kLimited) header += " XCOLORRANGE=LIMITED";
+    return header + "\n";
+}
+
+std::string Y4MFrameHeader(const VideoDescription& description, int n) {
+    if (description.interlacing != 'm' || !description.frame_interlacing) return std::string(kY4MFrameHeader);
+    const std::string tag = description.frame_interlacing->Get(n);
+    return tag.empty() ? std::string(kY4MFrameHeader) : "FRAME I" + tag + "\n";
+}

@@ -1,0 +1,39 @@
+#include "host/sources/file_sources.h"
+
+#include <string>
+
+#include "host/core/script_environment.h"
+#include "host/sources/raw_source.h"
+#include "host/sources/video_source.h"
+#include "host/sources/y4m_source.h"
+#include "io/run_files.h"
+
+namespace {
+
+constexpr char kY4MSource[] = "Y4MSource";
+constexpr char kVideoSource[] = "VideoSource";
+constexpr char kRawSource[] = "RawSource";
+
+// Tells the run which file the source reads before it opens it, so that the
+// command's output can never be a file a source reads ("-" is standard input).
+template <ApplyFunc create, const char* name>
+AVSValue CreateNotedSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
+    const std::string path = args[0].AsString("");
+    if (RunFiles* files = env->Files(); files && path != "-") {
+        const std::string refusal = files->NoteInput(path, name);
+        if (!refusal.empty()) env->ThrowError((std::string(name) + ": " + refusal).c_str());
+    }
+    return create(std::move(args), user_data, env);
+}
+
+}  // namespace
+
+void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
+    // The creator only reads the settings.
+    env.AddFunction(kY4MSource, "s[frames]i", CreateNotedSource<CreateY4MSource, kY4MSource>,
+                    const_cast<StreamReading*>(streams));
+    env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b",
+                    CreateNotedSource<CreateVideoSource, kVideoSource>, nullptr);
+    env.AddFunction(kRawSource, "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i",
+                    CreateNotedSource<CreateRawSource, kRawSource>, const_cast<StreamReading*>(streams));
+}

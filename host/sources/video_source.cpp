@@ -1,0 +1,390 @@
+#include "host/sources/video_source.h"
+
+#include <fcntl.h>
+#include <ffms.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "host/core/blank_clip.h"
+#include "host/sources/even_size.h"
+#include "io/follow_links.h"
+#include "io/output_target.h"
+
+namespace {
+
+constexpr int kLogQuiet = -8;  // AV_LOG_QUIET: errors reach the user through our messages
+constexpr long long kMaxSamples = 16384LL * 16384LL;
+
+void InitialiseFfms() {
+    static const bool initialised = [] {
+        FFMS_Init(0, 0);
+        FFMS_SetLogLevel(kLogQuiet);
+        return true;
+    }();
+    (void)initialised;
+}
+
+// FFMS2 writes its messages into a buffer of the caller's.
+class ErrorText {
+public:
+    ErrorText() : info_{FFMS_ERROR_SUCCESS, FFMS_ERROR_SUCCESS, sizeof(buffer_), buffer_} {}
+    ErrorText(const ErrorText&) = delete;
+    ErrorText& operator=(const ErrorText&) = delete;
+    FFMS_ErrorInfo* Info() { return &info_; }
+    std::string Text() const { return buffer_[0] != '\0' ? std::string(buffer_) : "unknown error"; }
+
+private:
+    char buffer_[1024] = {};
+    FFMS_ErrorInfo info_;
+};
+
+struct IndexDeleter {
+    void operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
+};
+using IndexHandle = std::unique_ptr<FFMS_Index, IndexDeleter>;
+
+[[noreturn]] void Raise(IScriptEnvironment* env, const std::string& text) {
+    env->ThrowError(("VideoSource: " + text).c_str());
+}
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+std::int64_t MtimeNs(const struct stat& info) {
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// A cached index serves only when it reads, FFMS2 finds that it belongs to
+// the file (size and content digest), and the file has not changed since.
+IndexHandle ReadCachedIndex(const std::string& index_path, const std::string& source_path,
+                            std::int64_t source_mtime) {
+    struct stat info {};
+    if (stat(index_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (MtimeNs(info) < source_mtime) return {};
+    ErrorText error;
+    IndexHandle index(FFMS_ReadIndex(index_path.c_str(), error.Info()));
+    if (!index) return {};
+    if (FFMS_IndexBelongsToFile(index.get(), source_path.c_str(), error.Info()) != 0) return {};
+    return index;
+}
+
+bool WriteIndexAtomically(FFMS_Index* index, const std::string& target, IScriptEnvironment* env) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    if (error) return false;
+    std::uint8_t* buffer = nullptr;
+    std::size_t size = 0;
+    ErrorText ffms_error;
+    if (FFMS_WriteIndexToBuffer(&buffer, &size, index, ffms_error.Info()) != 0) return false;
+    OutputTarget output;
+    const bool written = !output.Open(target, env->Files()).Failed() &&
+                         WriteAll(output.Descriptor(), buffer, size) == 0 && output.Commit() == 0;
+    FFMS_FreeIndexBuffer(&buffer);
+    return written;
+}
+
+std::string Lowercased(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+        (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string FfmpegErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return Lowercased(text);
+}
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+
+// The long name of the format FFmpeg recognises in the file's first bytes, or
+// empty when it guesses none.
+std::string ProbedFormat(const std::string& path) {
+    constexpr std::size_t kProbeBytes = 4096;
+    std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    ssize_t got = 0;
+    do {
+        got = read(fd, head.data(), kProbeBytes);
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    if (got <= 0) return "";
+    // No file name: a guess from the extension alone would name the format of
+    // any file called "*.mkv".
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(got);
+    const AVInputFormat* format = av_probe_input_format(&probe, 1);
+    if (!format) return "";
+    return format->long_name ? format->long_name : format->name;
+}
+
+// What FFmpeg itself finds in a file that FFMS2 could not open or found no
+// video in, worded to follow "it": FFMS2 only says that it cannot open it.
+std::string WhatFfmpegFinds(const std::string& path) {
+    AVFormatContext* opened = nullptr;
+    const int open_result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
+    if (open_result < 0) {
+        const std::string format = ProbedFormat(path);
+        if (format.empty()) return "FFmpeg finds no format it reads: " + FfmpegErrorText(open_result);
+        return "FFmpeg takes it for " + format + " but cannot read it (" + FfmpegErrorText(open_result) +
+               "): is it damaged or cut short?";
+    }
+    const std::unique_ptr<AVFormatContext, FormatContextCloser> context(opened);
+    const int info_result = avformat_find_stream_info(context.get(), nullptr);
+    int counts[AVMEDIA_TYPE_NB] = {};
+    int unknown = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const int type = context->streams[i]->codecpar->codec_type;
+        if (type >= 0 && type < AVMEDIA_TYPE_NB) {
+            ++counts[type];
+        } else {
+            ++unknown;
+        }
+    }
+    if (counts[AVMEDIA_TYPE_VIDEO] > 0) {
+        if (info_result < 0) return "FFmpeg finds video but cannot read it: " + FfmpegErrorText(info_result);
+        return "";
+    }
+    std::string found;
+    const auto add = [&found](int count, const char* kind) {
+        if (count == 0) return;
+        if (!found.empty()) found += ", ";
+        found += std::to_string(count) + " " + kind + (count == 1 ? " stream" : " streams");
+    };
+    add(counts[AVMEDIA_TYPE_AUDIO], "audio");
+    add(counts[AVMEDIA_TYPE_SUBTITLE], "subtitle");
+    add(counts[AVMEDIA_TYPE_DATA], "data");
+    add(counts[AVMEDIA_TYPE_ATTACHMENT], "attachment");
+    add(unknown, "unknown");
+    std::string text = "FFmpeg finds no video stream in it";
+    if (!found.empty()) text += ", only " + found;
+    if (info_result < 0) text += " (" + FfmpegErrorText(info_result) + ")";
+    return text;
+}
+
+void CopyPlane(const std::uint8_t* from, int from_pitch, const VideoFrame& frame, int plane) {
+    std::uint8_t* to = frame.GetWritePtr(plane);
+    const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
+    for (int y = 0; y < frame.GetHeight(plane); ++y) {
+        std::memcpy(to, from, row_size);
+        to += frame.GetPitch(plane);
+        from += from_pitch;
+    }
+}
+
+}  // namespace
+
+void FFMSVideoSourceDeleter::operator()(FFMS_VideoSource* source) const { FFMS_DestroyVideoSource(source); }
+
+std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::uint64_t size,
+                                         std::int64_t mtime_ns, const char* xdg_cache_home,
+                                         const char* home) {
+    std::vector<std::string> paths{absolute_path + ".ffindex"};
+    std::string directory;
+    // The XDG rules ignore a relative $XDG_CACHE_HOME.
+    if (xdg_cache_home && xdg_cache_home[0] == '/') {
+        directory = std::string(xdg_cache_home) + "/huemimic";
+    } else if (home && home[0] != '\0') {
+        directory = std::string(home) + "/.cache/huemimic";
+    }
+    if (!directory.empty()) {
+        std::string key = absolute_path;
+        key += '\0';
+        key += std::to_string(size);
+        key += '\0';
+        key += std::to_string(mtime_ns);
+        char hash[17];
+        std::snprintf(hash, sizeof(hash), "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+        const std::string base = std::filesystem::path(absolute_path).filename().string();
+        paths.push_back(directory + "/" + base + "-" + hash + ".ffindex");
+    }
+    return paths;
+}
+
+VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& options, IScriptEnvironment* env)
+    : path_(path) {
+    InitialiseFfms();
+    const std::string name = Quoted(path);
+    if (path == "-") Raise(env, "cannot read standard input ('-'): use Y4MSource(\"-\") for a stream");
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) Raise(env, "cannot open " + name + ": " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) Raise(env, "cannot open " + name + ": " + std::strerror(EISDIR));
+    const std::int64_t mtime = MtimeNs(info);
+
+    std::vector<std::string> places;
+    if (options.cache) {
+        places = options.index_paths;
+        if (places.empty()) {
+            std::error_code error;
+            std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+            if (error) absolute = path;
+            places = IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
+                                     std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+            // Beside a device, a pipe or /dev/stdin is no place for a file.
+            if (!S_ISREG(info.st_mode) || FollowLinks(path).descriptor >= 0) places.erase(places.begin());
+        }
+    }
+    IndexHandle index;
+    for (const std::string& place : places) {
+        index = ReadCachedIndex(place, path, mtime);
+        if (index) {
+            index_path_ = place;
+            break;
+        }
+    }
+    if (!index) {
+        ErrorText error;
+        FFMS_Indexer* indexer = FFMS_CreateIndexer(path.c_str(), error.Info());
+        if (!indexer) {
+            if (info.st_size == 0) Raise(env, name + " is empty");
+            std::string finding = WhatFfmpegFinds(path);
+            // FFMS2's own text only repeats the file's name.
+            if (finding.empty()) finding = error.Text();
+            Raise(env, "cannot open " + name + ": " + finding);
+        }
+        FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 0, 0);
+        FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_VIDEO, 1, 0);
+        // Indexing frees the indexer, whether it succeeds or not.
+        index.reset(FFMS_DoIndexing2(indexer, FFMS_IEH_ABORT, error.Info()));
+        if (!index) Raise(env, "cannot index " + name + ": " + error.Text());
+        index_built_ = true;
+        // A cache that cannot be written only costs the next open its indexing.
+        for (const std::string& place : places) {
+            if (WriteIndexAtomically(index.get(), place, env)) {
+                index_path_ = place;
+                break;
+            }
+        }
+    }
+
+    ErrorText error;
+    int track = options.track;
+    if (track < 0) {
+        track = FFMS_GetFirstIndexedTrackOfType(index.get(), FFMS_TYPE_VIDEO, error.Info());
+        if (track < 0) {
+            const std::string finding = WhatFfmpegFinds(path);
+            Raise(env, name + " has no video track" + (finding.empty() ? "" : ": " + finding));
+        }
+    } else if (track >= FFMS_GetNumTracks(index.get()) ||
+               FFMS_GetTrackType(FFMS_GetTrackFromIndex(index.get(), track)) != FFMS_TYPE_VIDEO) {
+        Raise(env, "track " + std::to_string(track) + " of " + name + " is not a video track");
+    }
+    if (FFMS_GetNumFrames(FFMS_GetTrackFromIndex(index.get(), track)) <= 0)
+        Raise(env, name + " has no frames in track " + std::to_string(track));
+    // Threads 0: as many decoding threads as the machine has cores.
+    source_.reset(
+        FFMS_CreateVideoSource(path.c_str(), track, index.get(), 0, FFMS_SEEK_NORMAL, error.Info()));
+    if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
+    index.reset();
+
+    const FFMS_Frame* first = FFMS_GetFrame(source_.get(), 0, error.Info());
+    if (!first) Raise(env, "cannot decode frame 0 of " + name + ": " + error.Text());
+    const int width = first->EncodedWidth;
+    const int height = first->EncodedHeight;
+    // The next decode may overwrite the frame: take what the description needs now.
+    const bool interlaced = first->InterlacedFrame != 0;
+    const bool first_top = first->TopFieldFirst != 0;
+    const int colour_range = first->ColorRange;
+    const int chroma_location = first->ChromaLocation;
+    const int encoded_format = first->EncodedPixelFormat;
+    const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
+    if (static_cast<long long>(width) * height > kMaxSamples)
+        Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
+    const bool rgb = options.pixel_type == VideoInfo::CS_BGR32;
+    if (!rgb && (width % 2 != 0 || height % 2 != 0))
+        Raise(env, name + " is " + size_text + "; " + PixelTypeName(options.pixel_type) +
+                       " needs an even width and height: " + EvenSizeAdvice(width, height) +
+                       " or use pixel_type=\"RGB32\"");
+    const int formats[2] = {FFMS_GetPixFmt(rgb ? "bgra" : "yuv420p"), -1};
+    if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
+        0)
+        Raise(env,
+              "cannot convert " + name + " to " + PixelTypeName(options.pixel_type) + ": " + error.Text());
+
+    const FFMS_VideoProperties* properties = FFMS_GetVideoProperties(source_.get());
+    vi_.width = width;
+    vi_.height = height;
+    vi_.pixel_type = options.pixel_type;
+    vi_.num_frames = properties->NumFrames;
+    if (properties->FPSNumerator > 0 && properties->FPSDenominator > 0) {
+        vi_.fps_numerator = static_cast<unsigned>(properties->FPSNumerator);
+        vi_.fps_denominator = static_cast<unsigned>(properties->FPSDenominator);
+    }
+    top_field_first_ = interlaced && first_top;
+    description_.interlacing = interlaced ? (first_top ? 't' : 'b') : 'p';
+    if (colour_range == FFMS_CR_MPEG) description_.range = ColourRange::kLimited;
+    if (colour_range == FFMS_CR_JPEG) description_.range = ColourRange::kFull;
+    if (!rgb &&
+        (encoded_format == FFMS_GetPixFmt("yuv420p") || encoded_format == FFMS_GetPixFmt("yuvj420p"))) {
+        if (chroma_location == FFMS_LOC_LEFT) description_.chroma_siting = "420mpeg2";
+        if (chroma_location == FFMS_LOC_CENTER) description_.chroma_siting = "420jpeg";
+        if (chroma_location == FFMS_LOC_TOPLEFT) description_.chroma_siting = "420paldv";
+    }
+    if (properties->SARNum > 0 && properties->SARDen > 0) {
+        description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
+        description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
+    }
+}
+
+PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
+    n = std::clamp(n, 0, vi_.num_frames - 1);
+    PVideoFrame frame = env->NewVideoFrame(vi_);
+    const std::lock_guard<std::mutex> lock(decoding_);
+    ErrorText error;
+    const FFMS_Frame* decoded = FFMS_GetFrame(source_.get(), n, error.Info());
+    if (!decoded)
+        Raise(env, "cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " + error.Text());
+    if (decoded->ScaledWidth != vi_.width || decoded->ScaledHeight != vi_.height)
+        Raise(env, "frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
+                       std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) +
+                       " instead of " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height));
+    CopyPlane(decoded->Data[0], decoded->Linesize[0], *frame, PLANAR_Y);
+    if (vi_.IsYV12()) {
+        CopyPlane(decoded->Data[1], decoded->Linesize[1], *frame, PLANAR_U);
+        CopyPlane(decoded->Data[2], decoded->Linesize[2], *frame, PLANAR_V);
+    }
+    return frame;
+}
+
+AVSValue CreateVideoSource(AVSValue args, void*, IScriptEnvironment* env) {
+    const std::string path = args[0].AsString("");
+    VideoSourceOptions options;
+    const std::string type_name = args[1].AsString("YV12");
+    options.pixel_type = PixelTypeFromName(type_name);
+    if (options.pixel_type != VideoInfo::CS_YV12 && options.pixel_type != VideoInfo::CS_I420 &&
+        options.pixel_type != VideoInfo::CS_BGR32)
+        Raise(env, "pixel_type '" + type_name + "' is not one of YV12, I420, RGB32");
+    if (args[2].Defined() && args[2].AsInt() < 0)
+        Raise(env, "track must be 0 or above, not " + std::to_string(args[2].AsInt()));
+    options.track = args[2].AsInt(-1);
+    options.cache = args[3].AsBool(true);
+    return AVSValue(PClip(new VideoSource(path, options, env)));
+}

@@ -1,0 +1,77 @@
+// VideoSource: any file FFmpeg can read, through FFMS2, with frame-accurate
+// random access. Frames come out as YV12 (or I420) or as RGB32, converted by
+// FFMS2; 4:2:0 samples keep their range (a full-range JPEG source stays full
+// range). YV12 of an odd width or height is refused rather than cropped, so
+// no row or column is lost without the user asking for it.
+//
+// The index FFMS2 builds is cached: "<path>.ffindex" beside the file when
+// it is a regular file and that directory is writable, else under
+// $XDG_CACHE_HOME/huemimic (or ~/.cache/huemimic) in a file named for the
+// path, size and modification time. An index that does not belong to the file (FFMS2's own check), is
+// older than the file, or does not read, is built again. Writes go to a
+// temporary file that is renamed into place, so a reader never sees half.
+// "-" is refused: a stream has no index, and Y4MSource reads one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/core/clip_description.h"
+#include "plugin/host_interface.h"
+
+struct FFMS_VideoSource;
+struct FFMSVideoSourceDeleter {
+    void operator()(FFMS_VideoSource* source) const;
+};
+
+// The places an index of a file may be cached, most preferred first; the
+// second is left out when neither $XDG_CACHE_HOME nor $HOME is set.
+std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::uint64_t size,
+                                         std::int64_t mtime_ns, const char* xdg_cache_home, const char* home);
+
+struct VideoSourceOptions {
+    int pixel_type = VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32
+    int track = -1;                       // -1: the first video track
+    bool cache = true;
+    // Where the index is cached; empty: IndexCachePaths for the file and
+    // the environment's variables.
+    std::vector<std::string> index_paths;
+};
+
+// Its description comes from the first frame as FFmpeg decodes it:
+// interlacing, colour range, pixel aspect and, for a source already 4:2:0
+// (whose chroma FFMS2 does not resample), chroma siting.
+class VideoSource final : public IClip, public DescribedClip {
+public:
+    VideoSource(const std::string& path, const VideoSourceOptions& options, IScriptEnvironment* env);
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    bool GetParity(int) override { return top_field_first_; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const VideoDescription& Description() const override { return description_; }
+
+    // True when this open indexed the file; false when a cached index served.
+    bool IndexWasBuilt() const { return index_built_; }
+    // The cache file read or written; empty when none could be used.
+    const std::string& IndexPath() const { return index_path_; }
+
+private:
+    std::string path_;
+    // FFMS2 decodes one frame at a time per source, into a buffer of its
+    // own that the next decode overwrites: requests take turns.
+    std::mutex decoding_;
+    std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
+    VideoInfo vi_;
+    VideoDescription description_;
+    bool top_field_first_ = false;
+    bool index_built_ = false;
+    std::string index_path_;
+};
+
+// VideoSource(path, pixel_type="YV12", track=-1, cache=true).
+AVSValue CreateVideoSource(AVSValue args, void* user_data, IScriptEnvironment* env);

@@ -1,0 +1,72 @@
+// Y4MSource: YUV4MPEG2 (8-bit 4:2:0) read natively. A regular file is
+// indexed at open by one pass over its FRAME headers, seeking over the
+// samples, and then read in any order. Standard input ("-"), or any file that
+// is not a regular file, is a stream: its frames are read in order and each
+// is handed out once (see Y4MFrameStream), and the clip's length must be given. Interlaced streams (It, Ib, Im) are served as woven frames;
+// GetParity is true for top field first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/clip_description.h"
+#include "host/sources/raw_source.h"
+#include "host/sources/y4m_header.h"
+#include "host/sources/y4m_stream.h"
+#include "plugin/host_interface.h"
+
+class Y4MSource final : public IClip, public DescribedClip {
+public:
+    // frames is the clip's length: 0 takes every frame of a regular file;
+    // a regular file with fewer frames, or a stream that ends sooner, is an error.
+    // `reading` says how a stream is read; a regular file is read by whichever
+    // thread asks, at any time.
+    Y4MSource(const std::string& path, int frames, IScriptEnvironment* env, StreamReading reading = {});
+    // Reads a stream from an open descriptor, which stays open; `name` is
+    // used in messages. frames must be above 0.
+    Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env, StreamReading reading = {});
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    bool GetParity(int) override { return header_.interlacing == 't'; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const VideoDescription& Description() const override { return description_; }
+
+    const Y4MStreamHeader& Header() const { return header_; }
+    bool IsStream() const { return stream_; }
+
+private:
+    // Frames whose FRAME headers have one length lie at a fixed stride.
+    struct Run {
+        int first_frame;
+        std::uint64_t first_offset;  // of the first frame's samples
+        std::uint64_t stride;
+    };
+
+    [[noreturn]] void Fail(IScriptEnvironment* env, const std::string& text) const;
+    void SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env);
+    void IndexFile(std::uint64_t size, int frames, IScriptEnvironment* env);
+    std::uint64_t OffsetOf(int n) const;
+    PVideoFrame ReadFileFrame(int n, IScriptEnvironment* env);
+
+    void OpenStream(int frames, StreamReading reading, IScriptEnvironment* env);
+
+    std::string name_;
+    FileDescriptor file_;
+    Y4MStreamHeader header_;
+    VideoInfo vi_;
+    VideoDescription description_;
+    std::size_t frame_bytes_ = 0;
+    bool stream_ = false;
+
+    std::vector<Run> runs_;
+
+    std::unique_ptr<Y4MFrameStream> stream_frames_;
+};
+
+// Y4MSource(path, frames=0). user_data, when set, points at the
+// StreamReading for streams, which must outlive the call.
+AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env);
