@@ -1,6 +1,7 @@
-#include <cstdint>
+#include <string>
 
 #include "histogram/chroma_pair_accumulator.h"
+#include "histogram/frame_sampling.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/polar_histogram_file.h"
 #include "plugin/frame_planes.h"
@@ -14,19 +15,16 @@ AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env
 
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12()) env->ThrowError("WritePolarHistogram requires YV12.");
-    // A step below 1 would never leave frame 0 behind.
-    if (every < 1) env->ThrowError("WritePolarHistogram: every must be 1 or more.");
-    // Nothing counted would normalise to a histogram that no reader accepts.
-    if (vi.num_frames <= 0) env->ThrowError("WritePolarHistogram: the clip has no frames to measure.");
+    const std::string refusal = SamplingRefusal("WritePolarHistogram", every, vi.num_frames);
+    if (!refusal.empty()) env->ThrowError(refusal.c_str());
 
     PlaneAccumulator luma;
     ChromaPairAccumulator chroma;
-    // 64 bits, so that a large step cannot wrap past the last frame.
-    for (std::int64_t n = 0; n < vi.num_frames; n += every) {
-        const PVideoFrame frame = clip->GetFrame(static_cast<int>(n), env);
+    ForEachSampledFrame(vi.num_frames, every, [&](int n) {
+        const PVideoFrame frame = clip->GetFrame(n, env);
         luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
         chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
-    }
+    });
 
     WritePolarHistogramFile(output.Stream(), PolarHistogram(luma.Result(), chroma.Result()));
     output.Commit();

@@ -1,14 +1,7 @@
 #include "plugin/filters/yv12_apply_polar_curves.h"
-#include "matching/polar_matching.h"
 #include "plugin/function_table.h"
-#include "plugin/read_histogram_argument.h"
 #include "plugin/input_file.h"
-
-namespace {
-
-constexpr const char* kFunction = "PolarHuemimic";
-
-}  // namespace
+#include "plugin/matching_steps.h"
 
 AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
@@ -17,8 +10,5 @@ AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    // The first file is read completely before the second is read.
-    const PolarHistogram source = ReadPolarHistogramArgument(source_file, kFunction, env);
-    const PolarHistogram target = ReadPolarHistogramArgument(target_file, kFunction, env);
-    return new YV12ApplyPolarCurves(clip, MatchPolarCurves(source, target), flags, env);
+    return new YV12ApplyPolarCurves(clip, ReadPolarHuemimicCurves(source_file, target_file, env), flags, env);
 }

@@ -1,8 +1,11 @@
-// The script functions of the plug-in, registered in this order.
+// The script functions of the plug-in in our own frame server, registered in
+// this order.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
+#include "plugin/function_signatures.h"
 #include "plugin/host_interface.h"
 
 struct FunctionEntry {
@@ -20,15 +23,14 @@ AVSValue CreatePolarHuemimic(AVSValue args, void* user_data, IScriptEnvironment*
 AVSValue CreateApplyAMP(AVSValue args, void* user_data, IScriptEnvironment* env);
 AVSValue CreateSaturationGamma(AVSValue args, void* user_data, IScriptEnvironment* env);
 
-inline constexpr std::array<FunctionEntry, 8> kFunctionTable{{
-    {"WriteHistogram", "cs[every]i", CreateWriteHistogram},
-    {"WritePolarHistogram", "cs[every]i", CreateWritePolarHistogram},
-    {"CopyPolarHistogram", "ss", CreateCopyPolarHistogram},
-    {"WriteHuemimicCurve", "sss", CreateWriteHuemimicCurve},
-    {"Huemimic", "css[affectfirst]b[affectsecond]b[affectthird]b", CreateHuemimic},
-    {"PolarHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b", CreatePolarHuemimic},
-    {"ApplyAMP", "cs", CreateApplyAMP},
-    {"SaturationGamma", "cf[fixed]f", CreateSaturationGamma},
-}};
-
-inline constexpr const char* kPluginName = "Huemimic plugin";
+inline constexpr std::array<FunctionEntry, kFunctionSignatures.size()> kFunctionTable = [] {
+    // In the order of kFunctionSignatures.
+    constexpr ApplyFunc creators[] = {CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram,
+                                      CreateWriteHuemimicCurve, CreateHuemimic, CreatePolarHuemimic,
+                                      CreateApplyAMP, CreateSaturationGamma};
+    static_assert(std::size(creators) == kFunctionSignatures.size());
+    std::array<FunctionEntry, kFunctionSignatures.size()> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {kFunctionSignatures[i].name, kFunctionSignatures[i].signature, creators[i]};
+    return table;
+}();

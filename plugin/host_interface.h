@@ -15,9 +15,10 @@
 #include <variant>
 #include <vector>
 
+#include "plugin/creator_host.h"
+
 class IScriptEnvironment;
 class IClip;
-class RunFiles;
 class VideoFrame;
 
 // Plane identifiers. Interleaved layouts have one plane, reached with 0 (or
@@ -242,19 +243,14 @@ private:
 
 using ApplyFunc = AVSValue (*)(AVSValue args, void* user_data, IScriptEnvironment* env);
 
-class IScriptEnvironment {
+// The host's error and its record of the run's files come from CreatorHost.
+class IScriptEnvironment : public CreatorHost {
 public:
-    virtual ~IScriptEnvironment() = default;
 
     // Registers a script function; the signature is in the host's notation
     // ("c", "s", "i", "f", "b", "[name]t" for optional named arguments).
     virtual void AddFunction(const char* name, const char* params, ApplyFunc apply,
                              void* user_data) = 0;
-    // Raises the host's error with a fixed message; never returns.
-    [[noreturn]] void ThrowError(const char* message) {
-        RaiseError(message);
-        std::abort();  // RaiseError always throws
-    }
     // Gives *frame memory of its own, copying it only when it is shared.
     virtual bool MakeWritable(PVideoFrame* frame) = 0;
     // A new frame of the described layout, with pitch gaps between rows.
@@ -262,14 +258,6 @@ public:
     virtual bool FunctionExists(const char* name) = 0;
     virtual AVSValue Invoke(const char* name, const AVSValue& args,
                             const char* const* arg_names = nullptr) = 0;
-    // The host's record of the files its run reads and writes, which every
-    // file a function opens goes through (io/run_files.h); null when the
-    // host keeps none.
-    virtual RunFiles* Files() { return nullptr; }
-
-protected:
-    // Throws the host's error; the host implements it.
-    virtual void RaiseError(const char* message) = 0;
 };
 
 // Forwards every operation to the child clip; filters override GetFrame.

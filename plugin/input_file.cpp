@@ -7,11 +7,11 @@
 #include <locale>
 
 #include "io/run_files.h"
-#include "plugin/host_interface.h"
+#include "plugin/creator_host.h"
 
 namespace {
 
-std::string Noted(std::string path, const char* reader, IScriptEnvironment* env) {
+std::string Noted(std::string path, const char* reader, CreatorHost* env) {
     if (RunFiles* files = env->Files()) {
         const std::string refusal = files->NoteInput(path, reader);
         if (!refusal.empty()) env->ThrowError((std::string(reader) + ": " + refusal).c_str());
@@ -36,10 +36,10 @@ InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
     stream_.imbue(std::locale::classic());
 }
 
-InputFile::InputFile(std::string path, const char* reader, IScriptEnvironment* env, bool binary)
+InputFile::InputFile(std::string path, const char* reader, CreatorHost* env, bool binary)
     : InputFile(Noted(std::move(path), reader, env), binary) {}
 
-void RaiseReadError(IScriptEnvironment* env, const std::string& function, const std::string& what,
+void RaiseReadError(CreatorHost* env, const std::string& function, const std::string& what,
                     const std::string& path, const std::string& description) {
     const std::string message = function + ": cannot read " + what + " '" + path + "': " + description;
     env->ThrowError(message.c_str());

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-class IScriptEnvironment;
+class CreatorHost;
 
 class InputFile {
 public:
@@ -14,7 +14,7 @@ public:
     // As above, for a function's input: tells the host that `reader` reads
     // the file, and raises the host's refusal ("<reader>: the input 'x' is
     // also the command's output") when the run may not read it.
-    InputFile(std::string path, const char* reader, IScriptEnvironment* env, bool binary = false);
+    InputFile(std::string path, const char* reader, CreatorHost* env, bool binary = false);
 
     bool IsOpen() const { return failure_.empty(); }
     // The system's reason when the file could not be opened.
@@ -29,6 +29,6 @@ private:
 };
 
 // "<function>: cannot read <what> '<path>': <description>" through the host.
-[[noreturn]] void RaiseReadError(IScriptEnvironment* env, const std::string& function,
+[[noreturn]] void RaiseReadError(CreatorHost* env, const std::string& function,
                                  const std::string& what, const std::string& path,
                                  const std::string& description);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <locale>
 
-#include "plugin/host_interface.h"
+#include "plugin/creator_host.h"
 
-OutputFile::OutputFile(std::string path, std::string function, IScriptEnvironment* env,
+OutputFile::OutputFile(std::string path, std::string function, CreatorHost* env,
                        bool rewrites_its_input)
     : path_(std::move(path)), function_(std::move(function)), env_(env) {
     text_.imbue(std::locale::classic());

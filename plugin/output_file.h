@@ -10,7 +10,7 @@
 
 #include "io/output_target.h"
 
-class IScriptEnvironment;
+class CreatorHost;
 
 class OutputFile {
 public:
@@ -19,7 +19,7 @@ public:
     // refusal ("<function>: the output '<path>' is the script itself").
     // `rewrites_its_input`: the function reads all of its input before
     // Commit, so that input may be this file.
-    OutputFile(std::string path, std::string function, IScriptEnvironment* env,
+    OutputFile(std::string path, std::string function, CreatorHost* env,
                bool rewrites_its_input = false);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -39,7 +39,7 @@ private:
 
     std::string path_;
     std::string function_;
-    IScriptEnvironment* env_;
+    CreatorHost* env_;
     OutputTarget target_;
     bool committed_ = false;
     std::ostringstream text_;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kWhat = "histogram file";
 
-std::string ReadText(InputFile& file, const char* function, IScriptEnvironment* env) {
+std::string ReadText(InputFile& file, const char* function, CreatorHost* env) {
     if (!file.IsOpen()) RaiseReadError(env, function, kWhat, file.Path(), file.Failure());
     try {
         return ReadHistogramFileText(file.Stream());
@@ -43,7 +43,7 @@ std::optional<std::string> OtherKind(const std::string& text, HistogramFileKind 
 }
 
 HistogramFile ReadArgument(InputFile& file, std::optional<HistogramFileKind> wanted, const char* function,
-                           IScriptEnvironment* env) {
+                           CreatorHost* env) {
     const std::string text = ReadText(file, function, env);
     std::string reason;
     try {
@@ -58,15 +58,15 @@ HistogramFile ReadArgument(InputFile& file, std::optional<HistogramFileKind> wan
 }  // namespace
 
 ChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels, const char* function,
-                                              IScriptEnvironment* env) {
+                                              CreatorHost* env) {
     return ReadArgument(file, labels, function, env).Channels();
 }
 
-PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, IScriptEnvironment* env) {
+PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env) {
     HistogramFile read = ReadArgument(file, HistogramFileKind::kPolar, function, env);
     return std::get<PolarHistogram>(std::move(read.histogram));
 }
 
-HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, IScriptEnvironment* env) {
+HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, CreatorHost* env) {
     return ReadArgument(file, std::nullopt, function, env);
 }

@@ -15,9 +15,9 @@
 // such: "it is a polar histogram file; Huemimic takes channel histogram files
 // (PolarHuemimic takes polar ones)".
 ChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels, const char* function,
-                                              IScriptEnvironment* env);
-PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, IScriptEnvironment* env);
+                                              CreatorHost* env);
+PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env);
 
 // For the functions that take every kind: the file read as the kind its
 // content shows (DetectHistogramFileKind).
-HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, IScriptEnvironment* env);
+HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, CreatorHost* env);

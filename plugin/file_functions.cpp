@@ -1,0 +1,39 @@
+#include "plugin/file_functions.h"
+
+#include "histogram/polar_histogram_file.h"
+#include "matching/curve_file.h"
+#include "matching/match_curve.h"
+#include "plugin/input_file.h"
+#include "plugin/output_file.h"
+#include "plugin/read_histogram_argument.h"
+
+void CopyPolarHistogramFile(const std::string& input_path, const std::string& output_path, CreatorHost* env) {
+    static constexpr const char* kFunction = "CopyPolarHistogram";
+    InputFile input(input_path, kFunction, env);
+    // The output is written only on Commit, after the whole input has been
+    // read, so the input may also be the output.
+    OutputFile output(output_path, kFunction, env, /*rewrites_its_input=*/true);
+
+    const PolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
+
+    WritePolarHistogramFile(output.Stream(), histogram);
+    output.Commit();
+}
+
+void WriteHuemimicCurveFile(const std::string& curve_path, const std::string& source_path,
+                            const std::string& target_path, CreatorHost* env) {
+    static constexpr const char* kFunction = "WriteHuemimicCurve";
+    // The inputs are known to the host before the output opens, which
+    // refuses to replace one of them with curves.
+    InputFile source_file(source_path, kFunction, env);
+    InputFile target_file(target_path, kFunction, env);
+    OutputFile curve_file(curve_path, kFunction, env);
+
+    // The curves are always those of YV12 histograms: files labelled R, G, B are refused.
+    const ChannelHistogram source =
+        ReadChannelHistogramArgument(source_file, HistogramFileKind::kYUVChannel, kFunction, env);
+    const ChannelHistogram target =
+        ReadChannelHistogramArgument(target_file, HistogramFileKind::kYUVChannel, kFunction, env);
+    WriteCurveFile(curve_file.Stream(), MatchChannelCurves(source, target));
+    curve_file.Commit();
+}
