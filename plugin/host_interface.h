@@ -17,6 +17,13 @@
 
 #include "plugin/creator_host.h"
 
+// Our frame server's interface lives in a namespace of its own: the real
+// AviSynth+ interface, which the same library carries for AviSynth+, has
+// classes of the same names, and two definitions of one mangled name (a
+// vtable, an inline member) would be merged into one. The files of our host
+// and of the plug-in's own adapter name them unqualified.
+namespace avs25 {
+
 class IScriptEnvironment;
 class IClip;
 class VideoFrame;
@@ -278,6 +285,10 @@ protected:
     PClip child;
     VideoInfo vi;
 };
+
+}  // namespace avs25
+
+using namespace avs25;  // NOLINT: see above
 
 // The one entry point of a plug-in library.
 extern "C" __attribute__((visibility("default"))) const char* AvisynthPluginInit2(IScriptEnvironment* env);

@@ -7,7 +7,10 @@
 
 #include <string>
 
+namespace avs25 {
 class IScriptEnvironment;
+}  // namespace avs25
+using avs25::IScriptEnvironment;
 class ScriptEnvironment;
 
 // The functions behind the script functions, for the command line. Errors
