@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The plug-in library must export its entry point and nothing else.
+# The plug-in library must export the entry points of the frame servers it
+# serves and nothing else: AvisynthPluginInit2 (our own), AvisynthPluginInit3
+# (AviSynth+).
 set -euo pipefail
+expected=$(printf '%s\n' AvisynthPluginInit2 AvisynthPluginInit3 | sort)
 symbols=$(nm -D --defined-only "$1" | awk '{print $NF}' | sort)
-if [ "$symbols" != "AvisynthPluginInit2" ]; then
-  echo "expected only AvisynthPluginInit2 to be exported, found:" >&2
+if [ "$symbols" != "$expected" ]; then
+  echo "expected exactly these to be exported:" >&2
+  echo "$expected" >&2
+  echo "found:" >&2
   echo "$symbols" >&2
   exit 1
 fi
