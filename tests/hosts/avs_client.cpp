@@ -4,7 +4,9 @@
 //   avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... (SCRIPT | --eval TEXT) OUTPUT
 //
 // --clip sets the script variable NAME to a clip read from a 4:2:0 Y4M file
-// (as YV12), since AviSynth+'s core has no file source. OUTPUT is a file or
+// (as YV12), since AviSynth+'s core has no file source; scripts may also call
+// Y4MSource(path) and RawSource(path, width, height, pixel_type="RGB32") (top
+// row first BGRA), as in our frame server. OUTPUT is a file or
 // "-" for standard output. YV12/I420 is written as Y4M with the header our own
 // frame server writes; RGB32 as raw BGRA rows, top row first (AviSynth+ keeps
 // them bottom-up). A file is written beside OUTPUT and renamed into place only
@@ -39,58 +41,33 @@ std::string ReadWholeFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A 4:2:0 8-bit Y4M file as a YV12 clip; the file is read whole when the clip
-// is made, so GetFrame only copies.
-class Y4MClip final : public IClip {
+// A clip read whole from a file when it is made, so GetFrame only copies:
+// a 4:2:0 8-bit Y4M file as YV12, or raw BGRA frames (rows top first, as our
+// frame server reads and writes them) as RGB32.
+class FileClip final : public IClip {
 public:
-    explicit Y4MClip(const std::string& path) : bytes_(ReadWholeFile(path)) {
-        const auto fail = [&](const std::string& what) { return Failure("Y4MClip: '" + path + "' " + what); };
-        const std::size_t header_end = bytes_.find('\n');
-        if (bytes_.compare(0, 10, "YUV4MPEG2 ") != 0 || header_end == std::string::npos)
-            throw fail("is not a YUV4MPEG2 file");
-        vi_ = {};
-        vi_.pixel_type = VideoInfo::CS_YV12;
-        vi_.fps_numerator = 25;
-        vi_.fps_denominator = 1;
-        std::istringstream fields(bytes_.substr(10, header_end - 10));
-        std::string field;
-        while (fields >> field) {
-            const std::string value = field.substr(1);
-            if (field[0] == 'W' || field[0] == 'H') {
-                int& size = field[0] == 'W' ? vi_.width : vi_.height;
-                if (std::sscanf(value.c_str(), "%d", &size) != 1)
-                    throw fail("has a bad size '" + field + "'");
-            } else if (field[0] == 'F') {
-                if (std::sscanf(value.c_str(), "%u:%u", &vi_.fps_numerator, &vi_.fps_denominator) != 2 ||
-                    vi_.fps_denominator == 0)
-                    throw fail("has a bad frame rate '" + value + "'");
-            } else if (field[0] == 'C' && value != "420" && value != "420jpeg" && value != "420mpeg2" &&
-                       value != "420paldv") {
-                throw fail("has colour space '" + value + "'; only 8-bit 4:2:0 is read");
-            }
-        }
-        if (vi_.width <= 0 || vi_.height <= 0 || vi_.width % 2 != 0 || vi_.height % 2 != 0)
-            throw fail("has size " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height) +
-                       "; YV12 needs even, positive sizes");
-
-        const std::size_t frame_bytes = static_cast<std::size_t>(vi_.width) * vi_.height * 3 / 2;
-        for (std::size_t at = header_end + 1; at < bytes_.size();) {
-            const std::size_t line_end = bytes_.find('\n', at);
-            if (bytes_.compare(at, 5, "FRAME") != 0 || line_end == std::string::npos)
-                throw fail("has no FRAME line at byte " + std::to_string(at));
-            at = line_end + 1;
-            if (bytes_.size() - at < frame_bytes)
-                throw fail("ends inside frame " + std::to_string(frames_.size()));
-            frames_.push_back(at);
-            at += frame_bytes;
-        }
-        vi_.num_frames = static_cast<int>(frames_.size());
+    static FileClip* Y4M(const std::string& path) {
+        auto clip = std::unique_ptr<FileClip>(new FileClip(path));
+        clip->ParseY4M();
+        return clip.release();
+    }
+    static FileClip* BGRA(const std::string& path, int width, int height) {
+        auto clip = std::unique_ptr<FileClip>(new FileClip(path));
+        clip->ParseBGRA(width, height);
+        return clip.release();
     }
 
     PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override {
         n = std::max(0, std::min(n, vi_.num_frames - 1));
         PVideoFrame frame = env->NewVideoFrame(vi_);
         const char* from = bytes_.data() + frames_[static_cast<std::size_t>(n)];
+        if (vi_.IsRGB32()) {
+            // AviSynth+ keeps the bottom row first.
+            const int row = frame->GetRowSize(), rows = frame->GetHeight();
+            for (int y = rows - 1; y >= 0; --y, from += row)
+                std::memcpy(frame->GetWritePtr() + static_cast<std::ptrdiff_t>(y) * frame->GetPitch(), from, row);
+            return frame;
+        }
         for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
             const int row = frame->GetRowSize(plane), rows = frame->GetHeight(plane);
             BYTE* to = frame->GetWritePtr(plane);
@@ -105,10 +82,96 @@ public:
     const VideoInfo& __stdcall GetVideoInfo() override { return vi_; }
 
 private:
+    explicit FileClip(const std::string& path) : path_(path), bytes_(ReadWholeFile(path)) {
+        vi_ = {};
+        vi_.fps_numerator = 25;
+        vi_.fps_denominator = 1;
+    }
+
+    Failure Fail(const std::string& what) const { return Failure(name_ + ": '" + path_ + "' " + what); }
+
+    void ParseY4M() {
+        name_ = "Y4MClip";
+        vi_.pixel_type = VideoInfo::CS_YV12;
+        const std::size_t header_end = bytes_.find('\n');
+        if (bytes_.compare(0, 10, "YUV4MPEG2 ") != 0 || header_end == std::string::npos)
+            throw Fail("is not a YUV4MPEG2 file");
+        std::istringstream fields(bytes_.substr(10, header_end - 10));
+        std::string field;
+        while (fields >> field) {
+            const std::string value = field.substr(1);
+            if (field[0] == 'W' || field[0] == 'H') {
+                int& size = field[0] == 'W' ? vi_.width : vi_.height;
+                if (std::sscanf(value.c_str(), "%d", &size) != 1) throw Fail("has a bad size '" + field + "'");
+            } else if (field[0] == 'F') {
+                if (std::sscanf(value.c_str(), "%u:%u", &vi_.fps_numerator, &vi_.fps_denominator) != 2 ||
+                    vi_.fps_denominator == 0)
+                    throw Fail("has a bad frame rate '" + value + "'");
+            } else if (field[0] == 'C' && value != "420" && value != "420jpeg" && value != "420mpeg2" &&
+                       value != "420paldv") {
+                throw Fail("has colour space '" + value + "'; only 8-bit 4:2:0 is read");
+            }
+        }
+        if (vi_.width <= 0 || vi_.height <= 0 || vi_.width % 2 != 0 || vi_.height % 2 != 0)
+            throw Fail("has size " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height) +
+                       "; YV12 needs even, positive sizes");
+
+        const std::size_t frame_bytes = static_cast<std::size_t>(vi_.width) * vi_.height * 3 / 2;
+        for (std::size_t at = header_end + 1; at < bytes_.size();) {
+            const std::size_t line_end = bytes_.find('\n', at);
+            if (bytes_.compare(at, 5, "FRAME") != 0 || line_end == std::string::npos)
+                throw Fail("has no FRAME line at byte " + std::to_string(at));
+            at = line_end + 1;
+            if (bytes_.size() - at < frame_bytes) throw Fail("ends inside frame " + std::to_string(frames_.size()));
+            frames_.push_back(at);
+            at += frame_bytes;
+        }
+        vi_.num_frames = static_cast<int>(frames_.size());
+    }
+
+    void ParseBGRA(int width, int height) {
+        name_ = "RawSource";
+        vi_.pixel_type = VideoInfo::CS_BGR32;
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+            throw Fail("cannot have size " + std::to_string(width) + "x" + std::to_string(height));
+        vi_.width = width;
+        vi_.height = height;
+        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 4;
+        if (bytes_.empty() || bytes_.size() % frame_bytes != 0)
+            throw Fail("holds " + std::to_string(bytes_.size()) + " bytes, not whole frames of " +
+                       std::to_string(frame_bytes));
+        for (std::size_t at = 0; at < bytes_.size(); at += frame_bytes) frames_.push_back(at);
+        vi_.num_frames = static_cast<int>(frames_.size());
+    }
+
+    std::string name_;
+    std::string path_;
     std::string bytes_;
     std::vector<std::size_t> frames_;  // where each frame's samples start
     VideoInfo vi_;
 };
+
+// Y4MSource(path) and RawSource(path, width, height, pixel_type="RGB32"), so
+// that a script that reads files runs in AviSynth+ as in our frame server.
+AVSValue __cdecl CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
+    try {
+        return FileClip::Y4M(args[0].AsString());
+    } catch (const Failure& error) {
+        env->ThrowError("%s", error.what());
+    }
+    return AVSValue();  // not reached: ThrowError throws
+}
+
+AVSValue __cdecl CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
+    const std::string pixel_type = args[3].AsString("RGB32");
+    if (pixel_type != "RGB32") env->ThrowError("RawSource: this client reads RGB32 only, not '%s'", pixel_type.c_str());
+    try {
+        return FileClip::BGRA(args[0].AsString(), args[1].AsInt(), args[2].AsInt());
+    } catch (const Failure& error) {
+        env->ThrowError("%s", error.what());
+    }
+    return AVSValue();  // not reached: ThrowError throws
+}
 
 struct Options {
     std::vector<std::string> plugins;
@@ -185,9 +248,11 @@ void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
 }
 
 void Run(const Options& options, IScriptEnvironment* env) {
+    env->AddFunction("Y4MSource", "s", CreateY4MSource, nullptr);
+    env->AddFunction("RawSource", "sii[pixel_type]s", CreateRawSource, nullptr);
     for (const std::string& plugin : options.plugins) env->Invoke("LoadPlugin", AVSValue(plugin.c_str()));
     for (const auto& [name, path] : options.clips)
-        env->SetVar(env->SaveString(name.c_str()), AVSValue(PClip(new Y4MClip(path))));
+        env->SetVar(env->SaveString(name.c_str()), AVSValue(PClip(FileClip::Y4M(path))));
     const AVSValue result = options.has_eval ? env->Invoke("Eval", AVSValue(options.eval.c_str()))
                                              : env->Invoke("Import", AVSValue(options.script.c_str()));
     if (!result.IsClip()) throw Failure("the script does not return a clip");
