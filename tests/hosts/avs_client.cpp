@@ -5,8 +5,8 @@
 //
 // --clip sets the script variable NAME to a clip read from a 4:2:0 Y4M file
 // (as YV12), since AviSynth+'s core has no file source; scripts may also call
-// Y4MSource(path) and RawSource(path, width, height, pixel_type="RGB32") (top
-// row first BGRA), as in our frame server. OUTPUT is a file or
+// Y4MSource(path) and RawSource(path, width, height, pixel_type="I420") (or
+// "RGB32", top row first BGRA), as in our frame server. OUTPUT is a file or
 // "-" for standard output. YV12/I420 is written as Y4M with the header our own
 // frame server writes; RGB32 as raw BGRA rows, top row first (AviSynth+ keeps
 // them bottom-up). A file is written beside OUTPUT and renamed into place only
@@ -42,8 +42,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 // A clip read whole from a file when it is made, so GetFrame only copies:
-// a 4:2:0 8-bit Y4M file as YV12, or raw BGRA frames (rows top first, as our
-// frame server reads and writes them) as RGB32.
+// a 4:2:0 8-bit Y4M file as YV12, raw I420 frames, or raw BGRA frames (rows
+// top first, as our frame server reads and writes them) as RGB32.
 class FileClip final : public IClip {
 public:
     static FileClip* Y4M(const std::string& path) {
@@ -51,9 +51,10 @@ public:
         clip->ParseY4M();
         return clip.release();
     }
-    static FileClip* BGRA(const std::string& path, int width, int height) {
+    // RGB32 (BGRA rows, top first) or I420 (planes Y, U, V).
+    static FileClip* Raw(const std::string& path, int width, int height, int pixel_type) {
         auto clip = std::unique_ptr<FileClip>(new FileClip(path));
-        clip->ParseBGRA(width, height);
+        clip->ParseRaw(width, height, pixel_type);
         return clip.release();
     }
 
@@ -129,14 +130,15 @@ private:
         vi_.num_frames = static_cast<int>(frames_.size());
     }
 
-    void ParseBGRA(int width, int height) {
+    void ParseRaw(int width, int height, int pixel_type) {
         name_ = "RawSource";
-        vi_.pixel_type = VideoInfo::CS_BGR32;
-        if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        vi_.pixel_type = pixel_type;
+        const bool rgb = pixel_type == VideoInfo::CS_BGR32;
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || (!rgb && (width % 2 || height % 2)))
             throw Fail("cannot have size " + std::to_string(width) + "x" + std::to_string(height));
         vi_.width = width;
         vi_.height = height;
-        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 4;
+        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * (rgb ? 4 : 3) / (rgb ? 1 : 2);
         if (bytes_.empty() || bytes_.size() % frame_bytes != 0)
             throw Fail("holds " + std::to_string(bytes_.size()) + " bytes, not whole frames of " +
                        std::to_string(frame_bytes));
@@ -151,7 +153,7 @@ private:
     VideoInfo vi_;
 };
 
-// Y4MSource(path) and RawSource(path, width, height, pixel_type="RGB32"), so
+// Y4MSource(path) and RawSource(path, width, height, pixel_type="I420"), so
 // that a script that reads files runs in AviSynth+ as in our frame server.
 AVSValue __cdecl CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) {
     try {
@@ -163,10 +165,12 @@ AVSValue __cdecl CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) 
 }
 
 AVSValue __cdecl CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
-    const std::string pixel_type = args[3].AsString("RGB32");
-    if (pixel_type != "RGB32") env->ThrowError("RawSource: this client reads RGB32 only, not '%s'", pixel_type.c_str());
+    const std::string pixel_type = args[3].AsString("I420");
+    if (pixel_type != "RGB32" && pixel_type != "I420")
+        env->ThrowError("RawSource: this client reads I420 and RGB32 only, not '%s'", pixel_type.c_str());
     try {
-        return FileClip::BGRA(args[0].AsString(), args[1].AsInt(), args[2].AsInt());
+        return FileClip::Raw(args[0].AsString(), args[1].AsInt(), args[2].AsInt(),
+                             pixel_type == "RGB32" ? VideoInfo::CS_BGR32 : VideoInfo::CS_I420);
     } catch (const Failure& error) {
         env->ThrowError("%s", error.what());
     }

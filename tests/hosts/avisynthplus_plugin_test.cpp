@@ -1,0 +1,197 @@
+// The plug-in in the real AviSynth+: every function runs the same job there
+// (through avs_client) as in our own frame server, and the files and frames
+// of both must be the same bytes.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/host_runners.h"
+
+namespace {
+
+// Rows shorter than AviSynth+'s pitch, so that a filter that ignores the
+// pitch shows.
+constexpr int kWidth = 38, kHeight = 22;
+
+std::string Plugin() { return "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " "; }
+
+// Raw BGRA frames, top row first, of distinct bytes (alpha too).
+std::string MakeBGRA(int frames, int shift) {
+    std::string bytes;
+    for (int n = 0; n < frames; ++n)
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth * 4; ++x) bytes += static_cast<char>((x * 5 + y * 11 + n * 17 + shift) & 0xff);
+    return bytes;
+}
+
+// The clips of a job, the same in both hosts' folders: a YV12 clip and a
+// reference of another look, the clip's frames as raw I420, RGB32 clips as
+// raw BGRA, and a curve map file.
+void WriteInputs(const ScratchDirectory& dir) {
+    WriteFile(dir.Path("in.y4m"), MakeY4M(kWidth, kHeight, 4, "25:1"));
+    WriteFile(dir.Path("long.y4m"), MakeY4M(kWidth, kHeight, 48, "25:1"));
+    std::string reference = MakeY4M(kWidth, kHeight, 3, "25:1");
+    const std::size_t samples = reference.find("FRAME\n");
+    // Faded and lifted: a distribution unlike the clip's, so every curve moves.
+    for (std::size_t i = samples; i < reference.size(); ++i)
+        if (reference.compare(i, 6, "FRAME\n") == 0)
+            i += 5;
+        else
+            reference[i] = static_cast<char>(40 + static_cast<unsigned char>(reference[i]) / 2);
+    WriteFile(dir.Path("ref.y4m"), reference);
+    std::string raw;
+    for (int n = 0; n < 4; ++n) raw += MakeY4MFrame(kWidth, kHeight, n);
+    WriteFile(dir.Path("in.yuv"), raw);
+    WriteFile(dir.Path("in.bgra"), MakeBGRA(3, 0));
+    WriteFile(dir.Path("ref.bgra"), MakeBGRA(2, 99));
+    std::string curve;
+    for (int v = 0; v < 256; ++v) curve += static_cast<char>((v * 7 + 3) & 0xff);
+    WriteFile(dir.Path("amp.map"), curve + "ignored after the first 256 bytes");
+}
+
+struct Runs {
+    CommandOutcome avs, ours;
+    ScratchDirectory avs_dir, ours_dir;
+};
+
+// The script run in AviSynth+ and in our host, each in a folder of its own;
+// RGB32 results are written as raw BGRA by both.
+void RunBoth(Runs& runs, const std::string& script, bool rgb_out) {
+    for (ScratchDirectory* dir : {&runs.avs_dir, &runs.ours_dir}) {
+        WriteInputs(*dir);
+        WriteFile(dir->Path("job.avs"), script);
+    }
+    runs.avs = RunAvsClient(runs.avs_dir.Root(), Plugin() + "job.avs out");
+    runs.ours = RunHuemimic(runs.ours_dir.Root(), std::string(rgb_out ? "-c raw " : "") + "job.avs out");
+}
+
+const char* const kMeasureBoth = R"(c = Y4MSource("in.y4m")
+r = Y4MSource("ref.y4m")
+c.WriteHistogram("c.hist")
+r.WriteHistogram("r.hist")
+c.WritePolarHistogram("c.polar")
+r.WritePolarHistogram("r.polar")
+)";
+
+const char* const kMeasureBothRGB = R"(c = RawSource("in.bgra", 38, 22, pixel_type="RGB32")
+r = RawSource("ref.bgra", 38, 22, pixel_type="RGB32")
+c.WriteHistogram("c.hist")
+r.WriteHistogram("r.hist")
+)";
+
+TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> files;  // written by the script, compared too
+        bool rgb = false;
+    };
+    const std::string measure = kMeasureBoth, measure_rgb = kMeasureBothRGB;
+    const Case cases[] = {
+        {"WriteHistogram of YV12, every other frame",
+         "Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=2)\n", {"a.hist"}},
+        {"WriteHistogram of I420", "RawSource(\"in.yuv\", 38, 22).WriteHistogram(\"a.hist\")\n", {"a.hist"}},
+        {"WriteHistogram of RGB32", "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WriteHistogram(\"a.hist\")\n",
+         {"a.hist"}, true},
+        {"WritePolarHistogram", "Y4MSource(\"in.y4m\").WritePolarHistogram(\"a.polar\", every=3)\n", {"a.polar"}},
+        {"CopyPolarHistogram", measure + "x = CopyPolarHistogram(\"c.polar\", \"copy.polar\")\nc\n",
+         {"c.polar", "copy.polar"}},
+        {"WriteHuemimicCurve", measure + "x = WriteHuemimicCurve(\"m.curves\", \"c.hist\", \"r.hist\")\nc\n",
+         {"c.hist", "r.hist", "m.curves"}},
+        {"Huemimic of YV12", measure + "c.Huemimic(\"c.hist\", \"r.hist\")\n", {"c.hist", "r.hist"}},
+        {"Huemimic of YV12 with a channel kept",
+         measure + "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)\n", {}},
+        {"Huemimic of I420", measure + "RawSource(\"in.yuv\", 38, 22).Huemimic(\"c.hist\", \"r.hist\")\n", {}},
+        {"Huemimic of RGB32", measure_rgb + "c.Huemimic(\"c.hist\", \"r.hist\", affectthird=false)\n",
+         {"c.hist", "r.hist"}, true},
+        {"PolarHuemimic", measure + "c.PolarHuemimic(\"c.polar\", \"r.polar\")\n", {"c.polar", "r.polar"}},
+        {"PolarHuemimic keeping luma", measure + "c.PolarHuemimic(\"c.polar\", \"r.polar\", affectfirst=false)\n", {}},
+        {"PolarHuemimic of I420", measure + "RawSource(\"in.yuv\", 38, 22).PolarHuemimic(\"c.polar\", \"r.polar\")\n",
+         {}},
+        {"ApplyAMP of YV12", "Y4MSource(\"in.y4m\").ApplyAMP(\"amp.map\")\n", {}},
+        {"ApplyAMP of RGB32", "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").ApplyAMP(\"amp.map\")\n", {}, true},
+        {"SaturationGamma", "Y4MSource(\"in.y4m\").SaturationGamma(1.7)\n", {}},
+        {"SaturationGamma of an int, with fixed", "RawSource(\"in.yuv\", 38, 22).SaturationGamma(2, fixed=60)\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runs runs;
+        RunBoth(runs, c.script, c.rgb);
+        ASSERT_EQ(runs.avs.status, 0) << runs.avs.err;
+        ASSERT_EQ(runs.ours.status, 0) << runs.ours.err;
+        const std::string frames = ReadFile(runs.ours_dir.Path("out"));
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(Difference(ReadFile(runs.avs_dir.Path("out")), frames), "");
+        for (const std::string& file : c.files) {
+            SCOPED_TRACE(file);
+            const std::string ours = ReadFile(runs.ours_dir.Path(file));
+            ASSERT_FALSE(ours.empty());
+            EXPECT_EQ(Difference(ReadFile(runs.avs_dir.Path(file)), ours), "");
+        }
+    }
+}
+
+TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
+    struct Case {
+        std::string script;
+        std::string message;
+        const char* file;  // the function's output, which must not appear
+    };
+    const Case cases[] = {
+        {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).WriteHistogram(\"a.hist\")\n",
+         "WriteHistogram requires YV12 or RGB32.", "a.hist"},
+        {"BlankClip(pixel_type=\"RGB24\", width=8, height=8).Huemimic(\"c.hist\", \"r.hist\")\n",
+         "Huemimic requires YV12 or RGB32.", nullptr},
+        {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WritePolarHistogram(\"a.polar\")\n",
+         "WritePolarHistogram requires YV12.", "a.polar"},
+        {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").PolarHuemimic(\"c.polar\", \"r.polar\")\n",
+         "PolarHuemimic requires YV12.", nullptr},
+        {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).ApplyAMP(\"amp.map\")\n", "ApplyAMP requires YV12 or RGB32.",
+         nullptr},
+        {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").SaturationGamma(2)\n", "SaturationGamma requires YV12.",
+         nullptr},
+        {"Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=0)\n", "WriteHistogram: every must be 1 or more.",
+         "a.hist"},
+        {"Y4MSource(\"in.y4m\").Huemimic(\"missing.hist\", \"r.hist\")\n",
+         "Huemimic: cannot read histogram file 'missing.hist': No such file or directory", nullptr},
+        {"Y4MSource(\"in.y4m\").PolarHuemimic(\"in.y4m\", \"r.polar\")\n",
+         "PolarHuemimic: cannot read histogram file 'in.y4m'", nullptr},
+        {"Y4MSource(\"in.y4m\").ApplyAMP(\"in.y4m.none\")\n",
+         "ApplyAMP: cannot read curve map file 'in.y4m.none': No such file or directory", nullptr},
+        {"x = WriteHuemimicCurve(\"m.curves\", \"absent.hist\", \"r.hist\")\nY4MSource(\"in.y4m\")\n",
+         "WriteHuemimicCurve: cannot read histogram file 'absent.hist'", "m.curves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Runs runs;
+        RunBoth(runs, c.script, false);
+        for (const CommandOutcome* run : {&runs.avs, &runs.ours}) {
+            EXPECT_EQ(run->status, 1) << run->err;
+            EXPECT_NE(run->err.find(c.message), std::string::npos) << run->err;
+        }
+        for (const ScratchDirectory* dir : {&runs.avs_dir, &runs.ours_dir}) {
+            EXPECT_FALSE(FileExists(dir->Path("out")));
+            if (c.file) {
+                EXPECT_FALSE(FileExists(dir->Path(c.file)));
+            }
+        }
+    }
+}
+
+TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
+    const std::string chain = std::string(kMeasureBoth) +
+                              "Y4MSource(\"long.y4m\").Huemimic(\"c.hist\", \"r.hist\")"
+                              ".PolarHuemimic(\"c.polar\", \"r.polar\").SaturationGamma(0.8).ApplyAMP(\"amp.map\")";
+    Runs serial, threaded;
+    RunBoth(serial, chain + "\n", false);
+    RunBoth(threaded, chain + ".Prefetch(6)\n", false);
+    ASSERT_EQ(serial.ours.status, 0) << serial.ours.err;
+    ASSERT_EQ(serial.avs.status, 0) << serial.avs.err;
+    ASSERT_EQ(threaded.avs.status, 0) << threaded.avs.err;
+    const std::string frames = ReadFile(serial.ours_dir.Path("out"));
+    ASSERT_EQ(frames.size(), MakeY4M(kWidth, kHeight, 48, "25:1").size());
+    EXPECT_EQ(Difference(ReadFile(serial.avs_dir.Path("out")), frames), "");
+    EXPECT_EQ(Difference(ReadFile(threaded.avs_dir.Path("out")), frames), "");
+}
+
+}  // namespace
