@@ -194,4 +194,42 @@ TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
     EXPECT_EQ(Difference(ReadFile(threaded.avs_dir.Path("out")), frames), "");
 }
 
+// examples/avisynthplus_match.avs with the plug-in installed and no
+// LoadPlugin: AviSynth+ autoloads it from <libdir>/avisynth, found here
+// through LD_LIBRARY_PATH (installed beside AviSynth+, through its own
+// libdir). Its frames and files are our host's for the same workflow.
+TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
+    ScratchDirectory prefix, home, avs, ours;
+    ASSERT_EQ(RunCommand(ShellQuote(HUEMIMIC_CMAKE) + " --install " + ShellQuote(HUEMIMIC_BUILD_DIR) + " --prefix " +
+                         ShellQuote(prefix.Root()) + " > /dev/null"),
+              0);
+    const std::string libdir = prefix.Path(HUEMIMIC_INSTALL_LIBDIR);
+    ASSERT_TRUE(FileExists(libdir + "/avisynth/libhuemimic.so"));
+    WriteInputs(avs);
+    WriteInputs(ours);
+    // AviSynth+ runs an imported script in the script's folder: a copy
+    // keeps the files it writes out of the source tree.
+    WriteFile(avs.Path("example.avs"), ReadFile(HUEMIMIC_SOURCE_DIR "/examples/avisynthplus_match.avs"));
+    const std::string example = "example.avs";
+    const CommandOutcome run = RunAvsClient(
+        avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out",
+        "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=" + ShellQuote(libdir));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CommandOutcome reference = RunHuemimic(
+        ours.Root(), "--eval 'cast = Y4MSource(\"in.y4m\")\nscene = Y4MSource(\"ref.y4m\")\n"
+                     "cast.WriteHistogram(\"cast.hist\")\nscene.WriteHistogram(\"scene.hist\")\n"
+                     "cast.Huemimic(\"cast.hist\", \"scene.hist\")' out");
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    for (const char* file : {"out", "cast.hist", "scene.hist"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Difference(ReadFile(avs.Path(file)), ReadFile(ours.Path(file))), "");
+    }
+
+    // Without the install's folder, nothing registers the functions.
+    const CommandOutcome bare = RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out2",
+                                             "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=");
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("no function named 'WriteHistogram'"), std::string::npos) << bare.err;
+}
+
 }  // namespace

@@ -20,8 +20,9 @@ CommandOutcome RunIn(const std::string& directory, const std::string& command) {
 std::string HostHelperDirectory() { return HUEMIMIC_SOURCE_DIR "/tests/hosts"; }
 
 #ifdef HUEMIMIC_AVS_CLIENT
-CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments) {
-    return RunIn(directory, ShellQuote(HUEMIMIC_AVS_CLIENT) + " " + arguments);
+CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments,
+                            const std::string& environment) {
+    return RunIn(directory, "env " + environment + " " + ShellQuote(HUEMIMIC_AVS_CLIENT) + " " + arguments);
 }
 #endif
 

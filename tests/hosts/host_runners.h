@@ -10,8 +10,10 @@
 // The folder of y4m_clip.py, which .vpy scripts import to read Y4M files.
 std::string HostHelperDirectory();
 
-// `avs_client arguments` (shell text) in `directory`.
-CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments);
+// `avs_client arguments` (shell text) in `directory`, with `environment`
+// (shell text, "NAME=VALUE ...") set for it.
+CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments,
+                            const std::string& environment = "");
 
 // `vspipe arguments` (shell text) in `directory`, with the built library and
 // Python module (and y4m_clip.py) found first.
