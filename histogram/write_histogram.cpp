@@ -16,7 +16,8 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("WriteHistogram requires YV12 or RGB32.");
     const std::string refusal = SamplingRefusal("WriteHistogram", every, vi.num_frames);
     if (!refusal.empty()) env->ThrowError(refusal.c_str());
-    const bool has_samples = vi.IsYV12() ? vi.RowSize(PLANAR_U) > 0 && vi.PlaneHeight(PLANAR_U) > 0 : vi.HasVideo();
+    const bool has_samples =
+        vi.IsYV12() ? vi.RowSize(PLANAR_U) > 0 && vi.PlaneHeight(PLANAR_U) > 0 : vi.HasVideo();
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
@@ -30,7 +31,8 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
         WriteYUVHistogram(output.Stream(), {y.Result(), u.Result(), v.Result()});
     } else {
         RGB32Accumulator pixels;
-        ForEachSampledFrame(vi.num_frames, every, [&](int n) { pixels.AddFrame(ReadPlane(*clip->GetFrame(n, env))); });
+        ForEachSampledFrame(vi.num_frames, every,
+                            [&](int n) { pixels.AddFrame(ReadPlane(*clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
     }
     output.Commit();

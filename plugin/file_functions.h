@@ -13,5 +13,5 @@ void CopyPolarHistogramFile(const std::string& input, const std::string& output,
 
 // Writes the matching curves of two channel histogram files labelled Y, U, V
 // to `curve_file` (which the host may refuse to be one of them).
-void WriteHuemimicCurveFile(const std::string& curve_file, const std::string& source, const std::string& target,
-                            CreatorHost* env);
+void WriteHuemimicCurveFile(const std::string& curve_file, const std::string& source,
+                            const std::string& target, CreatorHost* env);

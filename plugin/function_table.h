@@ -25,9 +25,9 @@ AVSValue CreateSaturationGamma(AVSValue args, void* user_data, IScriptEnvironmen
 
 inline constexpr std::array<FunctionEntry, kFunctionSignatures.size()> kFunctionTable = [] {
     // In the order of kFunctionSignatures.
-    constexpr ApplyFunc creators[] = {CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram,
-                                      CreateWriteHuemimicCurve, CreateHuemimic, CreatePolarHuemimic,
-                                      CreateApplyAMP, CreateSaturationGamma};
+    constexpr ApplyFunc creators[] = {
+        CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram, CreateWriteHuemimicCurve,
+        CreateHuemimic,       CreatePolarHuemimic,       CreateApplyAMP,           CreateSaturationGamma};
     static_assert(std::size(creators) == kFunctionSignatures.size());
     std::array<FunctionEntry, kFunctionSignatures.size()> table{};
     for (std::size_t i = 0; i < table.size(); ++i)

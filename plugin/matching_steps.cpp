@@ -8,7 +8,8 @@
 ChannelCurveSet ReadHuemimicCurves(InputFile& source_file, InputFile& target_file, bool rgb_labels,
                                    CreatorHost* env) {
     static constexpr const char* kFunction = "Huemimic";
-    const HistogramFileKind labels = rgb_labels ? HistogramFileKind::kRGBChannel : HistogramFileKind::kYUVChannel;
+    const HistogramFileKind labels =
+        rgb_labels ? HistogramFileKind::kRGBChannel : HistogramFileKind::kYUVChannel;
     const ChannelHistogram source = ReadChannelHistogramArgument(source_file, labels, kFunction, env);
     const ChannelHistogram target = ReadChannelHistogramArgument(target_file, labels, kFunction, env);
     return MatchChannelCurves(source, target);

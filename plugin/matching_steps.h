@@ -21,7 +21,9 @@ ChannelCurveSet ReadHuemimicCurves(InputFile& source, InputFile& target, bool rg
 PolarCurveSet ReadPolarHuemimicCurves(InputFile& source, InputFile& target, CreatorHost* env);
 
 // ApplyAMP's one curve changes luma only in a YUV clip, every colour in RGB.
-constexpr ChannelFlags ApplyAMPFlags(bool rgb) { return rgb ? ChannelFlags{true, true, true} : ChannelFlags{true, false, false}; }
+constexpr ChannelFlags ApplyAMPFlags(bool rgb) {
+    return rgb ? ChannelFlags{true, true, true} : ChannelFlags{true, false, false};
+}
 
 // SaturationGamma: the chroma map of the power, and an identity luma curve
 // that only fills its slot; kSaturationGammaFlags leave luma untouched.

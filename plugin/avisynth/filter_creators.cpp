@@ -32,7 +32,8 @@ AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* e
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    return new YV12ApplyPolarCurves(clip, ReadPolarHuemimicCurves(source_file, target_file, &errors), flags, env);
+    return new YV12ApplyPolarCurves(clip, ReadPolarHuemimicCurves(source_file, target_file, &errors), flags,
+                                    env);
 }
 
 AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {

@@ -11,12 +11,14 @@
 namespace avsplus {
 
 inline PlaneView ReadPlane(const PVideoFrame& frame, int plane = 0) {
-    return {frame->GetReadPtr(plane), frame->GetPitch(plane), frame->GetRowSize(plane), frame->GetHeight(plane)};
+    return {frame->GetReadPtr(plane), frame->GetPitch(plane), frame->GetRowSize(plane),
+            frame->GetHeight(plane)};
 }
 
 // Call it on a frame made writable.
 inline WritablePlaneView WritePlane(const PVideoFrame& frame, int plane = 0) {
-    return {frame->GetWritePtr(plane), frame->GetPitch(plane), frame->GetRowSize(plane), frame->GetHeight(plane)};
+    return {frame->GetWritePtr(plane), frame->GetPitch(plane), frame->GetRowSize(plane),
+            frame->GetHeight(plane)};
 }
 
 }  // namespace avsplus

@@ -47,7 +47,8 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
         WriteYUVHistogram(output.Stream(), {y.Result(), u.Result(), v.Result()});
     } else {
         RGB32Accumulator pixels;
-        ForEachSampledFrame(vi.num_frames, every, [&](int n) { pixels.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
+        ForEachSampledFrame(vi.num_frames, every,
+                            [&](int n) { pixels.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
     }
     output.Commit();

@@ -20,7 +20,8 @@ std::string MakeBGRA(int frames, int shift) {
     std::string bytes;
     for (int n = 0; n < frames; ++n)
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth * 4; ++x) bytes += static_cast<char>((x * 5 + y * 11 + n * 17 + shift) & 0xff);
+            for (int x = 0; x < kWidth * 4; ++x)
+                bytes += static_cast<char>((x * 5 + y * 11 + n * 17 + shift) & 0xff);
     return bytes;
 }
 
@@ -89,29 +90,49 @@ TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
     const std::string measure = kMeasureBoth, measure_rgb = kMeasureBothRGB;
     const Case cases[] = {
         {"WriteHistogram of YV12, every other frame",
-         "Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=2)\n", {"a.hist"}},
+         "Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=2)\n",
+         {"a.hist"}},
         {"WriteHistogram of I420", "RawSource(\"in.yuv\", 38, 22).WriteHistogram(\"a.hist\")\n", {"a.hist"}},
-        {"WriteHistogram of RGB32", "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WriteHistogram(\"a.hist\")\n",
-         {"a.hist"}, true},
-        {"WritePolarHistogram", "Y4MSource(\"in.y4m\").WritePolarHistogram(\"a.polar\", every=3)\n", {"a.polar"}},
-        {"CopyPolarHistogram", measure + "x = CopyPolarHistogram(\"c.polar\", \"copy.polar\")\nc\n",
+        {"WriteHistogram of RGB32",
+         "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WriteHistogram(\"a.hist\")\n",
+         {"a.hist"},
+         true},
+        {"WritePolarHistogram",
+         "Y4MSource(\"in.y4m\").WritePolarHistogram(\"a.polar\", every=3)\n",
+         {"a.polar"}},
+        {"CopyPolarHistogram",
+         measure + "x = CopyPolarHistogram(\"c.polar\", \"copy.polar\")\nc\n",
          {"c.polar", "copy.polar"}},
-        {"WriteHuemimicCurve", measure + "x = WriteHuemimicCurve(\"m.curves\", \"c.hist\", \"r.hist\")\nc\n",
+        {"WriteHuemimicCurve",
+         measure + "x = WriteHuemimicCurve(\"m.curves\", \"c.hist\", \"r.hist\")\nc\n",
          {"c.hist", "r.hist", "m.curves"}},
         {"Huemimic of YV12", measure + "c.Huemimic(\"c.hist\", \"r.hist\")\n", {"c.hist", "r.hist"}},
         {"Huemimic of YV12 with a channel kept",
-         measure + "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)\n", {}},
-        {"Huemimic of I420", measure + "RawSource(\"in.yuv\", 38, 22).Huemimic(\"c.hist\", \"r.hist\")\n", {}},
-        {"Huemimic of RGB32", measure_rgb + "c.Huemimic(\"c.hist\", \"r.hist\", affectthird=false)\n",
-         {"c.hist", "r.hist"}, true},
+         measure + "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)\n",
+         {}},
+        {"Huemimic of I420",
+         measure + "RawSource(\"in.yuv\", 38, 22).Huemimic(\"c.hist\", \"r.hist\")\n",
+         {}},
+        {"Huemimic of RGB32",
+         measure_rgb + "c.Huemimic(\"c.hist\", \"r.hist\", affectthird=false)\n",
+         {"c.hist", "r.hist"},
+         true},
         {"PolarHuemimic", measure + "c.PolarHuemimic(\"c.polar\", \"r.polar\")\n", {"c.polar", "r.polar"}},
-        {"PolarHuemimic keeping luma", measure + "c.PolarHuemimic(\"c.polar\", \"r.polar\", affectfirst=false)\n", {}},
-        {"PolarHuemimic of I420", measure + "RawSource(\"in.yuv\", 38, 22).PolarHuemimic(\"c.polar\", \"r.polar\")\n",
+        {"PolarHuemimic keeping luma",
+         measure + "c.PolarHuemimic(\"c.polar\", \"r.polar\", affectfirst=false)\n",
+         {}},
+        {"PolarHuemimic of I420",
+         measure + "RawSource(\"in.yuv\", 38, 22).PolarHuemimic(\"c.polar\", \"r.polar\")\n",
          {}},
         {"ApplyAMP of YV12", "Y4MSource(\"in.y4m\").ApplyAMP(\"amp.map\")\n", {}},
-        {"ApplyAMP of RGB32", "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").ApplyAMP(\"amp.map\")\n", {}, true},
+        {"ApplyAMP of RGB32",
+         "RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").ApplyAMP(\"amp.map\")\n",
+         {},
+         true},
         {"SaturationGamma", "Y4MSource(\"in.y4m\").SaturationGamma(1.7)\n", {}},
-        {"SaturationGamma of an int, with fixed", "RawSource(\"in.yuv\", 38, 22).SaturationGamma(2, fixed=60)\n", {}},
+        {"SaturationGamma of an int, with fixed",
+         "RawSource(\"in.yuv\", 38, 22).SaturationGamma(2, fixed=60)\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,12 +167,12 @@ TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
          "WritePolarHistogram requires YV12.", "a.polar"},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").PolarHuemimic(\"c.polar\", \"r.polar\")\n",
          "PolarHuemimic requires YV12.", nullptr},
-        {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).ApplyAMP(\"amp.map\")\n", "ApplyAMP requires YV12 or RGB32.",
-         nullptr},
-        {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").SaturationGamma(2)\n", "SaturationGamma requires YV12.",
-         nullptr},
-        {"Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=0)\n", "WriteHistogram: every must be 1 or more.",
-         "a.hist"},
+        {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).ApplyAMP(\"amp.map\")\n",
+         "ApplyAMP requires YV12 or RGB32.", nullptr},
+        {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").SaturationGamma(2)\n",
+         "SaturationGamma requires YV12.", nullptr},
+        {"Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=0)\n",
+         "WriteHistogram: every must be 1 or more.", "a.hist"},
         {"Y4MSource(\"in.y4m\").Huemimic(\"missing.hist\", \"r.hist\")\n",
          "Huemimic: cannot read histogram file 'missing.hist': No such file or directory", nullptr},
         {"Y4MSource(\"in.y4m\").PolarHuemimic(\"in.y4m\", \"r.polar\")\n",
@@ -179,9 +200,10 @@ TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
 }
 
 TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
-    const std::string chain = std::string(kMeasureBoth) +
-                              "Y4MSource(\"long.y4m\").Huemimic(\"c.hist\", \"r.hist\")"
-                              ".PolarHuemimic(\"c.polar\", \"r.polar\").SaturationGamma(0.8).ApplyAMP(\"amp.map\")";
+    const std::string chain =
+        std::string(kMeasureBoth) +
+        "Y4MSource(\"long.y4m\").Huemimic(\"c.hist\", \"r.hist\")"
+        ".PolarHuemimic(\"c.polar\", \"r.polar\").SaturationGamma(0.8).ApplyAMP(\"amp.map\")";
     Runs serial, threaded;
     RunBoth(serial, chain + "\n", false);
     RunBoth(threaded, chain + ".Prefetch(6)\n", false);
@@ -200,8 +222,8 @@ TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
 // libdir). Its frames and files are our host's for the same workflow.
 TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
     ScratchDirectory prefix, home, avs, ours;
-    ASSERT_EQ(RunCommand(ShellQuote(HUEMIMIC_CMAKE) + " --install " + ShellQuote(HUEMIMIC_BUILD_DIR) + " --prefix " +
-                         ShellQuote(prefix.Root()) + " > /dev/null"),
+    ASSERT_EQ(RunCommand(ShellQuote(HUEMIMIC_CMAKE) + " --install " + ShellQuote(HUEMIMIC_BUILD_DIR) +
+                         " --prefix " + ShellQuote(prefix.Root()) + " > /dev/null"),
               0);
     const std::string libdir = prefix.Path(HUEMIMIC_INSTALL_LIBDIR);
     ASSERT_TRUE(FileExists(libdir + "/avisynth/libhuemimic.so"));
@@ -211,14 +233,15 @@ TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
     // keeps the files it writes out of the source tree.
     WriteFile(avs.Path("example.avs"), ReadFile(HUEMIMIC_SOURCE_DIR "/examples/avisynthplus_match.avs"));
     const std::string example = "example.avs";
-    const CommandOutcome run = RunAvsClient(
-        avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out",
-        "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=" + ShellQuote(libdir));
+    const CommandOutcome run =
+        RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out",
+                     "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=" + ShellQuote(libdir));
     ASSERT_EQ(run.status, 0) << run.err;
-    const CommandOutcome reference = RunHuemimic(
-        ours.Root(), "--eval 'cast = Y4MSource(\"in.y4m\")\nscene = Y4MSource(\"ref.y4m\")\n"
-                     "cast.WriteHistogram(\"cast.hist\")\nscene.WriteHistogram(\"scene.hist\")\n"
-                     "cast.Huemimic(\"cast.hist\", \"scene.hist\")' out");
+    const CommandOutcome reference =
+        RunHuemimic(ours.Root(),
+                    "--eval 'cast = Y4MSource(\"in.y4m\")\nscene = Y4MSource(\"ref.y4m\")\n"
+                    "cast.WriteHistogram(\"cast.hist\")\nscene.WriteHistogram(\"scene.hist\")\n"
+                    "cast.Huemimic(\"cast.hist\", \"scene.hist\")' out");
     ASSERT_EQ(reference.status, 0) << reference.err;
     for (const char* file : {"out", "cast.hist", "scene.hist"}) {
         SCOPED_TRACE(file);
@@ -226,8 +249,9 @@ TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
     }
 
     // Without the install's folder, nothing registers the functions.
-    const CommandOutcome bare = RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out2",
-                                             "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=");
+    const CommandOutcome bare =
+        RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out2",
+                     "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=");
     EXPECT_EQ(bare.status, 1);
     EXPECT_NE(bare.err.find("no function named 'WriteHistogram'"), std::string::npos) << bare.err;
 }

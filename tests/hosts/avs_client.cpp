@@ -66,7 +66,8 @@ public:
             // AviSynth+ keeps the bottom row first.
             const int row = frame->GetRowSize(), rows = frame->GetHeight();
             for (int y = rows - 1; y >= 0; --y, from += row)
-                std::memcpy(frame->GetWritePtr() + static_cast<std::ptrdiff_t>(y) * frame->GetPitch(), from, row);
+                std::memcpy(frame->GetWritePtr() + static_cast<std::ptrdiff_t>(y) * frame->GetPitch(), from,
+                            row);
             return frame;
         }
         for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
@@ -103,7 +104,8 @@ private:
             const std::string value = field.substr(1);
             if (field[0] == 'W' || field[0] == 'H') {
                 int& size = field[0] == 'W' ? vi_.width : vi_.height;
-                if (std::sscanf(value.c_str(), "%d", &size) != 1) throw Fail("has a bad size '" + field + "'");
+                if (std::sscanf(value.c_str(), "%d", &size) != 1)
+                    throw Fail("has a bad size '" + field + "'");
             } else if (field[0] == 'F') {
                 if (std::sscanf(value.c_str(), "%u:%u", &vi_.fps_numerator, &vi_.fps_denominator) != 2 ||
                     vi_.fps_denominator == 0)
@@ -123,7 +125,8 @@ private:
             if (bytes_.compare(at, 5, "FRAME") != 0 || line_end == std::string::npos)
                 throw Fail("has no FRAME line at byte " + std::to_string(at));
             at = line_end + 1;
-            if (bytes_.size() - at < frame_bytes) throw Fail("ends inside frame " + std::to_string(frames_.size()));
+            if (bytes_.size() - at < frame_bytes)
+                throw Fail("ends inside frame " + std::to_string(frames_.size()));
             frames_.push_back(at);
             at += frame_bytes;
         }
@@ -134,11 +137,13 @@ private:
         name_ = "RawSource";
         vi_.pixel_type = pixel_type;
         const bool rgb = pixel_type == VideoInfo::CS_BGR32;
-        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || (!rgb && (width % 2 || height % 2)))
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+            (!rgb && (width % 2 || height % 2)))
             throw Fail("cannot have size " + std::to_string(width) + "x" + std::to_string(height));
         vi_.width = width;
         vi_.height = height;
-        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * (rgb ? 4 : 3) / (rgb ? 1 : 2);
+        const std::size_t frame_bytes =
+            static_cast<std::size_t>(width) * height * (rgb ? 4 : 3) / (rgb ? 1 : 2);
         if (bytes_.empty() || bytes_.size() % frame_bytes != 0)
             throw Fail("holds " + std::to_string(bytes_.size()) + " bytes, not whole frames of " +
                        std::to_string(frame_bytes));
