@@ -352,26 +352,28 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
         description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
     }
+    frames_ = std::make_unique<DecodeAhead>(vi_, [this](int n, VideoFrame& frame) { return DecodeFrame(n, frame); });
 }
 
-PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
-    n = std::clamp(n, 0, vi_.num_frames - 1);
-    PVideoFrame frame = env->NewVideoFrame(vi_);
-    const std::lock_guard<std::mutex> lock(decoding_);
+std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
     ErrorText error;
     const FFMS_Frame* decoded = FFMS_GetFrame(source_.get(), n, error.Info());
     if (!decoded)
-        Raise(env, "cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " + error.Text());
+        return "VideoSource: cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " + error.Text();
     if (decoded->ScaledWidth != vi_.width || decoded->ScaledHeight != vi_.height)
-        Raise(env, "frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
-                       std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) +
-                       " instead of " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height));
-    CopyPlane(decoded->Data[0], decoded->Linesize[0], *frame, PLANAR_Y);
+        return "VideoSource: frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
+               std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) + " instead of " +
+               std::to_string(vi_.width) + "x" + std::to_string(vi_.height);
+    CopyPlane(decoded->Data[0], decoded->Linesize[0], frame, PLANAR_Y);
     if (vi_.IsYV12()) {
-        CopyPlane(decoded->Data[1], decoded->Linesize[1], *frame, PLANAR_U);
-        CopyPlane(decoded->Data[2], decoded->Linesize[2], *frame, PLANAR_V);
+        CopyPlane(decoded->Data[1], decoded->Linesize[1], frame, PLANAR_U);
+        CopyPlane(decoded->Data[2], decoded->Linesize[2], frame, PLANAR_V);
     }
-    return frame;
+    return "";
+}
+
+PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
+    return frames_->Get(std::clamp(n, 0, vi_.num_frames - 1), env);
 }
 
 AVSValue CreateVideoSource(AVSValue args, void*, IScriptEnvironment* env) {

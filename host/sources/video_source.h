@@ -15,11 +15,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/core/clip_description.h"
+#include "host/sources/decode_ahead.h"
 #include "plugin/host_interface.h"
 
 struct FFMS_VideoSource;
@@ -61,16 +61,19 @@ public:
     const std::string& IndexPath() const { return index_path_; }
 
 private:
-    std::string path_;
     // FFMS2 decodes one frame at a time per source, into a buffer of its
-    // own that the next decode overwrites: requests take turns.
-    std::mutex decoding_;
+    // own that the next decode overwrites; only frames_ calls it.
+    std::string DecodeFrame(int n, VideoFrame& frame);
+
+    std::string path_;
     std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
     VideoInfo vi_;
     VideoDescription description_;
     bool top_field_first_ = false;
     bool index_built_ = false;
     std::string index_path_;
+    // Last: its thread stops before the source goes.
+    std::unique_ptr<DecodeAhead> frames_;
 };
 
 // VideoSource(path, pixel_type="YV12", track=-1, cache=true).

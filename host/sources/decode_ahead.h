@@ -1,0 +1,87 @@
+// The frames of a decoder that is fast in order and slow out of order (a
+// jump back, or far ahead, seeks and decodes again from a keyframe), served
+// to requests from many threads at once. A thread of its own decodes one
+// frame after another, a few frames past the highest request, and hands each
+// frame to the requests that wait for it; a request the order does not reach
+// makes it jump there. Frames are handed out once, with no reference kept, so
+// that a filter may change them in place; a frame asked for again is decoded
+// again.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin/host_interface.h"
+
+struct DecodeAheadLimits {
+    // Frames decoded before anything asked for them: at most this many, and
+    // at most `bytes` of them (but always one).
+    int frames = 8;
+    std::size_t bytes = std::size_t{64} << 20;
+};
+
+class DecodeAhead {
+public:
+    // Decodes frame n into `frame`; returns "" or what went wrong, which the
+    // request of n raises as it stands. Only the decoding thread calls it.
+    using DecodeFunction = std::function<std::string(int n, VideoFrame& frame)>;
+
+    struct Counts {
+        int decoded = 0;
+        int out_of_order = 0;  // decodes that did not follow the one before
+    };
+
+    DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits = {});
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+    // Stops the thread after the frame it decodes.
+    ~DecodeAhead();
+
+    // Frame n, 0 <= n < the clip's length; its failure is raised through env.
+    PVideoFrame Get(int n, IScriptEnvironment* env);
+
+    Counts Statistics() const;
+
+private:
+    struct Outcome {
+        PVideoFrame frame;
+        std::string failure;
+        std::exception_ptr exception;
+    };
+    struct Request {
+        int n = 0;
+        bool done = false;
+        Outcome outcome;
+    };
+
+    void Decode();
+    // The frame to decode next, or -1 to wait.
+    int Choose();
+    int Room() const;
+    void EvictBefore(int n);
+    void Deliver(int n, Outcome outcome);
+
+    const VideoInfo vi_;
+    const DecodeFunction decode_;
+    DecodeAheadLimits limits_;
+    std::size_t frame_bytes_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_cv_;  // a request came, or room was made
+    std::condition_variable done_cv_;  // a frame was decoded
+    std::map<int, Outcome> kept_;      // decoded before anything asked for them
+    std::vector<Request*> waiting_;
+    int next_ = 0;  // the frame after the last one decoded
+    int asked_high_ = -1;
+    int decoding_ = -1;
+    bool stopping_ = false;
+    Counts counts_;
+    std::thread decoder_;  // last: started when everything above is ready
+};
