@@ -136,30 +136,32 @@ std::string ScriptEnvironment::LoadPlugin(const std::string& path) {
     return RegisterPlugin(init);
 }
 
-std::string DefaultPluginPath() {
+std::string DefaultPluginPath() { return DefaultLibraryPath("libhuemimic.so"); }
+
+std::string DefaultLibraryPath(const std::string& file_name) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     std::vector<fs::path> candidates;
     if (!error) {
-        candidates.push_back(executable.parent_path() / "libhuemimic.so");
+        candidates.push_back(executable.parent_path() / file_name);
 #ifdef HUEMIMIC_RELATIVE_PLUGIN_DIR
-        // Installed: bin/huemimic finds <libdir>/huemimic/libhuemimic.so under the same prefix.
-        candidates.push_back(executable.parent_path().parent_path() / HUEMIMIC_RELATIVE_PLUGIN_DIR / "libhuemimic.so");
+        // Installed: bin/huemimic finds <libdir>/huemimic/<file_name> under the same prefix.
+        candidates.push_back(executable.parent_path().parent_path() / HUEMIMIC_RELATIVE_PLUGIN_DIR / file_name);
 #endif
-        candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / "libhuemimic.so");
+        candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / file_name);
     }
     // The build tree before the install directory: a program that is not
     // installed (a test, a copied binary) was built with that plug-in, and a
     // stale installed one must not stand in for it.
 #ifdef HUEMIMIC_BUILD_PLUGIN_DIR
-    candidates.push_back(fs::path(HUEMIMIC_BUILD_PLUGIN_DIR) / "libhuemimic.so");
+    candidates.push_back(fs::path(HUEMIMIC_BUILD_PLUGIN_DIR) / file_name);
 #endif
 #ifdef HUEMIMIC_INSTALL_PLUGIN_DIR
-    candidates.push_back(fs::path(HUEMIMIC_INSTALL_PLUGIN_DIR) / "libhuemimic.so");
+    candidates.push_back(fs::path(HUEMIMIC_INSTALL_PLUGIN_DIR) / file_name);
 #endif
     for (const fs::path& candidate : candidates) {
         if (fs::exists(candidate, error)) return candidate.string();
     }
-    return candidates.empty() ? "libhuemimic.so" : candidates.front().string();
+    return candidates.empty() ? file_name : candidates.front().string();
 }

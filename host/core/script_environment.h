@@ -67,3 +67,6 @@ private:
 // Where the plug-in built with this host is found: beside the executable, in
 // ../lib/huemimic, in the build tree, then in the install directory.
 std::string DefaultPluginPath();
+// Where a library of file_name that was built and installed with this host
+// is found, in the same order.
+std::string DefaultLibraryPath(const std::string& file_name);

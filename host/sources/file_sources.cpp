@@ -4,7 +4,7 @@
 
 #include "host/core/script_environment.h"
 #include "host/sources/raw_source.h"
-#include "host/sources/video_source.h"
+#include "host/sources/video_source_module.h"
 #include "host/sources/y4m_source.h"
 #include "io/run_files.h"
 
@@ -33,7 +33,7 @@ void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
     env.AddFunction(kY4MSource, "s[frames]i", CreateNotedSource<CreateY4MSource, kY4MSource>,
                     const_cast<StreamReading*>(streams));
     env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b",
-                    CreateNotedSource<CreateVideoSource, kVideoSource>, nullptr);
+                    CreateNotedSource<CreateVideoSourceFromModule, kVideoSource>, nullptr);
     env.AddFunction(kRawSource, "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i",
                     CreateNotedSource<CreateRawSource, kRawSource>, const_cast<StreamReading*>(streams));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts the command in bin/ and the plug-in where the
-# installed command finds it without --plugin, with a link to it where
-# AviSynth+ autoloads plug-ins.
+# cmake --install puts the command in bin/, and the plug-in and the video
+# source module where the installed command finds them without --plugin,
+# with a link to the plug-in where AviSynth+ autoloads plug-ins.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -22,3 +22,20 @@ if [ "$loaded" != "$plugin" ]; then
   exit 1
 fi
 grep -q '^Y' g.hist || { echo "the installed plug-in wrote no histogram" >&2; exit 1; }
+
+# VideoSource comes from the module under the prefix, loaded only when a script calls it.
+module=$(find "$prefix" -name libhuemimic_video.so)
+[ -n "$module" ] || { echo "no libhuemimic_video.so under $prefix" >&2; exit 1; }
+"$prefix/bin/huemimic" --eval 'BlankClip(width=16, height=16, length=3)' clip.y4m
+without=$(LD_DEBUG=files "$prefix/bin/huemimic" --eval 'Y4MSource("clip.y4m")' -i 2>&1 | grep -o '/[^ ]*\(libhuemimic_video\|libffms2\)[^ ]*\.so[^ ]*' | sort -u || true)
+if [ -n "$without" ]; then
+  echo "a script without VideoSource loaded: $without" >&2
+  exit 1
+fi
+loaded=$(LD_DEBUG=files "$prefix/bin/huemimic" --eval 'VideoSource("clip.y4m", cache=false)' -i 2>&1 | grep -o '/[^ ]*libhuemimic_video.so' | sort -u)
+if [ "$loaded" != "$module" ]; then
+  echo "the installed command loaded '$loaded' instead of '$module'" >&2
+  exit 1
+fi
+info=$("$prefix/bin/huemimic" --eval 'VideoSource("clip.y4m", cache=false)' -i)
+grep -q '^frames: 3$' <<<"$info" || { echo "the installed VideoSource read: $info" >&2; exit 1; }

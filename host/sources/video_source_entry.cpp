@@ -1,0 +1,7 @@
+// The entry point of libhuemimic_video.so (see video_source_module.h).
+#include "host/sources/video_source.h"
+#include "host/sources/video_source_module.h"
+
+extern "C" __attribute__((visibility("default"))) ApplyFunc HuemimicVideoSourceCreator() {
+    return CreateVideoSource;
+}
