@@ -8,6 +8,7 @@
 DecodeAhead::DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits)
     : vi_(vi), decode_(std::move(decode)), limits_(limits) {
     limits_.frames = std::max(limits_.frames, 1);
+    limits_.window = std::max(limits_.window, 1);
     int planes = 0;
     for (const PlaneShape& shape : PlaneShapesOf(vi_, &planes))
         frame_bytes_ += static_cast<std::size_t>(shape.row_size) * static_cast<std::size_t>(shape.height);
@@ -53,8 +54,8 @@ int DecodeAhead::Choose() {
         if (wanted >= next_) {
             const int from = first_not_kept(next_);
             // Frames the requests have passed are the ones to give up.
-            if (wanted - from > Room()) EvictBefore(wanted);
-            if (wanted - from <= Room()) return std::min(from, wanted);
+            if (wanted - from > Room()) EvictBefore(wanted - limits_.window + 1);
+            if (wanted - from <= std::max(Room(), limits_.window - 1)) return std::min(from, wanted);
         }
         return wanted;
     }

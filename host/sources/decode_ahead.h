@@ -21,8 +21,12 @@
 #include "plugin/host_interface.h"
 
 struct DecodeAheadLimits {
-    // Frames decoded before anything asked for them: at most this many, and
-    // at most `bytes` of them (but always one).
+    // Requests may come this many frames apart (the workers of a pipeline):
+    // the frames on the way to a request are kept for the requests that
+    // have not arrived yet, when they are no further than this.
+    int window = 1;
+    // Frames decoded before anything asked for them, besides: at most this
+    // many, and at most `bytes` of them (but always one).
     int frames = 8;
     std::size_t bytes = std::size_t{64} << 20;
 };

@@ -29,11 +29,11 @@ AVSValue CreateNotedSource(AVSValue args, void* user_data, IScriptEnvironment* e
 }  // namespace
 
 void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
-    // The creator only reads the settings.
+    // The creators only read the settings.
     env.AddFunction(kY4MSource, "s[frames]i", CreateNotedSource<CreateY4MSource, kY4MSource>,
                     const_cast<StreamReading*>(streams));
     env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b",
-                    CreateNotedSource<CreateVideoSourceFromModule, kVideoSource>, nullptr);
+                    CreateNotedSource<CreateVideoSourceFromModule, kVideoSource>, const_cast<StreamReading*>(streams));
     env.AddFunction(kRawSource, "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i",
                     CreateNotedSource<CreateRawSource, kRawSource>, const_cast<StreamReading*>(streams));
 }

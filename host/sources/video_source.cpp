@@ -20,6 +20,7 @@ extern "C" {
 
 #include "host/core/blank_clip.h"
 #include "host/sources/even_size.h"
+#include "host/sources/y4m_stream.h"
 #include "io/follow_links.h"
 #include "io/output_target.h"
 
@@ -352,7 +353,10 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
         description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
     }
-    frames_ = std::make_unique<DecodeAhead>(vi_, [this](int n, VideoFrame& frame) { return DecodeFrame(n, frame); });
+    DecodeAheadLimits limits;
+    limits.window = options.window;
+    frames_ = std::make_unique<DecodeAhead>(
+        vi_, [this](int n, VideoFrame& frame) { return DecodeFrame(n, frame); }, limits);
 }
 
 std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
@@ -376,7 +380,7 @@ PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
     return frames_->Get(std::clamp(n, 0, vi_.num_frames - 1), env);
 }
 
-AVSValue CreateVideoSource(AVSValue args, void*, IScriptEnvironment* env) {
+AVSValue CreateVideoSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
     VideoSourceOptions options;
     const std::string type_name = args[1].AsString("YV12");
@@ -388,5 +392,6 @@ AVSValue CreateVideoSource(AVSValue args, void*, IScriptEnvironment* env) {
         Raise(env, "track must be 0 or above, not " + std::to_string(args[2].AsInt()));
     options.track = args[2].AsInt(-1);
     options.cache = args[3].AsBool(true);
+    if (user_data) options.window = static_cast<const StreamReading*>(user_data)->window;
     return AVSValue(PClip(new VideoSource(path, options, env)));
 }

@@ -36,6 +36,8 @@ struct VideoSourceOptions {
     int pixel_type = VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32
     int track = -1;                       // -1: the first video track
     bool cache = true;
+    // Requests may come this many frames apart (the command's --requests).
+    int window = 1;
     // Where the index is cached; empty: IndexCachePaths for the file and
     // the environment's variables.
     std::vector<std::string> index_paths;
@@ -54,6 +56,8 @@ public:
     void SetCacheHints(int, int) override {}
     const VideoInfo& GetVideoInfo() override { return vi_; }
     const VideoDescription& Description() const override { return description_; }
+
+    DecodeAhead::Counts DecodeCounts() const { return frames_->Statistics(); }
 
     // True when this open indexed the file; false when a cached index served.
     bool IndexWasBuilt() const { return index_built_; }
@@ -76,5 +80,6 @@ private:
     std::unique_ptr<DecodeAhead> frames_;
 };
 
-// VideoSource(path, pixel_type="YV12", track=-1, cache=true).
+// VideoSource(path, pixel_type="YV12", track=-1, cache=true). user_data,
+// when set, points at the StreamReading whose window requests keep to.
 AVSValue CreateVideoSource(AVSValue args, void* user_data, IScriptEnvironment* env);
