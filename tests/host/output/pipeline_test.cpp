@@ -506,7 +506,7 @@ Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments
 
 class PipelineCommandTest : public ::testing::Test {
 protected:
-    // 30 frames of ffmpeg's moving test pattern, as Y4M and FFV1.
+    // 30 frames of ffmpeg's moving test pattern, as Y4M, FFV1 and H.264.
     static void SetUpTestSuite() {
         scratch_ = new ScratchDirectory();
         const std::string clip = ShellQuote(scratch_->Path("clip.y4m"));
@@ -514,7 +514,8 @@ protected:
         ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 30 "
                              "-pix_fmt yuv420p -f yuv4mpegpipe " + clip +
                              " && ffmpeg -v error -nostdin -i " + clip + " -c:v ffv1 " +
-                             ShellQuote(scratch_->Path("clip.mkv")) +
+                             ShellQuote(scratch_->Path("clip.mkv")) + " && ffmpeg -v error -nostdin -i " + clip +
+                             " -c:v libx264 -g 12 -bf 3 " + ShellQuote(scratch_->Path("clip.mp4")) +
                              " && ffmpeg -v error -nostdin -i " + clip + " -vf eq=gamma=1.4:saturation=0.5 " +
                              "-pix_fmt yuv420p -f yuv4mpegpipe " + ShellQuote(scratch_->Path("target.y4m")),
                              &output),
@@ -555,6 +556,8 @@ TEST_F(PipelineCommandTest, FramesAreTheSameWithAnyNumberOfRequests) {
          Cat("clip.y4m"), "-s 4 -e 25"},
         {"Huemimic and SaturationGamma over a decoded video", "VideoSource(\"clip.mkv\")" + match + ".SaturationGamma(0.8)",
          "", ""},
+        {"Huemimic over H.264 with B-frames", "VideoSource(\"clip.mp4\")" + match, "", ""},
+        {"Huemimic over H.264 with B-frames, frames 5 to 26", "VideoSource(\"clip.mp4\")" + match, "", "-s 5 -e 26"},
         {"raw frames of a pipe", "Y4MSource(\"-\", frames=30)" + match, Cat("clip.y4m"), "-c raw"},
     };
     for (const Row& row : rows) {
@@ -738,6 +741,34 @@ TEST(PipelineMemoryTest, PeakMemoryDoesNotGrowWithTheClip) {
     ASSERT_GT(long_run, 0);
     // One frame is 450 KiB: keeping every tenth frame would add 85 MiB.
     EXPECT_LT(long_run, short_run + 16 * 1024) << "peak of 100 frames: " << short_run << " KiB, of 2000: " << long_run
+                                               << " KiB";
+}
+
+// The same for a decoded video: the frames read ahead of the workers, and
+// those FFMS2 holds, do not grow with the clip.
+TEST(PipelineMemoryTest, PeakMemoryOfADecodedVideoDoesNotGrowWithTheClip) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ScratchDirectory scratch;
+    const std::string long_clip = scratch.Path("long.mp4");
+    const std::string short_clip = scratch.Path("short.mp4");
+    std::string output;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=640x480:rate=25 -frames:v 1000 "
+                         "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -g 50 " + ShellQuote(long_clip) +
+                         " && ffmpeg -v error -nostdin -i " + ShellQuote(long_clip) + " -frames:v 100 -c copy " +
+                         ShellQuote(short_clip), &output),
+              0)
+        << output;
+    const auto peak = [](const std::string& clip) {
+        return PeakKilobytes({HUEMIMIC_CLI_PATH, "-r", "4", "--eval",
+                              "VideoSource(\"" + clip + "\").SaturationGamma(1.4)", "/dev/null"},
+                             0);
+    };
+    const long short_run = peak(short_clip);
+    const long long_run = peak(long_clip);
+    ASSERT_GT(short_run, 0);
+    ASSERT_GT(long_run, 0);
+    // One frame is 450 KiB: keeping every tenth frame would add 44 MiB.
+    EXPECT_LT(long_run, short_run + 16 * 1024) << "peak of 100 frames: " << short_run << " KiB, of 1000: " << long_run
                                                << " KiB";
 }
 
