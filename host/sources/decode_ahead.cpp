@@ -73,6 +73,8 @@ void DecodeAhead::Deliver(int n, Outcome outcome) {
         if (request->n != n || request->done) continue;
         request->outcome = outcome;
         request->done = true;
+        // Under the lock: once it sees `done`, the request may go at any time.
+        request->done_cv.notify_one();
         delivered = true;
     }
     if (!delivered) kept_[n] = std::move(outcome);
@@ -103,7 +105,6 @@ void DecodeAhead::Decode() {
             ++counts_.decoded;
             Deliver(n, std::move(outcome));
         }
-        done_cv_.notify_all();
     }
 }
 
@@ -121,7 +122,7 @@ PVideoFrame DecodeAhead::Get(int n, IScriptEnvironment* env) {
             request.n = n;
             waiting_.push_back(&request);
             work_cv_.notify_one();
-            done_cv_.wait(lock, [&] { return request.done; });
+            request.done_cv.wait(lock, [&] { return request.done; });
             waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &request));
             outcome = std::move(request.outcome);
         }

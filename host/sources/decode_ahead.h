@@ -59,10 +59,13 @@ private:
         std::string failure;
         std::exception_ptr exception;
     };
+    // Each waits on a condition of its own: waking every waiting worker
+    // for each frame would keep them all busy taking the lock the decoder needs.
     struct Request {
         int n = 0;
         bool done = false;
         Outcome outcome;
+        std::condition_variable done_cv;
     };
 
     void Decode();
@@ -79,7 +82,6 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable work_cv_;  // a request came, or room was made
-    std::condition_variable done_cv_;  // a frame was decoded
     std::map<int, Outcome> kept_;      // decoded before anything asked for them
     std::vector<Request*> waiting_;
     int next_ = 0;  // the frame after the last one decoded

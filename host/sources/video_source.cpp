@@ -17,6 +17,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include "host/core/blank_clip.h"
 #include "host/sources/even_size.h"
@@ -28,6 +29,11 @@ namespace {
 
 constexpr int kLogQuiet = -8;  // AV_LOG_QUIET: errors reach the user through our messages
 constexpr long long kMaxSamples = 16384LL * 16384LL;
+
+// Frame threads past eight decode no faster (measured on 1080p and 2160p
+// H.264), while each holds frames of its own and adds to the cost of
+// opening: with 15, a 2160p source took 40 % more memory and opened slower.
+int DecoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 void InitialiseFfms() {
     static const bool initialised = [] {
@@ -299,9 +305,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     }
     if (FFMS_GetNumFrames(FFMS_GetTrackFromIndex(index.get(), track)) <= 0)
         Raise(env, name + " has no frames in track " + std::to_string(track));
-    // Threads 0: as many decoding threads as the machine has cores.
-    source_.reset(
-        FFMS_CreateVideoSource(path.c_str(), track, index.get(), 0, FFMS_SEEK_NORMAL, error.Info()));
+    source_.reset(FFMS_CreateVideoSource(path.c_str(), track, index.get(), DecoderThreads(), FFMS_SEEK_NORMAL,
+                                         error.Info()));
     if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
     index.reset();
 
