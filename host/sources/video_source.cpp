@@ -21,6 +21,7 @@ extern "C" {
 
 #include "host/core/blank_clip.h"
 #include "host/sources/even_size.h"
+#include "host/sources/parts_runner.h"
 #include "host/sources/y4m_stream.h"
 #include "io/follow_links.h"
 #include "io/output_target.h"
@@ -196,15 +197,23 @@ std::string WhatFfmpegFinds(const std::string& path) {
     return text;
 }
 
-void CopyPlane(const std::uint8_t* from, int from_pitch, const VideoFrame& frame, int plane) {
-    std::uint8_t* to = frame.GetWritePtr(plane);
+// Rows `rows` of a plane.
+void CopyRows(const std::uint8_t* from, int from_pitch, const VideoFrame& frame, int plane, RowRange rows) {
     const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
-    for (int y = 0; y < frame.GetHeight(plane); ++y) {
+    std::uint8_t* to = frame.GetWritePtr(plane) + static_cast<std::ptrdiff_t>(rows.first) * frame.GetPitch(plane);
+    from += static_cast<std::ptrdiff_t>(rows.first) * from_pitch;
+    for (int y = rows.first; y < rows.end; ++y) {
         std::memcpy(to, from, row_size);
         to += frame.GetPitch(plane);
         from += from_pitch;
     }
 }
+
+// The copy out of FFMS2's buffer holds the decoder up, and one core copies a
+// decoded frame at about 5 GB/s (a quarter of a 1080p H.264 run went there):
+// frames from this size up are copied by several threads.
+constexpr long long kParallelCopySamples = 256 * 1024;
+constexpr int kCopyHelpers = 3;
 
 }  // namespace
 
@@ -358,6 +367,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
         description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
     }
+    if (static_cast<long long>(width) * height >= kParallelCopySamples && std::thread::hardware_concurrency() > 2)
+        copiers_ = std::make_unique<PartsRunner>(kCopyHelpers);
     DecodeAheadLimits limits;
     limits.window = options.window;
     frames_ = std::make_unique<DecodeAhead>(
@@ -373,10 +384,18 @@ std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
         return "VideoSource: frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
                std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) + " instead of " +
                std::to_string(vi_.width) + "x" + std::to_string(vi_.height);
-    CopyPlane(decoded->Data[0], decoded->Linesize[0], frame, PLANAR_Y);
-    if (vi_.IsYV12()) {
-        CopyPlane(decoded->Data[1], decoded->Linesize[1], frame, PLANAR_U);
-        CopyPlane(decoded->Data[2], decoded->Linesize[2], frame, PLANAR_V);
+    const auto copy = [&](int part, int parts) {
+        const int planes = vi_.IsYV12() ? 3 : 1;
+        for (int i = 0; i < planes; ++i) {
+            const int plane = i == 0 ? PLANAR_Y : i == 1 ? PLANAR_U : PLANAR_V;
+            CopyRows(decoded->Data[i], decoded->Linesize[i], frame, plane,
+                     RowsOfPart(frame.GetHeight(plane), part, parts));
+        }
+    };
+    if (copiers_) {
+        copiers_->Run(copy);
+    } else {
+        copy(0, 1);
     }
     return "";
 }

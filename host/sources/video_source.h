@@ -20,6 +20,7 @@
 
 #include "host/core/clip_description.h"
 #include "host/sources/decode_ahead.h"
+#include "host/sources/parts_runner.h"
 #include "plugin/host_interface.h"
 
 struct FFMS_VideoSource;
@@ -76,6 +77,7 @@ private:
     bool top_field_first_ = false;
     bool index_built_ = false;
     std::string index_path_;
+    std::unique_ptr<PartsRunner> copiers_;  // for large frames
     // Last: its thread stops before the source goes.
     std::unique_ptr<DecodeAhead> frames_;
 };

@@ -27,7 +27,8 @@ LoadedModule Load() {
     }
     const auto entry = reinterpret_cast<VideoSourceModuleEntry>(dlsym(library, kVideoSourceModuleEntry));
     if (!entry) {
-        module.failure = "cannot load its decoder '" + path + "': it has no entry point " + kVideoSourceModuleEntry;
+        module.failure =
+            "cannot load its decoder '" + path + "': it has no entry point " + kVideoSourceModuleEntry;
         return module;
     }
     module.create = entry();

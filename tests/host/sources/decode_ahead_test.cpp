@@ -12,6 +12,7 @@
 
 #include "host/output/frame_pipeline.h"
 #include "host/output/output_stream.h"
+#include "host/sources/parts_runner.h"
 #include "host/sources/video_source.h"
 #include "tests/support/test_support.h"
 
@@ -67,8 +68,8 @@ struct MappedRun {
     std::string error;
 };
 
-MappedRun WriteMapped(IClip& source, IScriptEnvironment* env, int frames, const std::function<int(int)>& map, int first,
-                int requests) {
+MappedRun WriteMapped(IClip& source, IScriptEnvironment* env, int frames, const std::function<int(int)>& map,
+                      int first, int requests) {
     MappedClip clip(source, frames, map);
     MappedRun run;
     OutputStream output = OutputStream::Discard();
@@ -126,7 +127,9 @@ struct FakeDecoder {
 class DecodedClip final : public IClip {
 public:
     DecodedClip(const VideoInfo& vi, FakeDecoder& decoder, DecodeAheadLimits limits = {})
-        : vi_(vi), frames_(vi, [&decoder](int n, VideoFrame& frame) { return decoder(n, frame); }, limits) {}
+        : vi_(vi),
+          frames_(
+              vi, [&decoder](int n, VideoFrame& frame) { return decoder(n, frame); }, limits) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return frames_.Get(n, env); }
     bool GetParity(int) override { return false; }
     void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
@@ -156,12 +159,14 @@ TEST_F(DecodeAheadTest, EveryRequestGetsItsFrameInAnyOrder) {
             SCOPED_TRACE(std::to_string(requests) + " requests");
             FakeDecoder decoder;
             DecodedClip source(vi, decoder);
-            const MappedRun run = WriteMapped(source, Env(), pattern.frames, pattern.map, pattern.first, requests);
+            const MappedRun run =
+                WriteMapped(source, Env(), pattern.frames, pattern.map, pattern.first, requests);
             ASSERT_EQ(run.error, "");
             ASSERT_EQ(run.written.size(), static_cast<std::size_t>(pattern.frames - pattern.first));
             for (int n = pattern.first; n < pattern.frames; ++n) {
-                const PVideoFrame expected =
-                    MakeFrame(Env(), vi, [&](int plane, int x, int y) { return SampleOf(pattern.map(n), plane, x, y); });
+                const PVideoFrame expected = MakeFrame(Env(), vi, [&](int plane, int x, int y) {
+                    return SampleOf(pattern.map(n), plane, x, y);
+                });
                 ASSERT_EQ(Difference(run.seen.at(n), FrameBytes(expected)), "") << "frame " << n;
             }
             if (pattern.map(1) == 1) {
@@ -184,7 +189,8 @@ TEST_F(DecodeAheadTest, AFailureReachesOnlyTheRequestsOfItsFrame) {
         FakeDecoder decoder;
         decoder.failing = {13, 30};
         DecodedClip source(vi, decoder);
-        const MappedRun run = WriteMapped(source, Env(), kSourceFrames, [](int n) { return n; }, 0, requests);
+        const MappedRun run = WriteMapped(
+            source, Env(), kSourceFrames, [](int n) { return n; }, 0, requests);
         EXPECT_EQ(run.error, "decoder: frame 13 is broken");
         std::vector<int> before(13);
         for (int n = 0; n < 13; ++n) before[n] = n;
@@ -193,7 +199,8 @@ TEST_F(DecodeAheadTest, AFailureReachesOnlyTheRequestsOfItsFrame) {
         FakeDecoder skipped;
         skipped.failing = {13, 31, kSourceFrames - 1};
         DecodedClip even(vi, skipped);
-        const MappedRun even_run = WriteMapped(even, Env(), kSourceFrames / 2, [](int n) { return 2 * n; }, 0, requests);
+        const MappedRun even_run = WriteMapped(
+            even, Env(), kSourceFrames / 2, [](int n) { return 2 * n; }, 0, requests);
         EXPECT_EQ(even_run.error, "");
         EXPECT_EQ(even_run.written.size(), static_cast<std::size_t>(kSourceFrames / 2));
     }
@@ -228,6 +235,39 @@ TEST_F(DecodeAheadTest, ReadsAheadNoFurtherThanItsLimits) {
     }
 }
 
+TEST(PartsRunnerTest, PartsCoverEveryRowOnceAndRunAtOnce) {
+    for (const int rows : {0, 1, 7, 540, 2160}) {
+        for (const int parts : {1, 2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(rows) + " rows in " + std::to_string(parts) + " parts");
+            int next = 0;
+            for (int part = 0; part < parts; ++part) {
+                const RowRange range = RowsOfPart(rows, part, parts);
+                EXPECT_EQ(range.first, next);
+                EXPECT_LE(range.end - range.first, rows / parts + 1);
+                EXPECT_GE(range.end - range.first, rows / parts);
+                next = range.end;
+            }
+            EXPECT_EQ(next, rows);
+        }
+    }
+    PartsRunner runner(3);
+    ASSERT_EQ(runner.Parts(), 4);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<int> done(4, 0);
+        std::set<std::thread::id> threads;
+        std::mutex mutex;
+        runner.Run([&](int part, int parts) {
+            EXPECT_EQ(parts, 4);
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++done[static_cast<std::size_t>(part)];
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(done, std::vector<int>(4, 1));
+        EXPECT_EQ(threads.size(), 4u);
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    }
+}
+
 // The same with FFMS2 behind it: a clip of B-frames and a long group of
 // pictures gives ffmpeg's frames in every order, with any number of workers.
 TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
@@ -236,11 +276,12 @@ TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
     const std::string path = dir.Path("gop.mp4");
     const std::string raw = dir.Path("reference.yuv");
     std::string output;
-    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " +
-                             std::to_string(kSourceFrames) + " -pix_fmt yuv420p -c:v libx264 -g 40 -bf 3 " + path +
-                             " && ffmpeg -nostdin -v error -i " + path + " -f rawvideo -pix_fmt yuv420p " + raw,
-                         &output),
-              0)
+    ASSERT_EQ(
+        RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " +
+                       std::to_string(kSourceFrames) + " -pix_fmt yuv420p -c:v libx264 -g 40 -bf 3 " + path +
+                       " && ffmpeg -nostdin -v error -i " + path + " -f rawvideo -pix_fmt yuv420p " + raw,
+                   &output),
+        0)
         << output;
     const std::string reference = ReadFile(raw);
     constexpr std::size_t kFrameBytes = 64 * 48 * 3 / 2;
@@ -250,7 +291,8 @@ TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
         for (const int requests : kWorkerCounts) {
             SCOPED_TRACE(std::to_string(requests) + " requests");
             VideoSource source(path, {}, &host.Env());
-            const MappedRun run = WriteMapped(source, &host.Env(), pattern.frames, pattern.map, pattern.first, requests);
+            const MappedRun run =
+                WriteMapped(source, &host.Env(), pattern.frames, pattern.map, pattern.first, requests);
             ASSERT_EQ(run.error, "");
             for (int n = pattern.first; n < pattern.frames; ++n) {
                 const std::size_t at = kFrameBytes * static_cast<std::size_t>(pattern.map(n));
@@ -261,6 +303,32 @@ TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
             }
         }
     }
+}
+
+// Frames large enough to be copied by several threads come out whole.
+TEST(DecodedVideoOrderTest, CopiesLargeFramesWhole) {
+    TestHost host;
+    ScratchDirectory dir;
+    const std::string path = dir.Path("large.mp4");
+    const std::string raw = dir.Path("reference.yuv");
+    std::string output;
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 12 "
+                         "-pix_fmt yuv420p -c:v libx264 -preset ultrafast " +
+                             path + " && ffmpeg -nostdin -v error -i " + path +
+                             " -f rawvideo -pix_fmt yuv420p " + raw,
+                         &output),
+              0)
+        << output;
+    const std::string reference = ReadFile(raw);
+    constexpr std::size_t kFrameBytes = 1280 * 720 * 3 / 2;
+    ASSERT_EQ(reference.size(), kFrameBytes * 12);
+    VideoSource source(path, {}, &host.Env());
+    const MappedRun run = WriteMapped(
+        source, &host.Env(), 12, [](int n) { return n; }, 0, 3);
+    ASSERT_EQ(run.error, "");
+    for (int n = 0; n < 12; ++n)
+        ASSERT_EQ(Difference(run.seen.at(n), reference.substr(kFrameBytes * n, kFrameBytes)), "")
+            << "frame " << n;
 }
 
 }  // namespace
