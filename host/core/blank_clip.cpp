@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/frame_limits.h"
 #include "host/core/script_environment.h"
 
 namespace {
@@ -72,7 +73,7 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
         env->ThrowError(("BlankClip: width and height must be above 0, not " + size).c_str());
     if (vi.num_frames < 0)
         env->ThrowError(("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
-    if (static_cast<long long>(vi.width) * vi.height > 16384LL * 16384LL)
+    if (static_cast<long long>(vi.width) * vi.height > kMaxFrameSamples)
         env->ThrowError(("BlankClip: " + size + " is too large (at most 16384 x 16384 samples)").c_str());
     if ((vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0)) || (vi.IsYUY2() && vi.width % 2 != 0))
         env->ThrowError(("BlankClip: " + PixelTypeName(vi.pixel_type) + " needs an even width" +

@@ -70,6 +70,15 @@ std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count) {
     return shapes;
 }
 
+std::size_t PackedFrameBytes(const VideoInfo& vi) {
+    int plane_count = 0;
+    const auto shapes = PlaneShapesOf(vi, &plane_count);
+    std::size_t size = 0;
+    for (int p = 0; p < plane_count; ++p)
+        size += static_cast<std::size_t>(shapes[p].row_size) * static_cast<std::size_t>(shapes[p].height);
+    return size;
+}
+
 PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count) {
     PlaneLayout layouts[3]{};
     std::size_t size = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "plugin/host_interface.h"
 
@@ -17,6 +18,9 @@ struct PlaneShape {
 std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count);
 
 int PitchFor(int row_size);
+
+// Bytes of one frame with no gap after any row, as raw files and Y4M hold it.
+std::size_t PackedFrameBytes(const VideoInfo& vi);
 
 PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count);
 PVideoFrame AllocateFrame(const VideoInfo& vi);

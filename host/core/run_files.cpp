@@ -1,10 +1,9 @@
 #include "host/core/run_files.h"
 
+#include "host/core/messages.h"
 #include "io/follow_links.h"
 
 namespace {
-
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 // Devices and pipes are written in place, so nothing read through one is lost.
 bool Replaceable(const FileIdentity& file) { return !file.exists || file.regular; }

@@ -1,7 +1,6 @@
 #include "host/output/output_stream.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,17 +11,8 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-#ifdef IOV_MAX
-constexpr std::size_t kMaxSpansPerWrite = IOV_MAX;
-#else
-constexpr std::size_t kMaxSpansPerWrite = 1024;
-#endif
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-}  // namespace
+#include "host/core/gathered_io.h"
+#include "host/core/messages.h"
 
 int GuardStandardOutput() {
     std::fflush(stdout);
@@ -116,19 +106,14 @@ void OutputStream::WriteGathered(std::vector<iovec> spans) {
             ++first;
             continue;
         }
-        const int count = static_cast<int>(std::min<std::size_t>(spans.size() - first, kMaxSpansPerWrite));
+        const int count = static_cast<int>(std::min(spans.size() - first, kMaxSpansPerCall));
         const ssize_t written = writev(descriptor_, &spans[first], count);
         if (written < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
         // A short write ends inside a span: go on from there.
-        std::size_t left = static_cast<std::size_t>(written);
-        while (first < spans.size() && left >= spans[first].iov_len) left -= spans[first++].iov_len;
-        if (left > 0) {
-            spans[first].iov_base = static_cast<unsigned char*>(spans[first].iov_base) + left;
-            spans[first].iov_len -= left;
-        }
+        AdvanceSpans(spans, &first, static_cast<std::size_t>(written));
     }
 }
 

@@ -22,15 +22,6 @@ std::string RawRefusal(const VideoInfo& vi) {
     return "";
 }
 
-std::size_t RawFrameSize(const VideoInfo& vi) {
-    std::size_t size = 0;
-    for (int p = 0; p < PlaneCount(vi); ++p) {
-        size += static_cast<std::size_t>(vi.RowSize(kPlanarOrder[p])) *
-                static_cast<std::size_t>(vi.PlaneHeight(kPlanarOrder[p]));
-    }
-    return size;
-}
-
 bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi) {
     for (int p = 0; p < PlaneCount(vi); ++p) {
         const int plane = kPlanarOrder[p];

@@ -15,8 +15,6 @@
 // Empty when frames of this layout can be written raw, else the reason.
 std::string RawRefusal(const VideoInfo& vi);
 
-std::size_t RawFrameSize(const VideoInfo& vi);
-
 // Appends the visible bytes of each row of the frame, in output order, as
 // spans into the frame; the frame's planes must have the clip's shape.
 void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans);

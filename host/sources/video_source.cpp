@@ -19,7 +19,9 @@ extern "C" {
 #include <string_view>
 #include <thread>
 
+#include "core/frame_limits.h"
 #include "host/core/blank_clip.h"
+#include "host/core/messages.h"
 #include "host/sources/even_size.h"
 #include "host/sources/parts_runner.h"
 #include "host/sources/y4m_stream.h"
@@ -29,7 +31,6 @@ extern "C" {
 namespace {
 
 constexpr int kLogQuiet = -8;  // AV_LOG_QUIET: errors reach the user through our messages
-constexpr long long kMaxSamples = 16384LL * 16384LL;
 
 // Frame threads past eight decode no faster (measured on 1080p and 2160p
 // H.264), while each holds frames of its own and adds to the cost of
@@ -65,10 +66,8 @@ struct IndexDeleter {
 using IndexHandle = std::unique_ptr<FFMS_Index, IndexDeleter>;
 
 [[noreturn]] void Raise(IScriptEnvironment* env, const std::string& text) {
-    env->ThrowError(("VideoSource: " + text).c_str());
+    ::Raise(env, "VideoSource", text);
 }
-
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 std::int64_t MtimeNs(const struct stat& info) {
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -331,7 +330,7 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     const int encoded_format = first->EncodedPixelFormat;
     const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
     if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
-    if (static_cast<long long>(width) * height > kMaxSamples)
+    if (static_cast<long long>(width) * height > kMaxFrameSamples)
         Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
     const bool rgb = options.pixel_type == VideoInfo::CS_BGR32;
     if (!rgb && (width % 2 != 0 || height % 2 != 0))

@@ -63,7 +63,7 @@ bool ParseRatio(std::string_view text, unsigned* numerator, unsigned* denominato
 
 bool ParseDimension(std::string_view text, int* value) {
     std::uint64_t number = 0;
-    if (!ParseNumber(text, &number) || number == 0 || number > static_cast<std::uint64_t>(kY4MMaxSamples))
+    if (!ParseNumber(text, &number) || number == 0 || number > static_cast<std::uint64_t>(kMaxFrameSamples))
         return false;
     *value = static_cast<int>(number);
     return true;
@@ -155,7 +155,7 @@ Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
     }
     if (!has_width) return Invalid("has no width (W) in its stream header");
     if (!has_height) return Invalid("has no height (H) in its stream header");
-    if (static_cast<std::int64_t>(header.width) * header.height > kY4MMaxSamples)
+    if (static_cast<std::int64_t>(header.width) * header.height > kMaxFrameSamples)
         return Invalid("is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
                        "; frames above 16384 x 16384 samples are refused");
     header.length = newline + 1;

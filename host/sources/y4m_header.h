@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/frame_limits.h"
+
 // Longest stream or FRAME header accepted, newline included.
 inline constexpr std::size_t kY4MMaxHeaderLength = 4096;
-// Largest frame accepted, as width x height luma samples.
-inline constexpr std::int64_t kY4MMaxSamples = 16384LL * 16384LL;
 
 enum class Y4MScan {
     kComplete,    // a whole header was found and is valid

@@ -9,14 +9,14 @@
 #include <climits>
 #include <cstring>
 
+#include "host/core/messages.h"
+
 namespace {
 
 // Most FRAME headers are "FRAME\n"; a longer one is read again in full.
 constexpr std::size_t kShortFrameHeaderRead = 64;
 // Bounds the index of a file whose FRAME headers keep changing length.
 constexpr std::size_t kMaxRuns = std::size_t{1} << 22;
-
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 std::int64_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size) {
     return ReadRows(fd, static_cast<std::int64_t>(offset), {iovec{data, size}});
@@ -25,7 +25,7 @@ std::int64_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size) 
 }  // namespace
 
 void Y4MSource::Fail(IScriptEnvironment* env, const std::string& text) const {
-    env->ThrowError(("Y4MSource: " + text).c_str());
+    Raise(env, "Y4MSource", text);
 }
 
 Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* env, StreamReading reading)

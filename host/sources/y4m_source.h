@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/core/clip_description.h"
-#include "host/sources/raw_source.h"
+#include "host/sources/file_rows.h"
 #include "host/sources/y4m_header.h"
 #include "host/sources/y4m_stream.h"
 #include "plugin/host_interface.h"

@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "host/core/frame_allocation.h"
-#include "host/sources/raw_source.h"
+#include "host/core/gathered_io.h"
+#include "host/sources/file_rows.h"
 #include "host/sources/y4m_header.h"
 
 namespace {
 
-#ifdef IOV_MAX
-constexpr std::size_t kMaxRowsPerRead = IOV_MAX;
-#else
-constexpr std::size_t kMaxRowsPerRead = 1024;
-#endif
 // A read from a pipe returns at most what the pipe holds; offering the
 // kernel more rows than that only costs it their import.
 constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
@@ -30,7 +26,8 @@ constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
 int RowsForOneRead(const std::vector<iovec>& rows, std::size_t first) {
     std::size_t bytes = 0;
     std::size_t last = first;
-    while (last < rows.size() && last - first < kMaxRowsPerRead && bytes < kReadChunkBytes) bytes += rows[last++].iov_len;
+    while (last < rows.size() && last - first < kMaxSpansPerCall && bytes < kReadChunkBytes)
+        bytes += rows[last++].iov_len;
     return static_cast<int>(last - first);
 }
 
@@ -161,10 +158,10 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
         std::memcpy(row.iov_base, pending.data() + copied, part);
         copied += part;
     }
-    SkipRowBytes(&rows, buffered);
+    std::size_t first = 0;
+    AdvanceSpans(rows, &first, buffered);
     pending.erase(0, buffered);
 
-    std::size_t first = 0;
     while (first < rows.size()) {
         if (!WaitForBytes()) return false;
         const ssize_t got = readv(source_.fd, &rows[first], RowsForOneRead(rows, first));
@@ -177,12 +174,7 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
             *failure = prefix + " ends inside frame " + frame_text + of;
             return false;
         }
-        std::size_t left = static_cast<std::size_t>(got);
-        while (first < rows.size() && left >= rows[first].iov_len) left -= rows[first++].iov_len;
-        if (left > 0) {
-            rows[first].iov_base = static_cast<std::uint8_t*>(rows[first].iov_base) + left;
-            rows[first].iov_len -= left;
-        }
+        AdvanceSpans(rows, &first, static_cast<std::size_t>(got));
     }
     return number < vi_.num_frames - 1 || CheckEnd(failure);
 }

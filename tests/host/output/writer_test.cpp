@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/frame_allocation.h"
 #include "host/output/frame_writer.h"
 #include "host/output/output_stream.h"
 #include "host/output/raw_writer.h"
@@ -224,7 +225,7 @@ TEST(RawFormatTest, RefusesOnlyWhatCannotBeWrittenPlainly) {
         const VideoInfo vi = MakeVideoInfo(row.pixel_type, row.width, row.height, 1);
         EXPECT_EQ(RawRefusal(vi), row.refusal) << row.width << "x" << row.height;
         if (*row.refusal == '\0') {
-            EXPECT_EQ(RawFrameSize(vi), row.frame_size) << row.width << "x" << row.height;
+            EXPECT_EQ(PackedFrameBytes(vi), row.frame_size) << row.width << "x" << row.height;
         }
     }
 }
