@@ -17,7 +17,7 @@
 #include "host/core/script_environment.h"
 #include "host/output/frame_pipeline.h"
 #include "host/output/output_stream.h"
-#include "host/sources/y4m_stream.h"
+#include "host/sources/read_once_stream.h"
 #include "plugin/filters/yv12_apply_curves.h"
 
 namespace {
@@ -163,7 +163,8 @@ void BM_StreamFrames(benchmark::State& state) {
     ScriptEnvironment env;
     for (auto _ : state) {
         StreamFeeder feeder(kStreamFrames, true);
-        Y4MFrameStream stream(feeder.ReadEnd(), "'-'", Format(kStreamFrames), kFrameBytes, "", StreamReading{4, read_ahead});
+        ReadOnceFrameStream stream(feeder.ReadEnd(), "'-'", Format(kStreamFrames), kFrameBytes, "",
+                                   StreamReading{4, read_ahead});
         for (int n = 0; n < kStreamFrames; ++n) benchmark::DoNotOptimize(stream.Get(n, &env));
     }
     state.SetBytesProcessed(state.iterations() * kStreamFrames * static_cast<std::int64_t>(kFrameBytes + 6));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/cli/command_line.h"
+#include "host/core/names.h"
 #include "host/output/frame_pipeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 
+#include "host/core/names.h"
 #include "host/core/script_environment.h"
 #include "host/output/frame_pipeline.h"
 

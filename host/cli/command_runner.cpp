@@ -10,14 +10,14 @@
 #include <new>
 
 #include "host/analysis/analysis_functions.h"
-#include "host/core/blank_clip.h"
 #include "host/core/clip_description.h"
+#include "host/core/pixel_types.h"
 #include "host/core/progress.h"
 #include "host/output/frame_pipeline.h"
 #include "host/output/output_stream.h"
 #include "host/script/script_interpreter.h"
 #include "host/sources/file_sources.h"
-#include "host/sources/y4m_stream.h"
+#include "host/sources/read_once_stream.h"
 
 namespace {
 

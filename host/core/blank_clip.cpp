@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/frame_limits.h"
+#include "host/core/names.h"
+#include "host/core/pixel_types.h"
 #include "host/core/script_environment.h"
 
 namespace {
@@ -19,6 +21,44 @@ void FillPlane(VideoFrame& frame, int plane, const std::uint8_t* pattern, int pa
     const int row_size = frame.GetRowSize(plane);
     for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {
         for (int x = 0; x < row_size; ++x) row[x] = pattern[x % pattern_size];
+    }
+}
+
+// Studio-range BT.601 conversions between $RRGGBB and $YYUUVV.
+unsigned RgbToYuv(unsigned rgb) {
+    const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const int y = ClampByte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);
+    const int u = ClampByte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
+    const int v = ClampByte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);
+    return static_cast<unsigned>(y << 16 | u << 8 | v);
+}
+
+unsigned YuvToRgb(unsigned yuv) {
+    const double y = ((yuv >> 16) & 0xFF) - 16.0, u = ((yuv >> 8) & 0xFF) - 128.0, v = (yuv & 0xFF) - 128.0;
+    const int r = ClampByte(1.164383 * y + 1.596027 * v);
+    const int g = ClampByte(1.164383 * y - 0.391762 * u - 0.812968 * v);
+    const int b = ClampByte(1.164383 * y + 2.017232 * u);
+    return static_cast<unsigned>(r << 16 | g << 8 | b);
+}
+
+// Fills every visible sample of a frame of the given layout with one colour:
+// rgb is $RRGGBB (with alpha in the top byte for RGB32), yuv is $YYUUVV.
+void FillFrame(VideoFrame& frame, const VideoInfo& vi, unsigned rgb, unsigned yuv) {
+    const std::uint8_t y = (yuv >> 16) & 0xFF, u = (yuv >> 8) & 0xFF, v = yuv & 0xFF;
+    const std::uint8_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF, a = (rgb >> 24) & 0xFF;
+    if (vi.IsYV12()) {
+        FillPlane(frame, PLANAR_Y, &y, 1);
+        FillPlane(frame, PLANAR_U, &u, 1);
+        FillPlane(frame, PLANAR_V, &v, 1);
+    } else if (vi.IsRGB32()) {
+        const std::uint8_t pattern[4] = {b, g, r, a};
+        FillPlane(frame, PLANAR_Y, pattern, 4);
+    } else if (vi.IsRGB24()) {
+        const std::uint8_t pattern[3] = {b, g, r};
+        FillPlane(frame, PLANAR_Y, pattern, 3);
+    } else if (vi.IsYUY2()) {
+        const std::uint8_t pattern[4] = {y, u, y, v};
+        FillPlane(frame, PLANAR_Y, pattern, 4);
     }
 }
 
@@ -99,60 +139,5 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
 }
 
 }  // namespace
-
-int PixelTypeFromName(std::string_view name) {
-    if (EqualsIgnoreCase(name, "YV12")) return VideoInfo::CS_YV12;
-    if (EqualsIgnoreCase(name, "I420")) return VideoInfo::CS_I420;
-    if (EqualsIgnoreCase(name, "RGB32")) return VideoInfo::CS_BGR32;
-    if (EqualsIgnoreCase(name, "RGB24")) return VideoInfo::CS_BGR24;
-    if (EqualsIgnoreCase(name, "YUY2")) return VideoInfo::CS_YUY2;
-    return VideoInfo::CS_UNKNOWN;
-}
-
-std::string PixelTypeName(int pixel_type) {
-    switch (pixel_type) {
-        case VideoInfo::CS_YV12: return "YV12";
-        case VideoInfo::CS_I420: return "I420";
-        case VideoInfo::CS_BGR32: return "RGB32";
-        case VideoInfo::CS_BGR24: return "RGB24";
-        case VideoInfo::CS_YUY2: return "YUY2";
-        default: return "unknown";
-    }
-}
-
-unsigned RgbToYuv(unsigned rgb) {
-    const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    const int y = ClampByte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);
-    const int u = ClampByte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
-    const int v = ClampByte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);
-    return static_cast<unsigned>(y << 16 | u << 8 | v);
-}
-
-unsigned YuvToRgb(unsigned yuv) {
-    const double y = ((yuv >> 16) & 0xFF) - 16.0, u = ((yuv >> 8) & 0xFF) - 128.0, v = (yuv & 0xFF) - 128.0;
-    const int r = ClampByte(1.164383 * y + 1.596027 * v);
-    const int g = ClampByte(1.164383 * y - 0.391762 * u - 0.812968 * v);
-    const int b = ClampByte(1.164383 * y + 2.017232 * u);
-    return static_cast<unsigned>(r << 16 | g << 8 | b);
-}
-
-void FillFrame(VideoFrame& frame, const VideoInfo& vi, unsigned rgb, unsigned yuv) {
-    const std::uint8_t y = (yuv >> 16) & 0xFF, u = (yuv >> 8) & 0xFF, v = yuv & 0xFF;
-    const std::uint8_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF, a = (rgb >> 24) & 0xFF;
-    if (vi.IsYV12()) {
-        FillPlane(frame, PLANAR_Y, &y, 1);
-        FillPlane(frame, PLANAR_U, &u, 1);
-        FillPlane(frame, PLANAR_V, &v, 1);
-    } else if (vi.IsRGB32()) {
-        const std::uint8_t pattern[4] = {b, g, r, a};
-        FillPlane(frame, PLANAR_Y, pattern, 4);
-    } else if (vi.IsRGB24()) {
-        const std::uint8_t pattern[3] = {b, g, r};
-        FillPlane(frame, PLANAR_Y, pattern, 3);
-    } else if (vi.IsYUY2()) {
-        const std::uint8_t pattern[4] = {y, u, y, v};
-        FillPlane(frame, PLANAR_Y, pattern, 4);
-    }
-}
 
 void RegisterBuiltins(ScriptEnvironment& env) { env.AddFunction("BlankClip", kBlankClipSignature, CreateBlankClip, nullptr); }

@@ -1,16 +1,11 @@
 // The host's built-in functions that need no file: BlankClip, for tests and scripts.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <utility>
 
 #include "plugin/host_interface.h"
 
 class ScriptEnvironment;
-
-// "YV12", "I420", "RGB32", "RGB24", "YUY2" (any case); CS_UNKNOWN otherwise.
-int PixelTypeFromName(std::string_view name);
-std::string PixelTypeName(int pixel_type);
 
 // A clip that serves one frame for every frame number.
 class BlankClip final : public IClip {
@@ -27,13 +22,5 @@ private:
     VideoInfo vi_;
     PVideoFrame frame_;
 };
-
-// Fills every visible sample of a frame of the given layout with one colour:
-// rgb is $RRGGBB (with alpha in the top byte for RGB32), yuv is $YYUUVV.
-void FillFrame(VideoFrame& frame, const VideoInfo& vi, unsigned rgb, unsigned yuv);
-
-// Studio-range BT.601 conversions between $RRGGBB and $YYUUVV.
-unsigned RgbToYuv(unsigned rgb);
-unsigned YuvToRgb(unsigned yuv);
 
 void RegisterBuiltins(ScriptEnvironment& env);

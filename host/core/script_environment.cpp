@@ -12,6 +12,7 @@
 #include "host/core/blank_clip.h"
 #include "host/core/clip_description.h"
 #include "host/core/frame_allocation.h"
+#include "host/core/names.h"
 #include "host/core/temporary_registry.h"
 
 ScriptEnvironment::ScriptEnvironment() : files_(ProcessTemporaryFiles()) { RegisterBuiltins(*this); }

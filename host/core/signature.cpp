@@ -3,6 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "host/core/names.h"
+
 namespace {
 
 bool IsTypeLetter(char c) { return c == 'c' || c == 's' || c == 'i' || c == 'f' || c == 'b'; }
@@ -31,15 +33,6 @@ std::string NameOf(const Parameter& parameter, std::size_t index) {
 }
 
 }  // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 std::string DescribeType(char type) {
     switch (type) {

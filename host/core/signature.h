@@ -43,5 +43,3 @@ Binding BindArguments(std::string_view function, const Signature& signature,
 // "a clip", "a string", ... for messages.
 std::string DescribeType(char type);
 std::string DescribeValue(const AVSValue& value);
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -16,7 +16,7 @@ FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream&
     if (!refusal.empty()) throw std::invalid_argument(refusal);
     spans_.reserve(1 + static_cast<std::size_t>(vi.height) * 2);
     if (container_ == Container::kY4M) {
-        const std::string header = Y4MStreamHeader(vi, description_);
+        const std::string header = FormatY4MStreamHeader(vi, description_);
         output_.Write(header.data(), header.size());
     }
 }
@@ -28,7 +28,7 @@ void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
                                  std::to_string(vi_.height) + ")");
     spans_.clear();
     if (container_ == Container::kY4M) {
-        frame_header_ = Y4MFrameHeader(description_, frame_number);
+        frame_header_ = FormatY4MFrameHeader(description_, frame_number);
         spans_.push_back({frame_header_.data(), frame_header_.size()});
     }
     AppendRawFrameSpans(frame, vi_, &spans_);

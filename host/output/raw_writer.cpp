@@ -1,6 +1,6 @@
 #include "host/output/raw_writer.h"
 
-#include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "host/output/y4m_writer.h"
 
-#include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 
 std::string Y4MRefusal(const VideoInfo& vi) {
     if (!vi.IsYV12()) {
@@ -16,7 +16,7 @@ std::string Y4MRefusal(const VideoInfo& vi) {
     return "";
 }
 
-std::string Y4MStreamHeader(const VideoInfo& vi, const VideoDescription& description) {
+std::string FormatY4MStreamHeader(const VideoInfo& vi, const VideoDescription& description) {
     const char interlacing = description.interlacing == '?' ? 'p' : description.interlacing;
     const bool aspect_known = description.aspect_numerator != 0 && description.aspect_denominator != 0;
     const std::string aspect = aspect_known ? std::to_string(description.aspect_numerator) + ":" +
@@ -31,7 +31,7 @@ std::string Y4MStreamHeader(const VideoInfo& vi, const VideoDescription& descrip
     return header + "\n";
 }
 
-std::string Y4MFrameHeader(const VideoDescription& description, int n) {
+std::string FormatY4MFrameHeader(const VideoDescription& description, int n) {
     if (description.interlacing != 'm' || !description.frame_interlacing) return std::string(kY4MFrameHeader);
     const std::string tag = description.frame_interlacing->Get(n);
     return tag.empty() ? std::string(kY4MFrameHeader) : "FRAME I" + tag + "\n";

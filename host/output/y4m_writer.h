@@ -17,7 +17,7 @@ std::string Y4MRefusal(const VideoInfo& vi);
 // with what the description knows; what it does not know is written as
 // progressive, square pixels and JPEG siting (how readers take plain yuv420p),
 // with no range.
-std::string Y4MStreamHeader(const VideoInfo& vi, const VideoDescription& description = {});
+std::string FormatY4MStreamHeader(const VideoInfo& vi, const VideoDescription& description = {});
 
 // "FRAME\n", or with mixed interlacing "FRAME I<xyz>\n" when frame n's is known.
-std::string Y4MFrameHeader(const VideoDescription& description, int n);
+std::string FormatY4MFrameHeader(const VideoDescription& description, int n);

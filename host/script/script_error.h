@@ -16,14 +16,10 @@ public:
     ScriptError(const std::string& script, SourcePosition position, const std::string& message)
         : AvisynthError(script + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) +
                         ": " + message),
-          position_(position),
-          detail_(message) {}
+          position_(position) {}
 
     SourcePosition Position() const { return position_; }
-    // The message without the position.
-    const std::string& Detail() const { return detail_; }
 
 private:
     SourcePosition position_;
-    std::string detail_;
 };

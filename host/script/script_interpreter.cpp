@@ -13,6 +13,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "host/core/names.h"
 #include "host/core/signature.h"
 
 namespace {

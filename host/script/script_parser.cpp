@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "host/core/names.h"
 #include "host/core/signature.h"
 #include "host/script/script_lexer.h"
 

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "core/frame_limits.h"
-#include "host/core/blank_clip.h"
 #include "host/core/frame_allocation.h"
 #include "host/core/messages.h"
+#include "host/core/pixel_types.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
     } else {
         format.planes = {PLANAR_Y, PLANAR_V, PLANAR_U};
     }
-    stream_ = std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_, "", reading,
-                                               std::move(format));
+    stream_ = std::make_unique<ReadOnceFrameStream>(file_.Get(), name, vi_, frame_bytes_, "", reading,
+                                                    std::move(format));
 }
 
 PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {

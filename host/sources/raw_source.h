@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/sources/file_rows.h"
-#include "host/sources/y4m_stream.h"
+#include "host/sources/read_once_stream.h"
 #include "plugin/host_interface.h"
 
 class RawSource final : public IClip {
@@ -36,7 +36,7 @@ private:
     FileDescriptor file_;
     VideoInfo vi_;
     std::size_t frame_bytes_ = 0;
-    std::unique_ptr<Y4MFrameStream> stream_;
+    std::unique_ptr<ReadOnceFrameStream> stream_;
 };
 
 // RawSource(path, width, height, pixel_type="I420", fps_num=25, fps_den=1,

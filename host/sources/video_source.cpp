@@ -20,11 +20,11 @@ extern "C" {
 #include <thread>
 
 #include "core/frame_limits.h"
-#include "host/core/blank_clip.h"
 #include "host/core/messages.h"
+#include "host/core/pixel_types.h"
 #include "host/sources/even_size.h"
 #include "host/sources/parts_runner.h"
-#include "host/sources/y4m_stream.h"
+#include "host/sources/read_once_stream.h"
 #include "io/follow_links.h"
 #include "io/output_target.h"
 

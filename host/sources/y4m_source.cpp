@@ -191,8 +191,8 @@ void Y4MSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
         format.frame_interlacing = std::make_shared<FrameInterlacing>(frames);
         description_.frame_interlacing = format.frame_interlacing;
     }
-    stream_frames_ = std::make_unique<Y4MFrameStream>(file_.Get(), name, vi_, frame_bytes_,
-                                                      std::move(pending), reading, std::move(format));
+    stream_frames_ = std::make_unique<ReadOnceFrameStream>(file_.Get(), name, vi_, frame_bytes_,
+                                                           std::move(pending), reading, std::move(format));
 }
 
 AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env) {

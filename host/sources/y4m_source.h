@@ -2,8 +2,8 @@
 // indexed at open by one pass over its FRAME headers, seeking over the
 // samples, and then read in any order. Standard input ("-"), or any file that
 // is not a regular file, is a stream: its frames are read in order and each
-// is handed out once (see Y4MFrameStream), and the clip's length must be given. Interlaced streams (It, Ib, Im) are served as woven frames;
-// GetParity is true for top field first.
+// is handed out once (see ReadOnceFrameStream), and the clip's length must be given. Interlaced streams (It,
+// Ib, Im) are served as woven frames; GetParity is true for top field first.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include "host/core/clip_description.h"
 #include "host/sources/file_rows.h"
+#include "host/sources/read_once_stream.h"
 #include "host/sources/y4m_header.h"
-#include "host/sources/y4m_stream.h"
 #include "plugin/host_interface.h"
 
 class Y4MSource final : public IClip, public DescribedClip {
@@ -64,7 +64,7 @@ private:
 
     std::vector<Run> runs_;
 
-    std::unique_ptr<Y4MFrameStream> stream_frames_;
+    std::unique_ptr<ReadOnceFrameStream> stream_frames_;
 };
 
 // Y4MSource(path, frames=0). user_data, when set, points at the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "histogram/channel_histogram_file.h"
-#include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 #include "host/script/script_interpreter.h"
 #include "tests/support/test_support.h"
 

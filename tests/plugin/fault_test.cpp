@@ -3,8 +3,8 @@
 // names the function, the file and what is wrong, and no file is lost or left
 // half-written (the previous output stays as it was, no temporary is left).
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "host/core/blank_clip.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "host/core/pixel_types.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/core/blank_clip.h"
 #include "host/core/temporary_registry.h"
 #include "host/output/output_stream.h"
 #include "host/sources/file_sources.h"

@@ -1,5 +1,3 @@
-#include "host/output/frame_pipeline.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,10 +17,11 @@
 
 #include "host/cli/command_line.h"
 #include "host/core/frame_allocation.h"
+#include "host/output/frame_pipeline.h"
 #include "host/output/output_stream.h"
 #include "host/script/script_interpreter.h"
+#include "host/sources/read_once_stream.h"
 #include "host/sources/y4m_source.h"
-#include "host/sources/y4m_stream.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -394,9 +393,10 @@ private:
 class StreamWindowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
-    std::unique_ptr<Y4MFrameStream> Open(int fd, int frames, int window) {
+    std::unique_ptr<ReadOnceFrameStream> Open(int fd, int frames, int window) {
         VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, frames);
-        return std::make_unique<Y4MFrameStream>(fd, "'-'", vi, 16 * 8 * 3 / 2, "", StreamReading{window, GetParam()});
+        return std::make_unique<ReadOnceFrameStream>(fd, "'-'", vi, 16 * 8 * 3 / 2, "",
+                                                     StreamReading{window, GetParam()});
     }
     IScriptEnvironment* Env() { return &host.Env(); }
 

@@ -159,7 +159,7 @@ TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
         vi.fps_numerator = row.fps_numerator;
         vi.fps_denominator = row.fps_denominator;
         const std::string refusal = Y4MRefusal(vi);
-        const std::string got = refusal.empty() ? Y4MStreamHeader(vi) : refusal;
+        const std::string got = refusal.empty() ? FormatY4MStreamHeader(vi) : refusal;
         EXPECT_EQ(got, row.expected) << row.width << "x" << row.height;
         if (refusal.empty()) {
             EXPECT_LT(got.size(), 80u);
@@ -197,9 +197,9 @@ TEST(Y4MStreamHeaderTest, SaysWhatTheDescriptionKnows) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 64, 48, 3);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(Y4MStreamHeader(vi, row.description), row.header);
+        EXPECT_EQ(FormatY4MStreamHeader(vi, row.description), row.header);
         std::string frames;
-        for (int n = 0; n < 3; ++n) frames += Y4MFrameHeader(row.description, n);
+        for (int n = 0; n < 3; ++n) frames += FormatY4MFrameHeader(row.description, n);
         EXPECT_EQ(frames, row.frame_headers);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 #include "host/script/script_interpreter.h"
 #include "host/script/script_lexer.h"
 #include "host/script/script_parser.h"

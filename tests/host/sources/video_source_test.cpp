@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/blank_clip.h"
+#include "host/core/pixel_types.h"
 #include "host/sources/file_sources.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "host/sources/y4m_stream.h"
+#include "host/sources/read_once_stream.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -46,8 +46,9 @@ long ReadSomeBytes(int fd, std::string* bytes, std::size_t limit) {
     return static_cast<long>(got);
 }
 
-Y4MFrameStream::Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
-                               std::string pending, StreamReading reading, StreamFormat format)
+ReadOnceFrameStream::ReadOnceFrameStream(int fd, std::string name, const VideoInfo& vi,
+                                         std::size_t frame_bytes, std::string pending, StreamReading reading,
+                                         StreamFormat format)
     : name_(std::move(name)),
       vi_(vi),
       frame_bytes_(frame_bytes),
@@ -68,7 +69,7 @@ Y4MFrameStream::Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, st
     reader_ = std::thread([this] { ReadAhead(); });
 }
 
-Y4MFrameStream::~Y4MFrameStream() {
+ReadOnceFrameStream::~ReadOnceFrameStream() {
     if (reader_.joinable()) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -83,7 +84,7 @@ Y4MFrameStream::~Y4MFrameStream() {
     if (source_.wake_fd >= 0) close(source_.wake_fd);
 }
 
-bool Y4MFrameStream::WaitForBytes() {
+bool ReadOnceFrameStream::WaitForBytes() {
     if (source_.wake_fd < 0) return true;
     pollfd fds[2] = {{source_.fd, POLLIN, 0}, {source_.wake_fd, POLLIN, 0}};
     for (;;) {
@@ -96,12 +97,12 @@ bool Y4MFrameStream::WaitForBytes() {
     }
 }
 
-long Y4MFrameStream::ReadMore(std::size_t limit) {
+long ReadOnceFrameStream::ReadMore(std::size_t limit) {
     if (!WaitForBytes()) return -2;
     return ReadSomeBytes(source_.fd, &source_.pending, limit);
 }
 
-bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failure) {
+bool ReadOnceFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failure) {
     const std::string prefix = format_.function + ": " + name_;
     const std::string frame_text = std::to_string(number);
     const std::string of = " (of " + std::to_string(vi_.num_frames) + ")";
@@ -138,7 +139,8 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
             return false;
         }
         if (got == 0) {
-            *failure = prefix + (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
+            *failure = prefix +
+                       (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
                        frame_text + of;
             return false;
         }
@@ -179,7 +181,7 @@ bool Y4MFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failu
     return number < vi_.num_frames - 1 || CheckEnd(failure);
 }
 
-bool Y4MFrameStream::CheckEnd(std::string* failure) {
+bool ReadOnceFrameStream::CheckEnd(std::string* failure) {
     // A stream that goes on past the length given would otherwise lose its
     // tail without a word; the pipe is read until its writer closes it.
     if (source_.pending.empty()) {
@@ -198,14 +200,14 @@ bool Y4MFrameStream::CheckEnd(std::string* failure) {
     return false;
 }
 
-std::string Y4MFrameStream::ReadOnceText(int n, const std::string& what) const {
+std::string ReadOnceFrameStream::ReadOnceText(int n, const std::string& what) const {
     const std::string stream = name_ == "'-'" ? "'-' (standard input)" : name_ + " (a stream)";
     return format_.function + ": " + stream + " is read once, in order: frame " + std::to_string(n) + what +
            ". A script that reads it twice, as one that measures it and also outputs it does, needs a file: "
            "save the stream to a file and open that, or measure in one run and match in the next";
 }
 
-void Y4MFrameStream::Keep(int number, PVideoFrame frame) {
+void ReadOnceFrameStream::Keep(int number, PVideoFrame frame) {
     ++read_next_;
     // Nothing may ask for it any more: it was read only to reach the frames after it.
     if (number < WindowStart()) {
@@ -215,14 +217,14 @@ void Y4MFrameStream::Keep(int number, PVideoFrame frame) {
     kept_.push_back(std::move(frame));
 }
 
-void Y4MFrameStream::DropBeforeWindow() {
+void ReadOnceFrameStream::DropBeforeWindow() {
     while (!kept_.empty() && base_ < WindowStart()) {
         kept_.pop_front();
         ++base_;
     }
 }
 
-void Y4MFrameStream::ReadAhead() {
+void ReadOnceFrameStream::ReadAhead() {
     for (;;) {
         int number = 0;
         {
@@ -249,7 +251,7 @@ void Y4MFrameStream::ReadAhead() {
     }
 }
 
-PVideoFrame Y4MFrameStream::Get(int n, IScriptEnvironment* env) {
+PVideoFrame ReadOnceFrameStream::Get(int n, IScriptEnvironment* env) {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto refuse_out_of_order = [&] {
         const std::string text = ReadOnceText(n, " was asked for after frame " + std::to_string(asked_high_));

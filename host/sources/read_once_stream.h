@@ -44,7 +44,7 @@ struct StreamFormat {
 // read). Returns the count appended, 0 at the end, -1 with errno set.
 long ReadSomeBytes(int fd, std::string* bytes, std::size_t limit);
 
-class Y4MFrameStream {
+class ReadOnceFrameStream {
 public:
     // How far the reading thread may run past the frames of the window.
     static constexpr int kReadAheadFrames = 2;
@@ -53,12 +53,12 @@ public:
     // holds the bytes read past the header already. `name` is the stream's
     // name as messages quote it ("'-'"). Bytes after the clip's last frame
     // fail that frame: the stream held more than the clip says.
-    Y4MFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
-                   std::string pending, StreamReading reading, StreamFormat format = {});
-    Y4MFrameStream(const Y4MFrameStream&) = delete;
-    Y4MFrameStream& operator=(const Y4MFrameStream&) = delete;
+    ReadOnceFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
+                        std::string pending, StreamReading reading, StreamFormat format = {});
+    ReadOnceFrameStream(const ReadOnceFrameStream&) = delete;
+    ReadOnceFrameStream& operator=(const ReadOnceFrameStream&) = delete;
     // Stops the reading thread, even while it waits for bytes.
-    ~Y4MFrameStream();
+    ~ReadOnceFrameStream();
 
     // Frame n, 0 <= n < the clip's length. Raises through env when n is
     // before the window, was handed out already, or cannot be read; a read
