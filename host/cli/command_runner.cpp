@@ -201,3 +201,46 @@ int RunHuemimic(const CommandOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     return Run(options).Execute();
 }
+
+int RunHistogramTool(const CommandLine& command) {
+    try {
+        ScriptEnvironment env;
+        const std::vector<std::string>& files = command.options.histogram_paths;
+        if (command.action == CommandLine::Action::kPicture) {
+            WriteMatchPicture(files[0], files[1], command.options.picture_path, &env);
+            return kExitSuccess;
+        }
+        const std::string report = HistogramDistanceText(files[0], files[1], &env);
+        std::fputs(report.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
+    } catch (const std::exception& error) {
+        PrintError(error.what());
+        return kExitRuntimeError;
+    }
+}
+
+int RunCommand(const CommandLine& command) {
+    switch (command.action) {
+        case CommandLine::Action::kPrint:
+            std::fputs(command.text.c_str(), stdout);
+            return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
+        case CommandLine::Action::kUsageError:
+            PrintError(command.text);
+            return kExitUsageError;
+        case CommandLine::Action::kRun:
+            return RunHuemimic(command.options);
+        case CommandLine::Action::kPicture:
+        case CommandLine::Action::kDistance:
+            return RunHistogramTool(command);
+    }
+    return kExitRuntimeError;
+}
+
+int RunCommandLine(int argc, const char* const* argv) {
+    try {
+        return RunCommand(ParseCommandLine(argc, argv));
+    } catch (const std::exception& error) {
+        PrintError(error.what());
+    }
+    return kExitRuntimeError;
+}

@@ -3,13 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <exception>
 
-#include "host/analysis/analysis_functions.h"
-#include "host/cli/command_line.h"
 #include "host/cli/command_runner.h"
-#include "host/core/script_environment.h"
 #include "host/core/temporary_registry.h"
 
 namespace {
@@ -25,44 +20,10 @@ void KeepStandardErrorOpen() {
     close(null);
 }
 
-// --picture and --distance look at histogram files only: no script, no plug-in.
-int RunHistogramTool(const CommandLine& command) {
-    try {
-        ScriptEnvironment env;
-        const std::vector<std::string>& files = command.options.histogram_paths;
-        if (command.action == CommandLine::Action::kPicture) {
-            WriteMatchPicture(files[0], files[1], command.options.picture_path, &env);
-            return kExitSuccess;
-        }
-        const std::string report = HistogramDistanceText(files[0], files[1], &env);
-        std::fputs(report.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
-    } catch (const AvisynthError& error) {
-        std::fprintf(stderr, "huemimic: %s\n", error.what());
-        return kExitRuntimeError;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     KeepStandardErrorOpen();
     HandleInterruptions();
-    try {
-        const CommandLine command = ParseCommandLine(argc, argv);
-        switch (command.action) {
-            case CommandLine::Action::kPrint:
-                std::fputs(command.text.c_str(), stdout);
-                return std::fflush(stdout) == 0 ? kExitSuccess : kExitRuntimeError;
-            case CommandLine::Action::kUsageError:
-                std::fprintf(stderr, "huemimic: %s\n", command.text.c_str());
-                return kExitUsageError;
-            case CommandLine::Action::kRun: return RunHuemimic(command.options);
-            case CommandLine::Action::kPicture:
-            case CommandLine::Action::kDistance: return RunHistogramTool(command);
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "huemimic: %s\n", error.what());
-    }
-    return kExitRuntimeError;
+    return RunCommandLine(argc, argv);
 }
