@@ -103,55 +103,65 @@ long ReadOnceFrameStream::ReadMore(std::size_t limit) {
 }
 
 bool ReadOnceFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failure) {
-    const std::string prefix = format_.function + ": " + name_;
-    const std::string frame_text = std::to_string(number);
-    const std::string of = " (of " + std::to_string(vi_.num_frames) + ")";
+    const bool started = format_.frame_headers ? ReadFrameHeader(number, failure) : ReadFirstByte(number, failure);
+    return started && ReadSamples(number, frame, failure) && (number < vi_.num_frames - 1 || CheckEnd(failure));
+}
+
+std::string ReadOnceFrameStream::ReadErrorText() const {
+    return format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+}
+
+std::string ReadOnceFrameStream::EndText(const char* where, int number) const {
+    return format_.function + ": " + name_ + where + std::to_string(number) + " (of " +
+           std::to_string(vi_.num_frames) + ")";
+}
+
+bool ReadOnceFrameStream::ReadFirstByte(int number, std::string* failure) {
+    // Without headers, only the first byte tells an end before the frame from one inside it.
+    if (!source_.pending.empty()) return true;
+    const long got = ReadMore(1);
+    if (got == -2) return false;
+    if (got < 0) *failure = ReadErrorText();
+    if (got == 0) *failure = EndText(" ends before frame ", number);
+    return got > 0;
+}
+
+bool ReadOnceFrameStream::ReadFrameHeader(int number, std::string* failure) {
     std::string& pending = source_.pending;
-    if (!format_.frame_headers && pending.empty()) {
-        // Without headers, only the first byte tells an end before the frame from one inside it.
-        const long got = ReadMore(1);
-        if (got == -2) return false;
-        if (got < 0) {
-            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) {
-            *failure = prefix + " ends before frame " + frame_text + of;
-            return false;
-        }
-    }
-    while (format_.frame_headers) {
+    for (;;) {
         const Y4MFrameHeaderResult parsed = ParseY4MFrameHeader(pending);
         if (parsed.scan == Y4MScan::kComplete) {
             pending.erase(0, parsed.length);
             if (format_.frame_interlacing) format_.frame_interlacing->Set(number, parsed.interlacing);
-            break;
+            return true;
         }
         if (parsed.scan == Y4MScan::kInvalid) {
-            *failure = prefix + " has a bad FRAME header at frame " + frame_text + ": " + parsed.problem;
+            *failure = format_.function + ": " + name_ + " has a bad FRAME header at frame " +
+                       std::to_string(number) + ": " + parsed.problem;
             return false;
         }
         const bool had_bytes = !pending.empty();
         const long got = ReadMore(kY4MMaxHeaderLength);
         if (got == -2) return false;
         if (got < 0) {
-            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+            *failure = ReadErrorText();
             return false;
         }
         if (got == 0) {
-            *failure = prefix +
-                       (had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ") +
-                       frame_text + of;
+            *failure = EndText(had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ", number);
             return false;
         }
     }
+}
 
+bool ReadOnceFrameStream::ReadSamples(int number, VideoFrame& frame, std::string* failure) {
     std::vector<iovec> rows;
     for (const int plane : format_.planes) {
         const std::vector<iovec> plane_rows = FrameRows(frame, {plane});
         rows.insert(rows.end(), plane_rows.begin(), plane_rows.end());
     }
     // Samples already read with the header go first, then gathered reads.
+    std::string& pending = source_.pending;
     const std::size_t buffered = std::min(pending.size(), frame_bytes_);
     std::size_t copied = 0;
     for (const iovec& row : rows) {
@@ -169,16 +179,16 @@ bool ReadOnceFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* 
         const ssize_t got = readv(source_.fd, &rows[first], RowsForOneRead(rows, first));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+            *failure = ReadErrorText();
             return false;
         }
         if (got == 0) {
-            *failure = prefix + " ends inside frame " + frame_text + of;
+            *failure = EndText(" ends inside frame ", number);
             return false;
         }
         AdvanceSpans(rows, &first, static_cast<std::size_t>(got));
     }
-    return number < vi_.num_frames - 1 || CheckEnd(failure);
+    return true;
 }
 
 bool ReadOnceFrameStream::CheckEnd(std::string* failure) {
@@ -188,7 +198,7 @@ bool ReadOnceFrameStream::CheckEnd(std::string* failure) {
         const long got = ReadMore(1);
         if (got == -2) return false;
         if (got < 0) {
-            *failure = format_.function + ": cannot read " + name_ + ": " + std::strerror(errno);
+            *failure = ReadErrorText();
             return false;
         }
         if (got == 0) return true;

@@ -78,6 +78,14 @@ private:
     // Reads frame `number` into `frame`; false with *failure set, or when
     // told to stop (failure left empty).
     bool ReadFrame(int number, VideoFrame& frame, std::string* failure);
+    // The steps of ReadFrame, each false as it is: up to the samples (a raw
+    // frame's first byte, or a FRAME header), then the samples.
+    bool ReadFirstByte(int number, std::string* failure);
+    bool ReadFrameHeader(int number, std::string* failure);
+    bool ReadSamples(int number, VideoFrame& frame, std::string* failure);
+    // "cannot read" with errno's text, and "ends ... frame n (of N)".
+    std::string ReadErrorText() const;
+    std::string EndText(const char* where, int number) const;
     // After the last frame: false with *failure set when more bytes follow,
     // or when told to stop (failure left empty).
     bool CheckEnd(std::string* failure);
