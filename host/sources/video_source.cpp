@@ -214,6 +214,90 @@ void CopyRows(const std::uint8_t* from, int from_pitch, const VideoFrame& frame,
 constexpr long long kParallelCopySamples = 256 * 1024;
 constexpr int kCopyHelpers = 3;
 
+// Where the index may be cached, most preferred first; none without the cache.
+std::vector<std::string> IndexPlaces(const std::string& path, const VideoSourceOptions& options,
+                                     const struct stat& info, std::int64_t mtime) {
+    if (!options.cache) return {};
+    if (!options.index_paths.empty()) return options.index_paths;
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error) absolute = path;
+    std::vector<std::string> places = IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
+                                                      std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    // Beside a device, a pipe or /dev/stdin is no place for a file.
+    if (!S_ISREG(info.st_mode) || FollowLinks(path).descriptor >= 0) places.erase(places.begin());
+    return places;
+}
+
+// The first cached index of the places that still fits the file, or a new
+// one, written to the first place that takes it.
+IndexHandle ReadOrBuildIndex(const std::string& path, const struct stat& info,
+                             const std::vector<std::string>& places, IScriptEnvironment* env,
+                             std::string* index_path, bool* built) {
+    const std::string name = Quoted(path);
+    for (const std::string& place : places) {
+        IndexHandle index = ReadCachedIndex(place, path, MtimeNs(info));
+        if (index) {
+            *index_path = place;
+            return index;
+        }
+    }
+    ErrorText error;
+    FFMS_Indexer* indexer = FFMS_CreateIndexer(path.c_str(), error.Info());
+    if (!indexer) {
+        if (info.st_size == 0) Raise(env, name + " is empty");
+        std::string finding = WhatFfmpegFinds(path);
+        // FFMS2's own text only repeats the file's name.
+        if (finding.empty()) finding = error.Text();
+        Raise(env, "cannot open " + name + ": " + finding);
+    }
+    FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 0, 0);
+    FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_VIDEO, 1, 0);
+    // Indexing frees the indexer, whether it succeeds or not.
+    IndexHandle index(FFMS_DoIndexing2(indexer, FFMS_IEH_ABORT, error.Info()));
+    if (!index) Raise(env, "cannot index " + name + ": " + error.Text());
+    *built = true;
+    // A cache that cannot be written only costs the next open its indexing.
+    for (const std::string& place : places) {
+        if (WriteIndexAtomically(index.get(), place, env)) {
+            *index_path = place;
+            break;
+        }
+    }
+    return index;
+}
+
+// The track asked for, or the first video track when `track` is -1; it must
+// be a video track with frames.
+int ChooseTrack(FFMS_Index* index, int track, const std::string& path, IScriptEnvironment* env) {
+    const std::string name = Quoted(path);
+    ErrorText error;
+    if (track < 0) {
+        track = FFMS_GetFirstIndexedTrackOfType(index, FFMS_TYPE_VIDEO, error.Info());
+        if (track < 0) {
+            const std::string finding = WhatFfmpegFinds(path);
+            Raise(env, name + " has no video track" + (finding.empty() ? "" : ": " + finding));
+        }
+    } else if (track >= FFMS_GetNumTracks(index) ||
+               FFMS_GetTrackType(FFMS_GetTrackFromIndex(index, track)) != FFMS_TYPE_VIDEO) {
+        Raise(env, "track " + std::to_string(track) + " of " + name + " is not a video track");
+    }
+    if (FFMS_GetNumFrames(FFMS_GetTrackFromIndex(index, track)) <= 0)
+        Raise(env, name + " has no frames in track " + std::to_string(track));
+    return track;
+}
+
+void CheckFrameSize(int width, int height, int pixel_type, const std::string& name, IScriptEnvironment* env) {
+    const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
+    if (static_cast<long long>(width) * height > kMaxFrameSamples)
+        Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
+    if (pixel_type != VideoInfo::CS_BGR32 && (width % 2 != 0 || height % 2 != 0))
+        Raise(env, name + " is " + size_text + "; " + PixelTypeName(pixel_type) +
+                       " needs an even width and height: " + EvenSizeAdvice(width, height) +
+                       " or use pixel_type=\"RGB32\"");
+}
+
 }  // namespace
 
 void FFMSVideoSourceDeleter::operator()(FFMS_VideoSource* source) const { FFMS_DestroyVideoSource(source); }
@@ -253,66 +337,10 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (S_ISDIR(info.st_mode)) Raise(env, "cannot open " + name + ": " + std::strerror(EISDIR));
     const std::int64_t mtime = MtimeNs(info);
 
-    std::vector<std::string> places;
-    if (options.cache) {
-        places = options.index_paths;
-        if (places.empty()) {
-            std::error_code error;
-            std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
-            if (error) absolute = path;
-            places = IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
-                                     std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
-            // Beside a device, a pipe or /dev/stdin is no place for a file.
-            if (!S_ISREG(info.st_mode) || FollowLinks(path).descriptor >= 0) places.erase(places.begin());
-        }
-    }
-    IndexHandle index;
-    for (const std::string& place : places) {
-        index = ReadCachedIndex(place, path, mtime);
-        if (index) {
-            index_path_ = place;
-            break;
-        }
-    }
-    if (!index) {
-        ErrorText error;
-        FFMS_Indexer* indexer = FFMS_CreateIndexer(path.c_str(), error.Info());
-        if (!indexer) {
-            if (info.st_size == 0) Raise(env, name + " is empty");
-            std::string finding = WhatFfmpegFinds(path);
-            // FFMS2's own text only repeats the file's name.
-            if (finding.empty()) finding = error.Text();
-            Raise(env, "cannot open " + name + ": " + finding);
-        }
-        FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 0, 0);
-        FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_VIDEO, 1, 0);
-        // Indexing frees the indexer, whether it succeeds or not.
-        index.reset(FFMS_DoIndexing2(indexer, FFMS_IEH_ABORT, error.Info()));
-        if (!index) Raise(env, "cannot index " + name + ": " + error.Text());
-        index_built_ = true;
-        // A cache that cannot be written only costs the next open its indexing.
-        for (const std::string& place : places) {
-            if (WriteIndexAtomically(index.get(), place, env)) {
-                index_path_ = place;
-                break;
-            }
-        }
-    }
-
+    const std::vector<std::string> places = IndexPlaces(path, options, info, mtime);
+    IndexHandle index = ReadOrBuildIndex(path, info, places, env, &index_path_, &index_built_);
+    const int track = ChooseTrack(index.get(), options.track, path, env);
     ErrorText error;
-    int track = options.track;
-    if (track < 0) {
-        track = FFMS_GetFirstIndexedTrackOfType(index.get(), FFMS_TYPE_VIDEO, error.Info());
-        if (track < 0) {
-            const std::string finding = WhatFfmpegFinds(path);
-            Raise(env, name + " has no video track" + (finding.empty() ? "" : ": " + finding));
-        }
-    } else if (track >= FFMS_GetNumTracks(index.get()) ||
-               FFMS_GetTrackType(FFMS_GetTrackFromIndex(index.get(), track)) != FFMS_TYPE_VIDEO) {
-        Raise(env, "track " + std::to_string(track) + " of " + name + " is not a video track");
-    }
-    if (FFMS_GetNumFrames(FFMS_GetTrackFromIndex(index.get(), track)) <= 0)
-        Raise(env, name + " has no frames in track " + std::to_string(track));
     source_.reset(FFMS_CreateVideoSource(path.c_str(), track, index.get(), DecoderThreads(), FFMS_SEEK_NORMAL,
                                          error.Info()));
     if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
@@ -328,15 +356,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     const int colour_range = first->ColorRange;
     const int chroma_location = first->ChromaLocation;
     const int encoded_format = first->EncodedPixelFormat;
-    const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
-    if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
-    if (static_cast<long long>(width) * height > kMaxFrameSamples)
-        Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
+    CheckFrameSize(width, height, options.pixel_type, name, env);
     const bool rgb = options.pixel_type == VideoInfo::CS_BGR32;
-    if (!rgb && (width % 2 != 0 || height % 2 != 0))
-        Raise(env, name + " is " + size_text + "; " + PixelTypeName(options.pixel_type) +
-                       " needs an even width and height: " + EvenSizeAdvice(width, height) +
-                       " or use pixel_type=\"RGB32\"");
     const int formats[2] = {FFMS_GetPixFmt(rgb ? "bgra" : "yuv420p"), -1};
     if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
         0)
