@@ -9,10 +9,10 @@
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/analysis/analysis_functions.h"
 #include "host/analysis/fixed_text.h"
 #include "host/core/script_environment.h"
 #include "matching/polar_matching.h"
+#include "tests/host/analysis/analysis_function_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -216,31 +216,12 @@ TEST(DistanceReport, OneLinePerChannelRounded) {
 }
 
 // The host function over files on disk.
-class HistogramDistanceFunction : public ::testing::Test {
+class HistogramDistanceFunction : public AnalysisFunctionTest {
 protected:
-    HistogramDistanceFunction() { RegisterAnalysisFunctions(env_); }
-
-    std::string Channel(const std::string& name, const ChannelHistogram& histogram, bool rgb = false) {
-        std::ostringstream text;
-        rgb ? WriteRGBHistogram(text, histogram) : WriteYUVHistogram(text, histogram);
-        WriteFile(scratch_.Path(name), text.str());
-        return scratch_.Path(name);
-    }
-
-    std::string Polar(const std::string& name, const PolarHistogram& histogram) {
-        std::ostringstream text;
-        WritePolarHistogramFile(text, histogram);
-        WriteFile(scratch_.Path(name), text.str());
-        return scratch_.Path(name);
-    }
-
     std::string Distance(const std::string& a, const std::string& b) {
         const AVSValue result = env_.Call("HistogramDistance", {a, b});
         return result.IsString() ? result.AsString() : "(not a string)";
     }
-
-    ScriptEnvironment env_;
-    ScratchDirectory scratch_;
 };
 
 TEST_F(HistogramDistanceFunction, ReportsChannelFiles) {

@@ -10,11 +10,11 @@
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/analysis/analysis_functions.h"
 #include "host/analysis/svg_writer.h"
 #include "host/core/script_environment.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
+#include "tests/host/analysis/analysis_function_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -296,24 +296,8 @@ std::vector<SvgPoint> DataOf(const ParsedSvg& svg, const std::string& series, co
     return data;
 }
 
-class MatchPictureFunction : public ::testing::Test {
+class MatchPictureFunction : public AnalysisFunctionTest {
 protected:
-    MatchPictureFunction() { RegisterAnalysisFunctions(env_); }
-
-    std::string Channel(const std::string& name, const ChannelHistogram& histogram, bool rgb = false) {
-        std::ostringstream text;
-        rgb ? WriteRGBHistogram(text, histogram) : WriteYUVHistogram(text, histogram);
-        WriteFile(scratch_.Path(name), text.str());
-        return scratch_.Path(name);
-    }
-
-    std::string Polar(const std::string& name, const PolarHistogram& histogram) {
-        std::ostringstream text;
-        WritePolarHistogramFile(text, histogram);
-        WriteFile(scratch_.Path(name), text.str());
-        return scratch_.Path(name);
-    }
-
     // Reads the files back as the function does, so that the expected data
     // are those of the rounded file values.
     static ChannelHistogram ReadChannel(const std::string& path, bool rgb = false) {
@@ -336,9 +320,6 @@ protected:
         EXPECT_TRUE(result.IsInt());
         return ParseSvg(scratch_, scratch_.Path(name));
     }
-
-    ScriptEnvironment env_;
-    ScratchDirectory scratch_;
 };
 
 void ExpectStandalone(const ParsedSvg& svg, double height) {
