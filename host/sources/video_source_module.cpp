@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/core/messages.h"
 #include "host/core/script_environment.h"
 
 namespace {
@@ -39,6 +40,6 @@ LoadedModule Load() {
 
 AVSValue CreateVideoSourceFromModule(AVSValue args, void* user_data, IScriptEnvironment* env) {
     static const LoadedModule module = Load();
-    if (!module.create) env->ThrowError(("VideoSource: " + module.failure).c_str());
+    if (!module.create) Raise(env, "VideoSource", module.failure);
     return module.create(args, user_data, env);
 }
