@@ -1,0 +1,59 @@
+#include "plugin/vapoursynth/channel_curve_filter.h"
+
+#include <memory>
+#include <utility>
+
+#include "plugin/vapoursynth/frames.h"
+
+namespace vapoursynth {
+
+ChannelCurveFilter::ChannelCurveFilter(NodeRef clip, const std::array<int, 3>& planes,
+                                       const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
+    : clip_(std::move(clip)), planes_(planes), curves_(curves), flags_(flags), loops_(level) {}
+
+void ChannelCurveFilter::Create(const char* name, NodeRef clip, const ChannelCurveSet& curves,
+                                ChannelFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
+                                CreatorHost* env, KernelLevel level) {
+    const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
+    const std::array<int, 3>& planes = IsRGB24(vi) ? kRGBPlaneOfChannel : kYUVPlaneOfChannel;
+    VSNode* source = clip.get();
+    auto filter = std::unique_ptr<ChannelCurveFilter>(
+        new ChannelCurveFilter(std::move(clip), planes, curves, flags, level));
+    const VSFilterDependency dependency{source, rpStrictSpatial};
+    VSNode* node =
+        vsapi->createVideoFilter2(name, &vi, GetFrame, Free, fmParallel, &dependency, 1, filter.get(), core);
+    if (node == nullptr) env->ThrowError((std::string(name) + ": VapourSynth refused the filter.").c_str());
+    filter.release();  // VapourSynth owns it now and frees it through Free
+    vsapi->mapConsumeNode(out, "clip", node, maReplace);
+}
+
+const VSFrame* VS_CC ChannelCurveFilter::GetFrame(int n, int reason, void* instance, void**,
+                                                  VSFrameContext* context, VSCore* core, const VSAPI* vsapi) {
+    const auto& self = *static_cast<const ChannelCurveFilter*>(instance);
+    if (reason == arInitial) {
+        vsapi->requestFrameFilter(n, self.clip_.get(), context);
+        return nullptr;
+    }
+    if (reason != arAllFramesReady) return nullptr;
+    const VSFrame* source = vsapi->getFrameFilter(n, self.clip_.get(), context);
+    // Nothing to change: hand the clip's frame on without a copy.
+    if (!self.flags_.first && !self.flags_.second && !self.flags_.third) return source;
+    const bool affect[3] = {self.flags_.first, self.flags_.second, self.flags_.third};
+    bool keep[3] = {true, true, true};
+    for (int k = 0; k < 3; ++k) keep[self.planes_[k]] = !affect[k];
+    VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
+    for (int k = 0; k < 3; ++k) {
+        if (!affect[k]) continue;
+        const int plane = self.planes_[k];
+        self.loops_.MapPlane(ReadPlane(source, plane, vsapi), WritePlane(frame, plane, vsapi),
+                             self.curves_[k]);
+    }
+    vsapi->freeFrame(source);
+    return frame;
+}
+
+void VS_CC ChannelCurveFilter::Free(void* instance, VSCore*, const VSAPI*) {
+    delete static_cast<ChannelCurveFilter*>(instance);
+}
+
+}  // namespace vapoursynth

@@ -1,0 +1,51 @@
+#include "plugin/vapoursynth/frames.h"
+
+#include <string>
+
+namespace vapoursynth {
+
+namespace {
+
+bool IsConstant8Bit(const VSVideoFormat& format) {
+    return format.sampleType == stInteger && format.bitsPerSample == 8 && format.bytesPerSample == 1;
+}
+
+}  // namespace
+
+bool IsYUV420P8(const VSVideoInfo& vi) {
+    return vi.format.colorFamily == cfYUV && IsConstant8Bit(vi.format) && vi.format.subSamplingW == 1 &&
+           vi.format.subSamplingH == 1;
+}
+
+bool IsRGB24(const VSVideoInfo& vi) { return vi.format.colorFamily == cfRGB && IsConstant8Bit(vi.format); }
+
+FrameRef GetFrameNow(VSNode* clip, int n, const char* function, const VSAPI* vsapi, CreatorHost* env) {
+    char reason[1024] = {};
+    FrameRef frame(vsapi->getFrame(n, clip, reason, sizeof reason), {vsapi});
+    if (!frame) {
+        const std::string message =
+            std::string(function) + ": cannot get frame " + std::to_string(n) + ": " + reason;
+        env->ThrowError(message.c_str());
+    }
+    return frame;
+}
+
+PlaneView ReadPlane(const VSFrame* frame, int plane, const VSAPI* vsapi) {
+    return {vsapi->getReadPtr(frame, plane), vsapi->getStride(frame, plane),
+            vsapi->getFrameWidth(frame, plane), vsapi->getFrameHeight(frame, plane)};
+}
+
+WritablePlaneView WritePlane(VSFrame* frame, int plane, const VSAPI* vsapi) {
+    return {vsapi->getWritePtr(frame, plane), vsapi->getStride(frame, plane),
+            vsapi->getFrameWidth(frame, plane), vsapi->getFrameHeight(frame, plane)};
+}
+
+VSFrame* NewFrameSharing(const VSFrame* source, const bool (&keep)[3], VSCore* core, const VSAPI* vsapi) {
+    const VSFrame* sources[3] = {keep[0] ? source : nullptr, keep[1] ? source : nullptr,
+                                 keep[2] ? source : nullptr};
+    static constexpr int kPlanes[3] = {0, 1, 2};
+    return vsapi->newVideoFrame2(vsapi->getVideoFrameFormat(source), vsapi->getFrameWidth(source, 0),
+                                 vsapi->getFrameHeight(source, 0), sources, kPlanes, source, core);
+}
+
+}  // namespace vapoursynth

@@ -1,0 +1,38 @@
+// What the adapter needs of VapourSynth's clips and frames: the two formats
+// it takes, frames fetched at once, and the planes of a frame as plane views.
+#pragma once
+
+#include <array>
+
+#include "VapourSynth4.h"
+#include "core/plane_view.h"
+#include "plugin/creator_host.h"
+#include "plugin/vapoursynth/handles.h"
+
+namespace vapoursynth {
+
+// Constant 8-bit formats: YUV420P8 takes the place of YV12, RGB24 (planar
+// R, G, B) that of RGB32.
+bool IsYUV420P8(const VSVideoInfo& vi);
+bool IsRGB24(const VSVideoInfo& vi);
+
+// The RGB24 plane that holds byte k of an RGB32 pixel (blue, green, red), so
+// that channel k of a histogram or curve set is one colour in every frame server.
+inline constexpr std::array<int, 3> kRGBPlaneOfChannel{2, 1, 0};
+inline constexpr std::array<int, 3> kYUVPlaneOfChannel{0, 1, 2};
+
+// Frame n of the clip, fetched now (at script load, outside any filter's
+// GetFrame); raises "<function>: cannot get frame <n>: <VapourSynth's reason>".
+FrameRef GetFrameNow(VSNode* clip, int n, const char* function, const VSAPI* vsapi, CreatorHost* env);
+
+// 8-bit planes only: a row holds width bytes.
+PlaneView ReadPlane(const VSFrame* frame, int plane, const VSAPI* vsapi);
+// Ask only for planes of the frame's own: VapourSynth copies a shared plane
+// on the first write pointer.
+WritablePlaneView WritePlane(VSFrame* frame, int plane, const VSAPI* vsapi);
+
+// A frame of the source's format, size and properties whose planes are the
+// source's where `keep` says so (shared, not copied) and new memory elsewhere.
+VSFrame* NewFrameSharing(const VSFrame* source, const bool (&keep)[3], VSCore* core, const VSAPI* vsapi);
+
+}  // namespace vapoursynth

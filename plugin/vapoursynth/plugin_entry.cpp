@@ -1,0 +1,54 @@
+#include <array>
+#include <string_view>
+
+#include "VapourSynth4.h"
+#include "plugin/function_signatures.h"
+#include "plugin/vapoursynth/creators.h"
+
+namespace {
+
+struct VSFunctionEntry {
+    const char* name;
+    const char* arguments;
+    const char* returns;
+    VSPublicFunction create;
+};
+
+// The plug-in's functions in their registered order. Argument names are what
+// a Python caller writes; the optional ones keep the plug-in's own names.
+constexpr const char* kClip = "clip:vnode;";
+constexpr std::array<VSFunctionEntry, 8> kVSFunctions{{
+    {"WriteHistogram", "clip:vnode;path:data;every:int:opt;", kClip, vapoursynth::CreateWriteHistogram},
+    {"WritePolarHistogram", "clip:vnode;path:data;every:int:opt;", kClip,
+     vapoursynth::CreateWritePolarHistogram},
+    {"CopyPolarHistogram", "source:data;path:data;", "", vapoursynth::CreateCopyPolarHistogram},
+    {"WriteHuemimicCurve", "path:data;source:data;target:data;", "", vapoursynth::CreateWriteHuemimicCurve},
+    {"Huemimic",
+     "clip:vnode;source:data;target:data;affectfirst:int:opt;affectsecond:int:opt;affectthird:int:opt;",
+     kClip, vapoursynth::CreateHuemimic},
+    {"PolarHuemimic",
+     "clip:vnode;source:data;target:data;affectfirst:int:opt;affectsecond:int:opt;affectthird:int:opt;",
+     kClip, vapoursynth::CreatePolarHuemimic},
+    {"ApplyAMP", "clip:vnode;path:data;", kClip, vapoursynth::CreateApplyAMP},
+    {"SaturationGamma", "clip:vnode;gamma:float;fixed:float:opt;", kClip, vapoursynth::CreateSaturationGamma},
+}};
+
+constexpr bool NamesFollowTheSignatures() {
+    for (std::size_t i = 0; i < kVSFunctions.size(); ++i) {
+        if (std::string_view(kVSFunctions[i].name) != kFunctionSignatures[i].name) return false;
+    }
+    return true;
+}
+static_assert(kVSFunctions.size() == kFunctionSignatures.size() && NamesFollowTheSignatures(),
+              "VapourSynth registers the plug-in's functions, in their order");
+
+}  // namespace
+
+VS_EXTERNAL_API(void) VapourSynthPluginInit2(VSPlugin* plugin, const VSPLUGINAPI* vspapi) {
+    vspapi->configPlugin("org.huemimic.huemimic", "huemimic", kPluginName,
+                         VS_MAKE_VERSION(HUEMIMIC_VERSION_MAJOR, HUEMIMIC_VERSION_MINOR),
+                         VAPOURSYNTH_API_VERSION, 0, plugin);
+    for (const VSFunctionEntry& entry : kVSFunctions) {
+        vspapi->registerFunction(entry.name, entry.arguments, entry.returns, entry.create, nullptr, plugin);
+    }
+}

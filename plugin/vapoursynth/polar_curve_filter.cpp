@@ -1,0 +1,57 @@
+#include "plugin/vapoursynth/polar_curve_filter.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "plugin/vapoursynth/frames.h"
+
+namespace vapoursynth {
+
+PolarCurveFilter::PolarCurveFilter(NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
+                                   KernelLevel level)
+    : clip_(std::move(clip)), luma_(curves.luma), chroma_(curves.chroma), flags_(flags), loops_(level) {}
+
+void PolarCurveFilter::Create(const char* name, NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
+                              VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
+                              KernelLevel level) {
+    const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
+    VSNode* source = clip.get();
+    auto filter =
+        std::unique_ptr<PolarCurveFilter>(new PolarCurveFilter(std::move(clip), curves, flags, level));
+    const VSFilterDependency dependency{source, rpStrictSpatial};
+    VSNode* node =
+        vsapi->createVideoFilter2(name, &vi, GetFrame, Free, fmParallel, &dependency, 1, filter.get(), core);
+    if (node == nullptr) env->ThrowError((std::string(name) + ": VapourSynth refused the filter.").c_str());
+    filter.release();  // VapourSynth owns it now and frees it through Free
+    vsapi->mapConsumeNode(out, "clip", node, maReplace);
+}
+
+const VSFrame* VS_CC PolarCurveFilter::GetFrame(int n, int reason, void* instance, void**,
+                                                VSFrameContext* context, VSCore* core, const VSAPI* vsapi) {
+    const auto& self = *static_cast<const PolarCurveFilter*>(instance);
+    if (reason == arInitial) {
+        vsapi->requestFrameFilter(n, self.clip_.get(), context);
+        return nullptr;
+    }
+    if (reason != arAllFramesReady) return nullptr;
+    const VSFrame* source = vsapi->getFrameFilter(n, self.clip_.get(), context);
+    if (!self.flags_.luma && !self.flags_.chroma) return source;
+    const bool keep[3] = {!self.flags_.luma, !self.flags_.chroma, !self.flags_.chroma};
+    VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
+    if (self.flags_.luma) {
+        self.loops_.MapPlane(ReadPlane(source, 0, vsapi), WritePlane(frame, 0, vsapi), self.luma_);
+    }
+    if (self.flags_.chroma) {
+        self.loops_.MapChromaPlanes(ReadPlane(source, 1, vsapi), ReadPlane(source, 2, vsapi),
+                                    WritePlane(frame, 1, vsapi), WritePlane(frame, 2, vsapi), self.chroma_);
+    }
+    vsapi->freeFrame(source);
+    return frame;
+}
+
+void VS_CC PolarCurveFilter::Free(void* instance, VSCore*, const VSAPI*) {
+    delete static_cast<PolarCurveFilter*>(instance);
+}
+
+}  // namespace vapoursynth
