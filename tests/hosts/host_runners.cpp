@@ -27,11 +27,19 @@ CommandOutcome RunAvsClient(const std::string& directory, const std::string& arg
 #endif
 
 #ifdef HUEMIMIC_VSPIPE
-CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments) {
+CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments,
+                         const std::string& environment) {
     // PYTHONNOUSERSITE: no vapoursynth module of the user's may shadow the built one.
-    return RunIn(directory, "env LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
+#ifdef HUEMIMIC_VSPIPE_PRELOAD
+    // Python itself leaks at exit, so only errors are reported.
+    const std::string sanitizer = "LD_PRELOAD=" + ShellQuote(HUEMIMIC_VSPIPE_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+#else
+    const std::string sanitizer;
+#endif
+    return RunIn(directory, "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
                                 " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) +
-                                " PYTHONNOUSERSITE=1 " + ShellQuote(HUEMIMIC_VSPIPE) + " " + arguments);
+                                " PYTHONNOUSERSITE=1 " + environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " +
+                                arguments);
 }
 #endif
 

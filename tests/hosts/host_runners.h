@@ -16,8 +16,10 @@ CommandOutcome RunAvsClient(const std::string& directory, const std::string& arg
                             const std::string& environment = "");
 
 // `vspipe arguments` (shell text) in `directory`, with the built library and
-// Python module (and y4m_clip.py) found first.
-CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments);
+// Python module (and y4m_clip.py) found first; `environment` holds more
+// NAME=value words (shell text) for it.
+CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments,
+                         const std::string& environment = "");
 
 // A 4:2:0 Y4M file with the header our frame server and avs_client write and
 // `frames` frames of distinct samples (every byte depends on frame, plane and

@@ -4,6 +4,9 @@ VapourSynth's core has no file source, so a .vpy script imports this module
 (the test runner puts its folder on PYTHONPATH) and calls Y4MClip(path): a
 BlankClip of the file's format whose frames are overwritten, plane by plane,
 with the file's samples. Only 8-bit 4:2:0 files are read (as YUV420P8).
+BGRAClip(path, width, height) reads raw B, G, R, A pixels, rows top to
+bottom (what our frame server's RawSource reads as RGB32), as RGB24; alpha
+is dropped, as RGB24 has none.
 """
 
 import ctypes
@@ -76,6 +79,30 @@ def Y4MClip(path, core=None):
             for y in range(rows):
                 ctypes.memmove(to + y * stride, data[at:at + row], row)
                 at += row
+        return frame
+
+    return core.std.ModifyFrame(blank, blank, fill)
+
+
+def BGRAClip(path, width, height, core=None):
+    core = core or vs.core
+    with open(path, "rb") as file:
+        data = file.read()
+    frame_bytes = width * height * 4
+    if width <= 0 or height <= 0 or not data or len(data) % frame_bytes:
+        raise vs.Error(f"BGRAClip: '{path}' is not a whole number of {width}x{height} BGRA frames")
+    blank = core.std.BlankClip(format=vs.RGB24, width=width, height=height, length=len(data) // frame_bytes)
+
+    def fill(n, f):
+        frame = f.copy()
+        at = n * frame_bytes
+        # Plane 0 is red (byte 2), plane 1 green (byte 1), plane 2 blue (byte 0).
+        for plane, byte in enumerate((2, 1, 0)):
+            to = frame.get_write_ptr(plane).value
+            stride = frame.get_stride(plane)
+            for y in range(height):
+                row = data[at + y * width * 4 + byte:at + (y + 1) * width * 4:4]
+                ctypes.memmove(to + y * stride, row, width)
         return frame
 
     return core.std.ModifyFrame(blank, blank, fill)

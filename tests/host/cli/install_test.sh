@@ -22,6 +22,10 @@ if [ "$loaded" != "$plugin" ]; then
   exit 1
 fi
 grep -q '^Y' g.hist || { echo "the installed plug-in wrote no histogram" >&2; exit 1; }
+# VapourSynth autoloads what is in <libdir>/vapoursynth: a link to the same library.
+link=$(find "$prefix" -path '*/vapoursynth/libhuemimic.so')
+[ -L "$link" ] && [ "$(readlink -f "$link")" = "$(readlink -f "$plugin")" ] ||
+  { echo "no link to $plugin in <libdir>/vapoursynth (found '$link')" >&2; exit 1; }
 
 # VideoSource comes from the module under the prefix, loaded only when a script calls it.
 module=$(find "$prefix" -name libhuemimic_video.so)

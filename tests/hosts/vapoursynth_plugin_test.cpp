@@ -1,0 +1,347 @@
+// The plug-in in the real VapourSynth: every function runs the same job
+// through vspipe and through our own huemimic, and the files and frames the
+// two write must be identical.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/host_runners.h"
+
+namespace {
+
+// Rows shorter than VapourSynth's stride, and chroma rows of odd width.
+constexpr int kWidth = 38, kHeight = 22;
+// The reference clip is smaller, so that its histograms differ from the clip's.
+constexpr int kTargetWidth = 24, kTargetHeight = 16;
+
+// Raw B, G, R, A frames whose every byte depends on frame, channel and place.
+std::string MakeBGRA(int width, int height, int frames, int seed) {
+    std::string bytes;
+    for (int n = 0; n < frames; ++n)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    bytes += static_cast<char>((x * (5 + c) + y * (11 - c) + c * 53 + n * 29 + seed) & 0xff);
+    return bytes;
+}
+
+// Our frame server writes RGB32 raw as B, G, R, A pixels; vspipe writes RGB24
+// as a green, a blue and a red plane (FFmpeg's gbrp). Alpha is the clip's own,
+// never ours.
+std::string BGRAToPlanarGBR(const std::string& bgra, int width, int height) {
+    std::string planar;
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    for (std::size_t frame = 0; frame < bgra.size() / (pixels * 4); ++frame)
+        for (const int byte : {1, 0, 2})
+            for (std::size_t i = 0; i < pixels; ++i) planar += bgra[(frame * pixels + i) * 4 + byte];
+    return planar;
+}
+
+// The inputs of every job, the same in both directories: two Y4M clips, two
+// BGRA clips and a curve map file.
+void WriteInputs(const ScratchDirectory& dir, int frames = 3) {
+    WriteFile(dir.Path("a.y4m"), MakeY4M(kWidth, kHeight, frames));
+    WriteFile(dir.Path("b.y4m"), MakeY4M(kTargetWidth, kTargetHeight, 4));
+    WriteFile(dir.Path("a.bgra"), MakeBGRA(kWidth, kHeight, 3, 0));
+    WriteFile(dir.Path("b.bgra"), MakeBGRA(kTargetWidth, kTargetHeight, 2, 101));
+    std::string amp;
+    for (int v = 0; v < 256; ++v) amp += static_cast<char>(255 - v / 2);
+    WriteFile(dir.Path("amp.bin"), amp + "bytes past the curve are ignored");
+}
+
+std::string HostScriptHead(bool rgb) {
+    if (!rgb) return "a = Y4MSource(\"a.y4m\")\nb = Y4MSource(\"b.y4m\")\n";
+    return "a = RawSource(\"a.bgra\", " + std::to_string(kWidth) + ", " + std::to_string(kHeight) +
+           ", \"RGB32\")\nb = RawSource(\"b.bgra\", " + std::to_string(kTargetWidth) + ", " +
+           std::to_string(kTargetHeight) + ", \"RGB32\")\n";
+}
+
+std::string VpyHead(bool rgb) {
+    std::string head =
+        "import vapoursynth as vs\nimport y4m_clip\ncore = vs.core\ncore.std.LoadPlugin(path=" +
+        std::string("\"" HUEMIMIC_PLUGIN_PATH "\"") + ")\nhm = core.huemimic\n";
+    if (!rgb) return head + "a = y4m_clip.Y4MClip(\"a.y4m\")\nb = y4m_clip.Y4MClip(\"b.y4m\")\n";
+    return head + "a = y4m_clip.BGRAClip(\"a.bgra\", " + std::to_string(kWidth) + ", " +
+           std::to_string(kHeight) + ")\nb = y4m_clip.BGRAClip(\"b.bgra\", " + std::to_string(kTargetWidth) +
+           ", " + std::to_string(kTargetHeight) + ")\n";
+}
+
+struct Job {
+    const char* name;
+    bool rgb;
+    const char* host;  // the script's body in our frame server; its last line is the output clip
+    const char* vpy;   // the same in Python; it ends by setting the output
+    std::vector<std::string> files;  // written by both, compared byte by byte
+};
+
+// Runs the job in both frame servers, each in its own directory; compares
+// the frames and every file named.
+void ExpectSameJob(const Job& job, int frames = 3, const std::string& vspipe_options = "") {
+    SCOPED_TRACE(job.name);
+    ScratchDirectory ours, theirs;
+    WriteInputs(ours, frames);
+    WriteInputs(theirs, frames);
+    WriteFile(ours.Path("job.avs"), HostScriptHead(job.rgb) + job.host + "\n");
+    WriteFile(theirs.Path("job.vpy"), VpyHead(job.rgb) + job.vpy + "\n");
+
+    const CommandOutcome host = RunHuemimic(ours.Root(), "-c raw job.avs out.raw");
+    ASSERT_EQ(host.status, 0) << host.err;
+    const CommandOutcome vspipe = RunVspipe(theirs.Root(), vspipe_options + " job.vpy out.raw");
+    ASSERT_EQ(vspipe.status, 0) << vspipe.err;
+
+    std::string expected = ReadFile(ours.Path("out.raw"));
+    if (job.rgb) expected = BGRAToPlanarGBR(expected, kWidth, kHeight);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Difference(ReadFile(theirs.Path("out.raw")), expected), "") << "frames";
+    for (const std::string& file : job.files) {
+        ASSERT_TRUE(FileExists(ours.Path(file))) << file;
+        EXPECT_EQ(Difference(ReadFile(theirs.Path(file)), ReadFile(ours.Path(file))), "") << file;
+    }
+}
+
+TEST(VapourSynthPlugin, EveryFunctionWritesWhatOurFrameServerWrites) {
+    const Job jobs[] = {
+        {"WriteHistogram YUV",
+         false,
+         "a.WriteHistogram(\"a.hist\", every=2)",
+         "hm.WriteHistogram(a, \"a.hist\", every=2).set_output()",
+         {"a.hist"}},
+        {"WriteHistogram RGB",
+         true,
+         "a.WriteHistogram(\"a.hist\")",
+         "a.huemimic.WriteHistogram(path=\"a.hist\").set_output()",
+         {"a.hist"}},
+        {"WritePolarHistogram",
+         false,
+         "a.WritePolarHistogram(\"a.polar\")",
+         "a.huemimic.WritePolarHistogram(\"a.polar\", every=1).set_output()",
+         {"a.polar"}},
+        {"CopyPolarHistogram",
+         false,
+         "a.WritePolarHistogram(\"a.polar\")\nCopyPolarHistogram(\"a.polar\", \"copy.polar\")\na",
+         "a.huemimic.WritePolarHistogram(\"a.polar\")\nhm.CopyPolarHistogram(source=\"a.polar\", "
+         "path=\"copy.polar\")\na.set_output()",
+         {"a.polar", "copy.polar"}},
+        {"WriteHuemimicCurve",
+         false,
+         "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\n"
+         "WriteHuemimicCurve(\"match.curves\", \"a.hist\", \"b.hist\")\na",
+         "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+         "hm.WriteHuemimicCurve(\"match.curves\", target=\"b.hist\", source=\"a.hist\")\na.set_output()",
+         {"a.hist", "b.hist", "match.curves"}},
+        {"Huemimic YUV",
+         false,
+         "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\na.Huemimic(\"a.hist\", \"b.hist\")",
+         "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+         "a.huemimic.Huemimic(\"a.hist\", \"b.hist\").set_output()",
+         {"a.hist", "b.hist"}},
+        {"Huemimic YUV, U kept",
+         false,
+         "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\n"
+         "a.Huemimic(\"a.hist\", \"b.hist\", affectsecond=false)",
+         "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+         "a.huemimic.Huemimic(\"a.hist\", \"b.hist\", affectsecond=False).set_output()",
+         {}},
+        // Each colour left alone in turn: a plane mapped to the wrong channel shows.
+        {"Huemimic RGB, blue kept",
+         true,
+         "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\n"
+         "a.Huemimic(\"a.hist\", \"b.hist\", affectfirst=false)",
+         "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+         "a.huemimic.Huemimic(\"a.hist\", \"b.hist\", affectfirst=False).set_output()",
+         {"a.hist", "b.hist"}},
+        {"Huemimic RGB, red kept",
+         true,
+         "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\n"
+         "a.Huemimic(\"a.hist\", \"b.hist\", affectthird=false)",
+         "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+         "a.huemimic.Huemimic(\"a.hist\", \"b.hist\", affectthird=False).set_output()",
+         {}},
+        {"PolarHuemimic",
+         false,
+         "a.WritePolarHistogram(\"a.polar\")\nb.WritePolarHistogram(\"b.polar\")\n"
+         "a.PolarHuemimic(\"a.polar\", \"b.polar\")",
+         "a.huemimic.WritePolarHistogram(\"a.polar\")\nb.huemimic.WritePolarHistogram(\"b.polar\")\n"
+         "a.huemimic.PolarHuemimic(\"a.polar\", \"b.polar\").set_output()",
+         {"a.polar", "b.polar"}},
+        {"PolarHuemimic, luma kept",
+         false,
+         "a.WritePolarHistogram(\"a.polar\")\nb.WritePolarHistogram(\"b.polar\")\n"
+         "a.PolarHuemimic(\"a.polar\", \"b.polar\", affectfirst=false, affectthird=false)",
+         "a.huemimic.WritePolarHistogram(\"a.polar\")\nb.huemimic.WritePolarHistogram(\"b.polar\")\n"
+         "a.huemimic.PolarHuemimic(\"a.polar\", \"b.polar\", affectfirst=0, affectthird=0).set_output()",
+         {}},
+        {"ApplyAMP YUV",
+         false,
+         "a.ApplyAMP(\"amp.bin\")",
+         "a.huemimic.ApplyAMP(\"amp.bin\").set_output()",
+         {}},
+        {"ApplyAMP RGB",
+         true,
+         "a.ApplyAMP(\"amp.bin\")",
+         "a.huemimic.ApplyAMP(path=\"amp.bin\").set_output()",
+         {}},
+        {"SaturationGamma",
+         false,
+         "a.SaturationGamma(0.6, fixed=90)",
+         "a.huemimic.SaturationGamma(gamma=0.6, fixed=90).set_output()",
+         {}},
+        {"SaturationGamma, default fixed",
+         false,
+         "a.SaturationGamma(2)",
+         "a.huemimic.SaturationGamma(2).set_output()",
+         {}},
+    };
+    for (const Job& job : jobs) ExpectSameJob(job);
+}
+
+// Many frames in flight on VapourSynth's thread pool give the frames of our
+// frame server, whatever order they are made in.
+TEST(VapourSynthPlugin, ThreadPoolGivesTheSameFrames) {
+    const Job chain{
+        "chain on 8 threads",
+        false,
+        "a.WriteHistogram(\"a.hist\")\nb.WriteHistogram(\"b.hist\")\nb.WritePolarHistogram(\"b.polar\")\n"
+        "a.WritePolarHistogram(\"a.polar\")\n"
+        "a.Huemimic(\"a.hist\", \"b.hist\").PolarHuemimic(\"a.polar\", \"b.polar\").SaturationGamma(1.4)",
+        "core.num_threads = 8\n"
+        "a.huemimic.WriteHistogram(\"a.hist\")\nb.huemimic.WriteHistogram(\"b.hist\")\n"
+        "b.huemimic.WritePolarHistogram(\"b.polar\")\na.huemimic.WritePolarHistogram(\"a.polar\")\n"
+        "a.huemimic.Huemimic(\"a.hist\", \"b.hist\").huemimic.PolarHuemimic(\"a.polar\", \"b.polar\")"
+        ".huemimic.SaturationGamma(1.4).set_output()",
+        {"a.hist", "a.polar"}};
+    ExpectSameJob(chain, 60, "-r 16");
+}
+
+// Every filter hands on the clip's frame properties as they are.
+TEST(VapourSynthPlugin, FramePropertiesPassThrough) {
+    ScratchDirectory dir;
+    WriteInputs(dir);
+    WriteFile(dir.Path("props.vpy"),
+              VpyHead(false) +
+                  "a = core.std.SetFrameProps(a, _Matrix=6, huemimic_test=7, note='kept')\n"
+                  "a = a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
+                  "clips = [a, a.huemimic.Huemimic('a.hist', 'a.hist'), a.huemimic.PolarHuemimic('a.polar', "
+                  "'a.polar'),\n"
+                  "         a.huemimic.ApplyAMP('amp.bin'), a.huemimic.SaturationGamma(0.5),\n"
+                  "         a.huemimic.Huemimic('a.hist', 'a.hist', affectfirst=0, affectsecond=0, "
+                  "affectthird=0)]\n"
+                  "want = dict(a.get_frame(1).props)\n"
+                  "assert want['huemimic_test'] == 7, want\n"
+                  "for c in clips:\n"
+                  "    got = dict(c.get_frame(1).props)\n"
+                  "    if got != want:\n"
+                  "        raise vs.Error(f'props {got} != {want}')\n"
+                  "a.set_output()\n");
+    const CommandOutcome run = RunVspipe(dir.Root(), "props.vpy --");
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A refusal or a missing file names the function and what is wrong, and the
+// file the function would have written keeps what it held.
+TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
+    struct Case {
+        const char* call;  // Python, over the YUV420P8 clip a (a.hist, a.polar exist)
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a.resize.Point(format=vs.YUV444P8).huemimic.WriteHistogram('out.file')",
+         "WriteHistogram requires YUV420P8 or RGB24."},
+        {"a.resize.Point(format=vs.YUV420P10).huemimic.WriteHistogram('out.file')",
+         "WriteHistogram requires YUV420P8 or RGB24."},
+        {"a.resize.Point(format=vs.RGB24).huemimic.WritePolarHistogram('out.file')",
+         "WritePolarHistogram requires YUV420P8."},
+        {"a.resize.Point(format=vs.GRAY8).huemimic.Huemimic('a.hist', 'a.hist')",
+         "Huemimic requires YUV420P8 or RGB24."},
+        {"a.resize.Point(format=vs.RGB24).huemimic.PolarHuemimic('a.polar', 'a.polar')",
+         "PolarHuemimic requires YUV420P8."},
+        {"a.resize.Point(format=vs.RGBS).huemimic.ApplyAMP('amp.bin')",
+         "ApplyAMP requires YUV420P8 or RGB24."},
+        {"a.resize.Point(format=vs.RGB24).huemimic.SaturationGamma(2.0)",
+         "SaturationGamma requires YUV420P8."},
+        {"a.huemimic.WriteHistogram('out.file', every=0)", "WriteHistogram: every must be 1 or more."},
+        {"a.huemimic.Huemimic('missing.hist', 'a.hist')",
+         "Huemimic: cannot read histogram file 'missing.hist': No such file or directory"},
+        {"a.huemimic.Huemimic('a.polar', 'a.hist')", "Huemimic: cannot read histogram file 'a.polar'"},
+        {"a.huemimic.PolarHuemimic('a.polar', 'missing.polar')",
+         "PolarHuemimic: cannot read histogram file 'missing.polar': No such file or directory"},
+        {"a.huemimic.ApplyAMP('missing.bin')",
+         "ApplyAMP: cannot read curve map file 'missing.bin': No such file or directory"},
+        {"hm.WriteHuemimicCurve('out.file', 'a.hist', 'missing.hist')",
+         "WriteHuemimicCurve: cannot read histogram file 'missing.hist': No such file or directory"},
+        {"hm.CopyPolarHistogram('missing.polar', 'out.file')",
+         "CopyPolarHistogram: cannot read histogram file 'missing.polar': No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ScratchDirectory dir;
+        WriteInputs(dir);
+        WriteFile(dir.Path("out.file"), "the previous file\n");
+        WriteFile(dir.Path("job.vpy"),
+                  VpyHead(false) +
+                      "a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
+                      "x = " +
+                      c.call + "\na.set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir.Path("out.file")), "the previous file\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// cmake --install puts a link to the plug-in in <libdir>/vapoursynth, which
+// VapourSynth autoloads: examples/match.vpy loads nothing, and matches as
+// measure.avs and match.avs do in our frame server.
+TEST(VapourSynthPlugin, InstalledPluginIsAutoloadedAndRunsTheExample) {
+    ScratchDirectory dir;
+    const std::string prefix = dir.Path("prefix");
+    std::string install_log;
+    ASSERT_EQ(RunCommand(ShellQuote(HUEMIMIC_CMAKE) + " --install " + ShellQuote(HUEMIMIC_BUILD_DIR) +
+                             " --prefix " + ShellQuote(prefix),
+                         &install_log),
+              0)
+        << install_log;
+    // The system folder of a VapourSynth installed in that prefix; the user
+    // folder gives it FFMS2's source.
+    ASSERT_EQ(RunCommand("mkdir -p " + ShellQuote(dir.Path("config/vapoursynth")) + " " +
+                         ShellQuote(dir.Path("user")) + " && ln -s " + ShellQuote(HUEMIMIC_FFMS2_LIBRARY) +
+                         " " + ShellQuote(dir.Path("user/libffms2.so"))),
+              0);
+    WriteFile(dir.Path("config/vapoursynth/vapoursynth.conf"),
+              "SystemPluginDir=" + prefix +
+                  "/" HUEMIMIC_INSTALL_LIBDIR "/vapoursynth\nUserPluginDir=" + dir.Path("user") + "\n");
+    WriteFile(dir.Path("cast.y4m"), MakeY4M(kWidth, kHeight, 3));
+    WriteFile(dir.Path("scene.y4m"), MakeY4M(kTargetWidth, kTargetHeight, 4));
+
+    const CommandOutcome vspipe = RunVspipe(
+        dir.Root(),
+        "-a cast=" + ShellQuote(dir.Path("cast.y4m")) + " -a scene=" + ShellQuote(dir.Path("scene.y4m")) +
+            " " + ShellQuote(HUEMIMIC_SOURCE_DIR "/examples/match.vpy") + " vs.raw",
+        "XDG_CONFIG_HOME=" + ShellQuote(dir.Path("config")));
+    ASSERT_EQ(vspipe.status, 0) << vspipe.err;
+
+    const std::string examples = ShellQuote(HUEMIMIC_SOURCE_DIR "/examples/");
+    for (const char* clip : {"cast", "scene"}) {
+        const CommandOutcome measure =
+            RunHuemimic(dir.Root(), "-a input=" + std::string(clip) + ".y4m -a histogram=" + clip + ".hist " +
+                                        examples + "measure.avs --");
+        ASSERT_EQ(measure.status, 0) << measure.err;
+        EXPECT_EQ(Difference(ReadFile(dir.Path(clip + std::string(".y4m.hist"))),
+                             ReadFile(dir.Path(clip + std::string(".hist")))),
+                  "")
+            << clip;
+    }
+    const CommandOutcome match =
+        RunHuemimic(dir.Root(), "-c raw -a input=cast.y4m -a source=cast.hist -a target=scene.hist " +
+                                    examples + "match.avs ours.raw");
+    ASSERT_EQ(match.status, 0) << match.err;
+    const std::string ours = ReadFile(dir.Path("ours.raw"));
+    EXPECT_EQ(ours.size(), static_cast<std::size_t>(kWidth * kHeight * 3 / 2 * 3));
+    EXPECT_EQ(Difference(ReadFile(dir.Path("vs.raw")), ours), "");
+}
+
+}  // namespace
