@@ -171,10 +171,20 @@ TEST_F(DecodeAheadTest, EveryRequestGetsItsFrameInAnyOrder) {
             }
             if (pattern.map(1) == 1) {
                 const DecodeAhead::Counts counts = source.Counts();
-                // Reading ahead may decode a few frames past the last one written.
+                // The first requests of a run that starts past frame 0 may
+                // arrive in any order, so the decoder may jump once for each
+                // before it settles; from frame 0 it never jumps. Reading ahead
+                // may decode a few frames past the last one written, again
+                // after each jump.
                 EXPECT_GE(counts.decoded, pattern.frames - pattern.first);
-                EXPECT_LE(counts.decoded, pattern.frames - pattern.first + DecodeAheadLimits{}.frames);
-                EXPECT_EQ(counts.out_of_order, pattern.first > 0 ? 1 : 0);
+                EXPECT_LE(counts.decoded, pattern.frames - pattern.first +
+                                              (counts.out_of_order + 1) * DecodeAheadLimits{}.frames);
+                if (pattern.first > 0) {
+                    EXPECT_GE(counts.out_of_order, 1);
+                    EXPECT_LE(counts.out_of_order, requests);
+                } else {
+                    EXPECT_EQ(counts.out_of_order, 0);
+                }
             }
         }
     }
