@@ -22,7 +22,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       replaces_(other.replaces_),
       mode_(other.mode_),
       owner_(other.owner_),
-      group_(other.group_) {}
+      group_(other.group_),
+      write_behind_(std::exchange(other.write_behind_, WriteBehind())) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     if (this != &other) {
@@ -35,6 +36,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         mode_ = other.mode_;
         owner_ = other.owner_;
         group_ = other.group_;
+        write_behind_ = std::exchange(other.write_behind_, WriteBehind());
     }
     return *this;
 }
@@ -58,6 +60,7 @@ int FileReplacement::Begin(const std::string& path, TemporaryFiles* temporaries)
         const int descriptor = CreateTemporary(name);
         if (descriptor >= 0) {
             descriptor_ = descriptor;
+            write_behind_ = WriteBehind(descriptor);
             temporary_ = std::move(name);
             return 0;
         }
@@ -75,6 +78,7 @@ int FileReplacement::Commit() {
     if (replaces_ && fchown(descriptor_, owner_, group_) != 0 && errno != EPERM) error = errno;
     if (error == 0 && replaces_ && fchmod(descriptor_, mode_) != 0) error = errno;
     if (error == 0 && fsync(descriptor_) != 0) error = errno;
+    write_behind_ = WriteBehind();
     if (close(std::exchange(descriptor_, -1)) != 0 && error == 0) error = errno;
     if (error == 0 && MoveIntoPlace() != 0) error = errno;
     if (error != 0) RemoveTemporary();
@@ -83,6 +87,7 @@ int FileReplacement::Commit() {
 }
 
 void FileReplacement::Abandon() noexcept {
+    write_behind_ = WriteBehind();
     if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
     if (!temporary_.empty()) RemoveTemporary();
     temporary_.clear();

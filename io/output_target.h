@@ -28,6 +28,8 @@ public:
     // are now and no temporary is tracked.
     OutputFailure Open(const std::string& name, RunFiles* files, bool rewrites_its_input = false);
     int Descriptor() const { return descriptor_; }
+    // The writer appended `bytes` to the descriptor; see FileReplacement::Grew.
+    int Grew(std::size_t bytes) { return replacement_.Active() ? replacement_.Grew(bytes) : 0; }
     // Finishes the output: replaces the file, or closes a device we opened
     // (late write errors show there). 0 or an errno. A second call does nothing.
     int Commit();

@@ -93,6 +93,7 @@ void OutputStream::Write(const void* data, std::size_t size) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
+        if (const int error = target_.Grew(static_cast<std::size_t>(written))) Fail(error);
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -112,6 +113,7 @@ void OutputStream::WriteGathered(std::vector<iovec> spans) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
+        if (const int error = target_.Grew(static_cast<std::size_t>(written))) Fail(error);
         // A short write ends inside a span: go on from there.
         AdvanceSpans(spans, &first, static_cast<std::size_t>(written));
     }
