@@ -23,13 +23,17 @@ namespace {
 
 constexpr std::size_t kAlignment = 64;
 
+}  // namespace
+
 // Frame memory comes from plain malloc, aligned by hand: with several workers
 // allocating frames that another thread frees, glibc reuses malloc's blocks
 // but kept aligned_alloc's (a 15-worker run grew to hundreds of MB).
 struct AlignedBlock {
-    void* block = nullptr;       // what malloc returned, for free
+    void* block = nullptr;         // what malloc returned, for free
     std::uint8_t* data = nullptr;  // 64-byte aligned, inside the block
 };
+
+namespace {
 
 AlignedBlock AllocateBytes(std::size_t size) {
     AlignedBlock memory;
@@ -40,21 +44,77 @@ AlignedBlock AllocateBytes(std::size_t size) {
     return memory;
 }
 
+void FreeBytes(const AlignedBlock& memory, [[maybe_unused]] std::size_t size) {
+#ifdef HUEMIMIC_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(memory.data, size);
+#endif
+    std::free(memory.block);
+}
+
 class HostFrameBuffer final : public VideoFrameBuffer {
 public:
-    HostFrameBuffer(AlignedBlock memory, std::size_t size) : VideoFrameBuffer(memory.data, size), block_(memory.block) {}
-    ~HostFrameBuffer() override {
-#ifdef HUEMIMIC_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(Data(), Size());
-#endif
-        std::free(block_);
-    }
+    HostFrameBuffer(AlignedBlock memory, std::size_t size)
+        : VideoFrameBuffer(memory.data, size), memory_(memory) {}
+    ~HostFrameBuffer() override { FreeBytes(memory_, Size()); }
 
 private:
-    void* block_;
+    AlignedBlock memory_;
 };
 
+struct FrameLayout {
+    PlaneLayout planes[3]{};
+    int plane_count = 0;
+    std::size_t size = 0;
+};
+
+FrameLayout LayoutOf(const std::array<PlaneShape, 3>& shapes, int plane_count) {
+    FrameLayout layout;
+    layout.plane_count = plane_count;
+    for (int p = 0; p < plane_count; ++p) {
+        if (shapes[p].row_size < 0 || shapes[p].height < 0)
+            throw std::invalid_argument("AllocateFrame: a plane of " + std::to_string(shapes[p].row_size) +
+                                        " x " + std::to_string(shapes[p].height) + " bytes");
+        PlaneLayout& plane = layout.planes[p];
+        plane.offset = layout.size;
+        plane.pitch = PitchFor(shapes[p].row_size);
+        plane.row_size = shapes[p].row_size;
+        plane.height = shapes[p].height;
+        layout.size += static_cast<std::size_t>(plane.pitch) * static_cast<std::size_t>(shapes[p].height);
+    }
+    return layout;
+}
+
+void PoisonGaps([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] const FrameLayout& layout) {
+#ifdef HUEMIMIC_ASAN
+    for (int p = 0; p < layout.plane_count; ++p) {
+        const PlaneLayout& plane = layout.planes[p];
+        for (int row = 0; row < plane.height; ++row) {
+            std::uint8_t* gap =
+                data + plane.offset + static_cast<std::size_t>(row) * plane.pitch + plane.row_size;
+            ASAN_POISON_MEMORY_REGION(gap, static_cast<std::size_t>(plane.pitch - plane.row_size));
+        }
+    }
+#endif
+}
+
+PVideoFrame FrameOver(CountedHandle<VideoFrameBuffer> buffer, const FrameLayout& layout) {
+    return PVideoFrame(
+        new VideoFrame(std::move(buffer), layout.planes[0], layout.planes[1], layout.planes[2]));
+}
+
 }  // namespace
+
+// A pooled frame's memory, handed back to its pool when the last frame over it goes.
+class FramePool::Buffer final : public VideoFrameBuffer {
+public:
+    Buffer(std::shared_ptr<FramePool> pool, AlignedBlock memory)
+        : VideoFrameBuffer(memory.data, pool->size_), pool_(std::move(pool)), memory_(memory) {}
+    ~Buffer() override { pool_->Return(memory_); }
+
+private:
+    std::shared_ptr<FramePool> pool_;
+    AlignedBlock memory_;
+};
 
 int PitchFor(int row_size) { return (row_size / static_cast<int>(kAlignment) + 1) * static_cast<int>(kAlignment); }
 
@@ -80,43 +140,83 @@ std::size_t PackedFrameBytes(const VideoInfo& vi) {
 }
 
 PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count) {
-    PlaneLayout layouts[3]{};
-    std::size_t size = 0;
-    for (int p = 0; p < plane_count; ++p) {
-        if (shapes[p].row_size < 0 || shapes[p].height < 0)
-            throw std::invalid_argument("AllocateFrame: a plane of " + std::to_string(shapes[p].row_size) + " x " +
-                                        std::to_string(shapes[p].height) + " bytes");
-        layouts[p].offset = size;
-        layouts[p].pitch = PitchFor(shapes[p].row_size);
-        layouts[p].row_size = shapes[p].row_size;
-        layouts[p].height = shapes[p].height;
-        size += static_cast<std::size_t>(layouts[p].pitch) * static_cast<std::size_t>(shapes[p].height);
-    }
-    const AlignedBlock memory = AllocateBytes(size);
-    [[maybe_unused]] std::uint8_t* data = memory.data;  // the gaps are poisoned from it
+    const FrameLayout layout = LayoutOf(shapes, plane_count);
+    const AlignedBlock memory = AllocateBytes(layout.size);
     CountedHandle<VideoFrameBuffer> buffer;
     try {
-        buffer = CountedHandle<VideoFrameBuffer>(new HostFrameBuffer(memory, size));
+        buffer = CountedHandle<VideoFrameBuffer>(new HostFrameBuffer(memory, layout.size));
     } catch (...) {
         std::free(memory.block);
         throw;
     }
-#ifdef HUEMIMIC_ASAN
-    for (int p = 0; p < plane_count; ++p) {
-        for (int row = 0; row < layouts[p].height; ++row) {
-            std::uint8_t* gap = data + layouts[p].offset +
-                                static_cast<std::size_t>(row) * layouts[p].pitch + layouts[p].row_size;
-            ASAN_POISON_MEMORY_REGION(gap, static_cast<std::size_t>(layouts[p].pitch - layouts[p].row_size));
-        }
-    }
-#endif
-    return PVideoFrame(new VideoFrame(std::move(buffer), layouts[0], layouts[1], layouts[2]));
+    PoisonGaps(memory.data, layout);
+    return FrameOver(std::move(buffer), layout);
 }
 
 PVideoFrame AllocateFrame(const VideoInfo& vi) {
     int plane_count = 0;
     const auto shapes = PlaneShapesOf(vi, &plane_count);
     return AllocateFrame(shapes, plane_count);
+}
+
+std::shared_ptr<FramePool> FramePool::Make(const VideoInfo& vi, std::size_t keep) {
+    int plane_count = 0;
+    const auto shapes = PlaneShapesOf(vi, &plane_count);
+    const FrameLayout layout = LayoutOf(shapes, plane_count);
+    return std::shared_ptr<FramePool>(new FramePool(layout.planes, plane_count, layout.size, keep));
+}
+
+FramePool::FramePool(const PlaneLayout (&planes)[3], int plane_count, std::size_t size, std::size_t keep)
+    : planes_{planes[0], planes[1], planes[2]}, plane_count_(plane_count), size_(size), keep_(keep) {
+    free_.reserve(keep);
+}
+
+FramePool::~FramePool() {
+    for (const AlignedBlock& memory : free_) FreeBytes(memory, size_);
+}
+
+PVideoFrame FramePool::Allocate() {
+    AlignedBlock memory;
+    bool reused = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            memory = free_.back();
+            free_.pop_back();
+            reused = true;
+        }
+    }
+    if (!reused) memory = AllocateBytes(size_);
+    FrameLayout layout;
+    for (int p = 0; p < 3; ++p) layout.planes[p] = planes_[p];
+    layout.plane_count = plane_count_;
+    layout.size = size_;
+    CountedHandle<VideoFrameBuffer> buffer;
+    try {
+        buffer = CountedHandle<VideoFrameBuffer>(new Buffer(shared_from_this(), memory));
+    } catch (...) {
+        FreeBytes(memory, size_);
+        throw;
+    }
+    // A reused block keeps the poisoned gaps of the same layout.
+    if (!reused) PoisonGaps(memory.data, layout);
+    return FrameOver(std::move(buffer), layout);
+}
+
+std::size_t FramePool::Kept() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return free_.size();
+}
+
+void FramePool::Return(const AlignedBlock& memory) noexcept {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.size() < keep_) {
+            free_.push_back(memory);
+            return;
+        }
+    }
+    FreeBytes(memory, size_);
 }
 
 PVideoFrame CopyFrame(const VideoFrame& frame) {

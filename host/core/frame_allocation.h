@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "plugin/host_interface.h"
 
@@ -24,6 +27,39 @@ std::size_t PackedFrameBytes(const VideoInfo& vi);
 
 PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count);
 PVideoFrame AllocateFrame(const VideoInfo& vi);
+
+struct AlignedBlock;
+
+// Frames of one layout whose memory is kept, once the last frame over it
+// goes, for the next frame: a stream that reads each frame into fresh
+// memory from malloc (which hands out its oldest free block first) writes
+// to memory long out of the cache, where a block just let go is likely still
+// in it, and is mapped. Frames may be let go on any thread, and may outlive
+// every other holder of the pool. At most `keep` blocks wait for reuse.
+class FramePool : public std::enable_shared_from_this<FramePool> {
+public:
+    static std::shared_ptr<FramePool> Make(const VideoInfo& vi, std::size_t keep);
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    ~FramePool();
+
+    // A frame of the pool's layout; its bytes are whatever the block held last.
+    PVideoFrame Allocate();
+    // Blocks that wait for reuse.
+    std::size_t Kept() const;
+
+private:
+    class Buffer;
+    FramePool(const PlaneLayout (&planes)[3], int plane_count, std::size_t size, std::size_t keep);
+    void Return(const AlignedBlock& memory) noexcept;
+
+    const PlaneLayout planes_[3];
+    const int plane_count_;
+    const std::size_t size_;
+    const std::size_t keep_;
+    mutable std::mutex mutex_;
+    std::vector<AlignedBlock> free_;  // the last let go at the back
+};
 
 // A new frame with the same planes and the same row bytes (gaps not copied).
 PVideoFrame CopyFrame(const VideoFrame& frame);

@@ -57,6 +57,11 @@ ReadOnceFrameStream::ReadOnceFrameStream(int fd, std::string name, const VideoIn
     source_.fd = fd;
     source_.pending = std::move(pending);
     if (reading_.window < 1) reading_.window = 1;
+    // Frames live from their reading until the writer lets them go: the
+    // window, the frames read ahead, and the one being written.
+    const int live = reading_.window + kReadAheadFrames + 1;
+    pool_ = FramePool::Make(vi_, static_cast<std::size_t>(live));
+    read_cvs_ = std::vector<std::condition_variable>(static_cast<std::size_t>(live));
     if (!reading_.read_ahead) return;
     // A larger pipe lets the writer of the stream run further ahead with fewer wake-ups.
     fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kReadChunkBytes));
@@ -243,7 +248,7 @@ void ReadOnceFrameStream::ReadAhead() {
             if (stopping_) return;
             number = read_next_;
         }
-        PVideoFrame frame = AllocateFrame(vi_);
+        PVideoFrame frame = pool_->Allocate();
         std::string failure;
         const bool read = ReadFrame(number, *frame, &failure);
         if (!read && failure.empty()) return;  // told to stop
@@ -256,8 +261,12 @@ void ReadOnceFrameStream::ReadAhead() {
                 failure_ = failure;
             }
         }
-        read_cv_.notify_all();
-        if (!read) return;
+        if (read) {
+            ReadCvOf(number).notify_all();
+        } else {
+            for (std::condition_variable& cv : read_cvs_) cv.notify_all();
+            return;
+        }
     }
 }
 
@@ -275,10 +284,10 @@ PVideoFrame ReadOnceFrameStream::Get(int n, IScriptEnvironment* env) {
         if (reading_.read_ahead) space_cv_.notify_one();
     }
     if (reading_.read_ahead) {
-        read_cv_.wait(lock, [&] { return read_next_ > n || failed_at_ <= n; });
+        ReadCvOf(n).wait(lock, [&] { return read_next_ > n || failed_at_ <= n; });
     } else {
         while (read_next_ <= n && failed_at_ > n) {
-            PVideoFrame frame = AllocateFrame(vi_);
+            PVideoFrame frame = pool_->Allocate();
             std::string failure;
             if (ReadFrame(read_next_, *frame, &failure)) {
                 Keep(read_next_, std::move(frame));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/core/clip_description.h"
+#include "host/core/frame_allocation.h"
 #include "plugin/host_interface.h"
 
 struct StreamReading {
@@ -100,6 +101,7 @@ private:
     void Keep(int number, PVideoFrame frame);
     int WindowStart() const { return asked_high_ - reading_.window + 1; }
     void DropBeforeWindow();
+    std::condition_variable& ReadCvOf(int n) { return read_cvs_[static_cast<std::size_t>(n) % read_cvs_.size()]; }
     bool MayReadAhead() const {
         return read_next_ < vi_.num_frames && read_next_ - base_ < reading_.window + kReadAheadFrames;
     }
@@ -111,8 +113,12 @@ private:
     const StreamFormat format_;
     Source source_;
 
+    // Read frames go to memory that the frames before them let go of.
+    std::shared_ptr<FramePool> pool_;
     std::mutex mutex_;
-    std::condition_variable read_cv_;   // a frame was read, or the reading failed
+    // Frame n was read, or the reading failed (all of them): a request waits
+    // on the one of its frame, so that each frame wakes only its asker.
+    std::vector<std::condition_variable> read_cvs_;
     std::condition_variable space_cv_;  // the window moved
     std::deque<PVideoFrame> kept_;      // frames base_ .. read_next_-1; empty once handed out
     int base_ = 0;

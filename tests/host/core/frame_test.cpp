@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "host/core/script_environment.h"
 #include "tests/support/test_support.h"
@@ -87,22 +90,84 @@ TEST(AllocateFrame, EveryVisibleByteIsUsable) {
 void ReadByte(const std::uint8_t* at) { static_cast<void>(*static_cast<const volatile std::uint8_t*>(at)); }
 void WriteByte(std::uint8_t* at) { *static_cast<volatile std::uint8_t*>(at) = 0x5A; }
 
+// A pool's frame over memory that an earlier frame let go of.
+PVideoFrame ReusedPoolFrame(const VideoInfo& vi) {
+    const std::shared_ptr<FramePool> pool = FramePool::Make(vi, 1);
+    static_cast<void>(pool->Allocate());
+    return pool->Allocate();
+}
+
 TEST(AllocateFrameDeathTest, TouchingAPitchGapStopsTheRun) {
     if (!PitchGapsArePoisoned()) GTEST_SKIP() << "pitch gaps are poisoned only in sanitizer builds";
     for (const LayoutCase& layout : kLayouts) {
-        const PVideoFrame frame = AllocateFrame(MakeVideoInfo(layout.pixel_type, 26, 6, 1));
-        for (int plane : PlanesOf(layout)) {
-            SCOPED_TRACE(std::string(layout.name) + " plane " + std::to_string(plane));
-            const int last_row = frame->GetHeight(plane) - 1;
-            std::uint8_t* first_gap = frame->GetWritePtr(plane) + frame->GetRowSize(plane);
-            std::uint8_t* last_gap = first_gap + static_cast<std::ptrdiff_t>(last_row) * frame->GetPitch(plane);
-            std::uint8_t* end_of_gap = frame->GetWritePtr(plane) + frame->GetPitch(plane) - 1;
-            EXPECT_DEATH(ReadByte(first_gap), "use-after-poison");
-            EXPECT_DEATH(WriteByte(first_gap), "use-after-poison");
-            EXPECT_DEATH(ReadByte(last_gap), "use-after-poison");
-            EXPECT_DEATH(WriteByte(end_of_gap), "use-after-poison");
+        for (const bool pooled : {false, true}) {
+            const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 26, 6, 1);
+            const PVideoFrame frame = pooled ? ReusedPoolFrame(vi) : AllocateFrame(vi);
+            for (int plane : PlanesOf(layout)) {
+                SCOPED_TRACE(std::string(layout.name) + (pooled ? " pooled" : "") + " plane " +
+                             std::to_string(plane));
+                const int last_row = frame->GetHeight(plane) - 1;
+                std::uint8_t* first_gap = frame->GetWritePtr(plane) + frame->GetRowSize(plane);
+                std::uint8_t* last_gap =
+                    first_gap + static_cast<std::ptrdiff_t>(last_row) * frame->GetPitch(plane);
+                std::uint8_t* end_of_gap = frame->GetWritePtr(plane) + frame->GetPitch(plane) - 1;
+                EXPECT_DEATH(ReadByte(first_gap), "use-after-poison");
+                EXPECT_DEATH(WriteByte(first_gap), "use-after-poison");
+                EXPECT_DEATH(ReadByte(last_gap), "use-after-poison");
+                EXPECT_DEATH(WriteByte(end_of_gap), "use-after-poison");
+            }
         }
     }
+}
+
+TEST(FramePool, ReusesTheBlockLetGoLastAndKeepsNoMoreThanItMay) {
+    for (const LayoutCase& layout : kLayouts) {
+        SCOPED_TRACE(layout.name);
+        const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 70, 6, 1);
+        const std::shared_ptr<FramePool> pool = FramePool::Make(vi, 2);
+        std::vector<PVideoFrame> frames;
+        for (int i = 0; i < 4; ++i) frames.push_back(pool->Allocate());
+        // The same layout as a frame of its own.
+        const PVideoFrame single = AllocateFrame(vi);
+        for (int plane : PlanesOf(layout)) {
+            EXPECT_EQ(frames[0]->Layout(plane).offset, single->Layout(plane).offset) << "plane " << plane;
+            EXPECT_EQ(frames[0]->GetPitch(plane), single->GetPitch(plane)) << "plane " << plane;
+            EXPECT_EQ(frames[0]->GetRowSize(plane), single->GetRowSize(plane)) << "plane " << plane;
+            EXPECT_EQ(frames[0]->GetHeight(plane), single->GetHeight(plane)) << "plane " << plane;
+        }
+        EXPECT_EQ(frames[0]->Buffer()->Size(), single->Buffer()->Size());
+        const std::uint8_t* second = frames[1]->Buffer()->Data();
+        const std::uint8_t* third = frames[2]->Buffer()->Data();
+        frames[1] = nullptr;
+        frames[2] = nullptr;
+        frames[3] = nullptr;  // one more than the pool keeps: freed
+        EXPECT_EQ(pool->Kept(), 2u);
+        EXPECT_EQ(pool->Allocate()->Buffer()->Data(), third);
+        // The frame just made went back too, over the same block.
+        EXPECT_EQ(pool->Allocate()->Buffer()->Data(), third);
+        const PVideoFrame held = pool->Allocate();
+        EXPECT_EQ(held->Buffer()->Data(), third);
+        EXPECT_EQ(pool->Allocate()->Buffer()->Data(), second);
+    }
+}
+
+TEST(FramePool, FramesOutliveTheirPoolAndKeepTheirBytes) {
+    // Under the sanitizers, a block handed back to a pool already gone would show.
+    ScriptEnvironment env;
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 22, 6, 1);
+    std::shared_ptr<FramePool> pool = FramePool::Make(vi, 4);
+    PVideoFrame frame = pool->Allocate();
+    const PVideoFrame expected = MakeFrame(&env, vi, Pattern);
+    for (int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+        for (int y = 0; y < frame->GetHeight(plane); ++y)
+            std::memcpy(frame->GetWritePtr(plane) + y * frame->GetPitch(plane),
+                        expected->GetReadPtr(plane) + y * expected->GetPitch(plane),
+                        static_cast<std::size_t>(frame->GetRowSize(plane)));
+    }
+    pool.reset();
+    for (int plane : {PLANAR_Y, PLANAR_U, PLANAR_V})
+        EXPECT_EQ(PlaneBytes(frame, plane), PlaneBytes(expected, plane));
+    frame = nullptr;
 }
 
 // The visible content of every plane, for comparing frames.
