@@ -1,19 +1,12 @@
 #!/bin/sh
 # Fails, naming each line, when a file of the core folders includes a header
 # of a host: our adapter (plugin/), the frame server (host/), or a real
-# frame server's interface. Usage: includes_no_host.sh SOURCE_DIR [SKIPPED...]
-# where SKIPPED are the creators that still sit in the core folders.
+# frame server's interface. Usage: includes_no_host.sh SOURCE_DIR
 root=$1
-shift
-skip=$(mktemp)
-trap 'rm -f "$skip"' EXIT
-for file in "$@"; do printf '%s:\n' "$file" >>"$skip"; done
-echo "no such file:" >>"$skip"  # keeps the pattern list from being empty
 
 found=$(cd "$root" &&
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]((plugin|host|third_party)/|avisynth|VapourSynth|VSHelper)' \
-        --include='*.h' --include='*.cpp' core io histogram matching filters |
-    grep -vF -f "$skip")
+        --include='*.h' --include='*.cpp' core io histogram matching filters)
 if [ -n "$found" ]; then
     echo "the core folders must include no host header:"
     echo "$found"
