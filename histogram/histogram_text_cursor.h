@@ -53,10 +53,11 @@ private:
 // A byte as a description names it: "U", or "the byte 0x01".
 std::string ShownByte(int c);
 
-// Value `index` (from 0) of a row of 256 that started on line `row_line`,
-// after the white space before it. With `separated`, white space or the end
-// must follow it: "0,5" or "1-1" would otherwise read as two values.
-double ReadRowValue(HistogramTextCursor& text, int row_line, std::size_t index, bool separated);
+// Value `index` (from 0) of a row of `row_length` that started on line
+// `row_line`, after the white space before it. With `separated`, white space
+// or the end must follow it: "0,5" or "1-1" would otherwise read as two values.
+double ReadRowValue(HistogramTextCursor& text, int row_line, std::size_t index, bool separated,
+                    std::size_t row_length = 256);
 
 // The sum of a row or table of values, and the first negative one: a value
 // below zero, or a sum that is zero or beyond a double, makes no histogram.
