@@ -60,10 +60,7 @@ int TakeLabel(HistogramTextCursor& text) {
 
 }  // namespace
 
-std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& histogram) {
-    out.write("Y\t", 2);
-    WriteHistogramRow(out, histogram.luma);
-
+void WriteChromaPart(std::ostream& out, const ChromaTable& chroma) {
     // Every value with its tab, a line end per row, and the "UV" line.
     std::string text(3 + kSide * (kSide * (kMaxValueText + 1) + 1), '\0');
     char* p = text.data();
@@ -71,7 +68,7 @@ std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& h
     *p++ = 'V';
     *p++ = '\n';
     for (std::size_t u = 0; u < kSide; ++u) {
-        const double* row = histogram.chroma[u];
+        const double* row = chroma[u];
         for (std::size_t v = 0; v < kSide; ++v) {
             p = FormatHistogramValue(row[v], p);
             *p++ = '\t';
@@ -79,12 +76,16 @@ std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& h
         *p++ = '\n';
     }
     out.write(text.data(), p - text.data());
+}
+
+std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& histogram) {
+    out.write("Y\t", 2);
+    WriteHistogramRow(out, histogram.luma);
+    WriteChromaPart(out, histogram.chroma);
     return out;
 }
 
-void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram) {
-    Distribution luma = ReadLumaPart(text);
-
+ChromaTable ReadChromaPart(HistogramTextCursor& text) {
     const int labels_line = text.Line();
     const int first_label = TakeLabel(text);
     text.SkipWhiteSpace();
@@ -104,11 +105,17 @@ void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram) {
     }
 
     sum.ScaleForNormalising(chroma.Cells().data(), chroma.Cells().size());
-    histogram.luma = luma;
-    histogram.chroma = NormaliseTable(std::move(chroma));
     // Blank space after the table is the reader's, as a stream's skip after
     // each value would take it.
     text.SkipWhiteSpace();
+    return NormaliseTable(std::move(chroma));
+}
+
+void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram) {
+    Distribution luma = ReadLumaPart(text);
+    ChromaTable chroma = ReadChromaPart(text);
+    histogram.luma = luma;
+    histogram.chroma = std::move(chroma);
 }
 
 std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram) {

@@ -17,3 +17,9 @@ std::istream& ReadPolarHistogramFile(std::istream& in, PolarHistogram& histogram
 // The same from text in memory; the cursor is left after the white space
 // that follows the last value.
 void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram);
+
+// The chroma part alone, for the files of every depth (whose luma rows differ
+// in length): the "UV" line and the table, and reading them back from the
+// first label on, normalised.
+void WriteChromaPart(std::ostream& out, const ChromaTable& chroma);
+ChromaTable ReadChromaPart(HistogramTextCursor& text);
