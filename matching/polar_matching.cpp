@@ -83,7 +83,7 @@ RadiusMap InverseRadiusMap(const RadiusMap& cumulative, std::optional<double> ou
     return inverse;
 }
 
-ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
+std::vector<RadiusScale> MatchRadiusScales(const ChromaTable& source, const ChromaTable& target) {
     const RadiusMap source_distribution = RadiusDistribution(source);
     const double source_total = SumInKeyOrder(source_distribution);
     const RadiusMap source_cumulative = CumulativeRadiusMap(source_distribution);
@@ -102,9 +102,23 @@ ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
         return found == target_inverse.end() ? std::prev(found)->second : found->second;
     };
 
-    // The scale depends on the radius alone: look each one up once.
+    std::vector<bool> occurs(kLargestSquaredRadius + 1, false);
+    for (int u = -128; u < 128; ++u) {
+        for (int v = -128; v < 128; ++v) occurs[u * u + v * v] = true;
+    }
+    std::vector<RadiusScale> scales;
+    for (int squared = 1; squared <= kLargestSquaredRadius; ++squared) {
+        if (!occurs[squared]) continue;
+        const double radius = RootOf(squared);
+        scales.push_back({squared, target_radius(radius) / radius});
+    }
+    return scales;
+}
+
+ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
+    // The scale depends on the radius alone.
     std::vector<double> scale_of(kLargestSquaredRadius + 1, 0.0);
-    std::vector<bool> known(kLargestSquaredRadius + 1, false);
+    for (const RadiusScale& entry : MatchRadiusScales(source, target)) scale_of[entry.squared] = entry.scale;
 
     ChromaMap map;
     for (int row = 0; row < 256; ++row) {
@@ -115,11 +129,6 @@ ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
             if (squared == 0) {
                 map[row][column] = {128, 128};
                 continue;
-            }
-            if (!known[squared]) {
-                const double radius = GridRadius(u, v);
-                scale_of[squared] = target_radius(radius) / radius;
-                known[squared] = true;
             }
             const double scale = scale_of[squared];
             map[row][column] = {ChromaSample(RoundChromaOffset(u * scale)),

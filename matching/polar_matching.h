@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "matching/polar_curve_set.h"
 #include "histogram/polar_histogram.h"
@@ -26,6 +27,16 @@ std::optional<double> OutermostOccupiedRadius(const RadiusMap& distribution);
 // Each cumulative value to the largest radius that has it, over the radii up
 // to the outermost occupied one (empty when there is none).
 RadiusMap InverseRadiusMap(const RadiusMap& cumulative, std::optional<double> outermost);
+
+// The new radius over the old for one grid radius (given by its square).
+struct RadiusScale {
+    int squared = 0;
+    double scale = 0.0;
+};
+// Every grid radius above 0, in increasing order, with the scale that the
+// chroma map applies to the cells of that radius. Samples of more than 8 bits
+// are scaled by these, interpolated between neighbouring grid radii.
+std::vector<RadiusScale> MatchRadiusScales(const ChromaTable& source, const ChromaTable& target);
 
 ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target);
 PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target);

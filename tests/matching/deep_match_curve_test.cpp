@@ -203,3 +203,32 @@ TEST(WriteDeepCurveFile, WritesOneLinePerLevel) {
 }
 
 }  // namespace
+
+#include "matching/deep_polar_matching.h"
+
+namespace {
+
+// A 10-bit clip's polar histogram matched with an 8-bit one: the luma curve
+// over 1024 levels, the chroma part that of the 8-bit tables.
+TEST(MatchDeepPolarCurves, MatchesAcrossDepths) {
+    DeepPolarHistogram source, target;
+    source.bits = 10;
+    source.luma = Smooth(10, 0.3, 0.1);
+    target.luma = Smooth(8, 0.6, 0.2);
+    for (std::size_t i = 0; i < source.chroma.Cells().size(); ++i) {
+        source.chroma.Cells()[i] = (i * 7919) % 13 == 0 ? 1.0 : 0.0;
+        target.chroma.Cells()[i] = (i * 104729) % 29 == 0 ? 1.0 : 0.0;
+    }
+    const DeepPolarCurveSet curves = MatchDeepPolarCurves(source, target);
+    EXPECT_EQ(curves.bits, 10);
+    EXPECT_EQ(curves.luma, MatchDeepCurve(source.luma, target.luma));
+    EXPECT_EQ(curves.chroma, MatchChromaMap(source.chroma, target.chroma));
+    ASSERT_EQ(curves.radius_scales.size(), 5923u);  // every grid radius but 0
+    const ChromaMap& map = curves.chroma;
+    // On an axis cell the scale is the map's: (128 + 10, 128) moves to 128 + round(10 s).
+    const RadiusScale at_ten = *std::find_if(curves.radius_scales.begin(), curves.radius_scales.end(),
+                                             [](const RadiusScale& r) { return r.squared == 100; });
+    EXPECT_EQ(map[138][128].u, 128 + static_cast<int>(std::lround(std::min(127.0, 10 * at_ten.scale))));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "filters/deep_planes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int kLargestSquare = 128 * 128 + 128 * 128;
+constexpr int kStepsPerOctave = 512;
+constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
+constexpr int kLowestOctave = -16;      // one 16-bit level off centre, squared, in 8-bit units
+constexpr int kOctaves = 32;
+
+// Halves away from zero, exactly (the difference from the truncation is
+// exact for any offset a sample can have); NaN becomes 0, anything beyond
+// the range its nearer bound.
+int RoundOffset(double offset, int lowest, int highest) {
+    if (std::isnan(offset)) return 0;
+    if (offset <= lowest) return lowest;
+    if (offset >= highest) return highest;
+    int whole = static_cast<int>(offset);
+    const double rest = offset - whole;
+    if (rest >= 0.5) ++whole;
+    if (rest <= -0.5) --whole;
+    return whole;
+}
+
+template <typename Scale>
+void ScaleChroma(const WritableDeepPlaneView& u_plane, const WritableDeepPlaneView& v_plane, int bits,
+                 const Scale& scale) {
+    if (u_plane.IsEmpty()) return;
+    const int top = (1 << bits) - 1;
+    const int neutral = 1 << (bits - 1);
+    const int lowest = -neutral, highest = neutral - 1;
+    // Squares of offsets of `bits` in the units of 8-bit offsets (exact).
+    const double unit = std::ldexp(1.0, -2 * (bits - 8));
+    for (int y = 0; y < u_plane.height; ++y) {
+        std::uint16_t* u_row = u_plane.Row(y);
+        std::uint16_t* v_row = v_plane.Row(y);
+        for (int x = 0; x < u_plane.width; ++x) {
+            const int u = std::min<int>(u_row[x], top) - neutral;
+            const int v = std::min<int>(v_row[x], top) - neutral;
+            const std::int64_t square = std::int64_t{u} * u + std::int64_t{v} * v;
+            if (square == 0) {
+                u_row[x] = v_row[x] = static_cast<std::uint16_t>(neutral);
+                continue;
+            }
+            const double s = scale(static_cast<double>(square) * unit);
+            u_row[x] = static_cast<std::uint16_t>(RoundOffset(u * s, lowest, highest) + neutral);
+            v_row[x] = static_cast<std::uint16_t>(RoundOffset(v * s, lowest, highest) + neutral);
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve) {
+    if (plane.IsEmpty() || curve.empty()) return;
+    const std::uint32_t top = static_cast<std::uint32_t>(curve.size() - 1);
+    for (int y = 0; y < plane.height; ++y) {
+        std::uint16_t* row = plane.Row(y);
+        for (int x = 0; x < plane.width; ++x) row[x] = curve[std::min<std::uint32_t>(row[x], top)];
+    }
+}
+
+MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid) : below_(kLargestSquare + 1, 0) {
+    radius_.push_back(0.0);
+    scale_.push_back(grid.empty() ? 1.0 : grid.front().scale);
+    std::vector<int> squares{0};
+    for (const RadiusScale& point : grid) {
+        radius_.push_back(std::sqrt(static_cast<double>(point.squared)));
+        scale_.push_back(point.scale);
+        squares.push_back(point.squared);
+    }
+    std::size_t i = 0;
+    for (int n = 0; n <= kLargestSquare; ++n) {
+        while (i + 1 < squares.size() && squares[i + 1] <= n) ++i;
+        below_[static_cast<std::size_t>(n)] = static_cast<int>(i);
+    }
+}
+
+double MatchedRadiusScale::operator()(double squared) const {
+    const int n = std::min(static_cast<int>(squared), kLargestSquare);
+    const std::size_t i = static_cast<std::size_t>(below_[static_cast<std::size_t>(n)]);
+    const double radius = std::sqrt(squared);
+    // On a grid radius (every 8-bit sample) the scale is the grid's own.
+    if (radius == radius_[i] || i + 1 == radius_.size()) return scale_[i];
+    const double t = (radius - radius_[i]) / (radius_[i + 1] - radius_[i]);
+    return scale_[i] + t * (scale_[i + 1] - scale_[i]);
+}
+
+SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed)
+    : gamma_(gamma), reciprocal_(1.0 / fixed), knot_(kOctaves * kStepsPerOctave), slope_(kOctaves * kStepsPerOctave) {
+    for (int octave = 0; octave < kOctaves; ++octave) {
+        const double base = std::ldexp(1.0, octave + kLowestOctave);
+        const double width = base / kStepsPerOctave;
+        for (int step = 0; step < kStepsPerOctave; ++step) {
+            const double start = base + step * width;
+            const double at_start = Exact(start), at_end = Exact(start + width);
+            const std::size_t i = static_cast<std::size_t>(octave * kStepsPerOctave + step);
+            knot_[i] = at_start;
+            // A step without two finite ends has no slope: its samples are
+            // computed exactly.
+            slope_[i] = std::isfinite(at_start) && std::isfinite(at_end) ? (at_end - at_start) / width
+                                                                         : std::nan("");
+        }
+    }
+}
+
+double SaturationRadiusScale::Exact(double squared) const {
+    const double s = std::sqrt(squared) * reciprocal_;
+    return std::pow(s, gamma_) / s;
+}
+
+double SaturationRadiusScale::operator()(double squared) const {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(squared);
+    const int octave = static_cast<int>(bits >> 52) - 1023 - kLowestOctave;
+    if (octave < 0 || octave >= kOctaves) return Exact(squared);
+    const std::size_t i = static_cast<std::size_t>(octave * kStepsPerOctave) +
+                          static_cast<std::size_t>((bits >> kMantissaShift) & (kStepsPerOctave - 1));
+    if (std::isnan(slope_[i])) return Exact(squared);
+    const double start = std::bit_cast<double>(bits & ~((std::uint64_t{1} << kMantissaShift) - 1));
+    return knot_[i] + (squared - start) * slope_[i];
+}
+
+void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                      const MatchedRadiusScale& scale) {
+    ScaleChroma(u, v, bits, scale);
+}
+
+void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                      const SaturationRadiusScale& scale) {
+    ScaleChroma(u, v, bits, scale);
+}

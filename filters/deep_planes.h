@@ -1,0 +1,51 @@
+// Applying curves and chroma scales to planes of 8 to 16 bits in place.
+// Samples with stray bits above the depth are taken as the top level.
+#pragma once
+
+#include <vector>
+
+#include "core/deep_plane_view.h"
+#include "matching/deep_curve.h"
+#include "matching/polar_matching.h"
+
+// Every sample s becomes curve[s]; the curve has 2^bits entries.
+void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve);
+
+// The scale of the chroma matching for any radius: the scales of the grid
+// radii, linearly interpolated between neighbouring ones (the scale at radius
+// 0 is that of radius 1). Radii are in 8-bit units, given by their square.
+class MatchedRadiusScale {
+public:
+    explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid);
+    double operator()(double squared) const;
+
+private:
+    std::vector<int> below_;         // per integer square, the last grid point at or below it
+    std::vector<double> radius_;     // grid points: 0, then every grid radius
+    std::vector<double> scale_;
+};
+
+// The scale of a saturation gamma, pow(s, gamma) / s with s the radius over
+// `fixed` (both in 8-bit units), tabulated finely in the square of the radius
+// (512 steps per octave) and interpolated; where the table holds no finite
+// value the scale is computed exactly.
+class SaturationRadiusScale {
+public:
+    SaturationRadiusScale(double gamma, double fixed);
+    double operator()(double squared) const;
+    double Exact(double squared) const;
+
+private:
+    double gamma_;
+    double reciprocal_;
+    std::vector<double> knot_;   // the scale at the start of each step
+    std::vector<double> slope_;  // its change per unit of the square, over the step
+};
+
+// Every co-sited pair (U, V) of `bits`: its offsets from 2^(bits-1) are
+// multiplied by the scale of its radius, rounded half away from zero and
+// clamped to the depth's range. Both planes use the first's width and height.
+void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                      const MatchedRadiusScale& scale);
+void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                      const SaturationRadiusScale& scale);
