@@ -20,11 +20,9 @@ int RoundOffset(double offset, int lowest, int highest) {
     if (std::isnan(offset)) return 0;
     if (offset <= lowest) return lowest;
     if (offset >= highest) return highest;
-    int whole = static_cast<int>(offset);
+    const int whole = static_cast<int>(offset);
     const double rest = offset - whole;
-    if (rest >= 0.5) ++whole;
-    if (rest <= -0.5) --whole;
-    return whole;
+    return whole + static_cast<int>(rest >= 0.5) - static_cast<int>(rest <= -0.5);
 }
 
 template <typename Scale>

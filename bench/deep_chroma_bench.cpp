@@ -1,0 +1,124 @@
+// Applying chroma changes to the 960x540 chroma planes of a 1080p 4:2:0
+// frame, in pairs per second: at 10 and 16 bits the interpolated scale of
+// the polar matching and the tabulated saturation gamma; at 8 bits the map
+// lookup the filters use (the chosen kernel and the plain pair loop). Each
+// run restores the planes first, a copy measured on its own as a baseline.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/kernel_level.h"
+#include "filters/deep_planes.h"
+#include "filters/polar_kernels.h"
+#include "matching/polar_matching.h"
+#include "matching/saturation_map.h"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+// Smooth chroma with a little noise, radii up to about 60 8-bit levels.
+std::vector<std::uint16_t> Chroma(int plane, int bits) {
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(plane);
+    const double step = std::ldexp(1.0, bits - 8);
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(state >> 29) - 4.0;
+            const double wave = plane == 0 ? 45 * std::sin(x / 18.0 + y / 26.0) : 40 * std::cos(x / 30.0 - y / 14.0);
+            const double level = (128 + wave + noise) * step;
+            samples[static_cast<std::size_t>(y) * kWidth + x] =
+                static_cast<std::uint16_t>(std::clamp(level, 0.0, std::ldexp(1.0, bits) - 1));
+        }
+    }
+    return samples;
+}
+
+ChromaTable Spread(double width) {
+    ChromaTable table;
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            const double r2 = (u - 128.0) * (u - 128.0) + (v - 128.0) * (v - 128.0);
+            table[static_cast<std::size_t>(u)][v] = std::exp(-r2 / (2 * width * width));
+        }
+    }
+    double sum = 0.0;
+    for (const double cell : table.Cells()) sum += cell;
+    for (double& cell : table.Cells()) cell /= sum;
+    return table;
+}
+
+template <typename Scale>
+void RunDeep(benchmark::State& state, const Scale& scale) {
+    const int bits = static_cast<int>(state.range(0));
+    const std::vector<std::uint16_t> u0 = Chroma(0, bits), v0 = Chroma(1, bits);
+    std::vector<std::uint16_t> u = u0, v = v0;
+    const WritableDeepPlaneView uv{u.data(), kWidth * 2, kWidth, kHeight}, vv{v.data(), kWidth * 2, kWidth, kHeight};
+    for (auto _ : state) {
+        std::memcpy(u.data(), u0.data(), u.size() * 2);
+        std::memcpy(v.data(), v0.data(), v.size() * 2);
+        ApplyChromaScale(uv, vv, bits, scale);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_DeepMatchedChroma(benchmark::State& state) {
+    RunDeep(state, MatchedRadiusScale(MatchRadiusScales(Spread(25), Spread(40))));
+}
+BENCHMARK(BM_DeepMatchedChroma)->Arg(10)->Arg(16);
+
+void BM_DeepSaturationGamma(benchmark::State& state) { RunDeep(state, SaturationRadiusScale(0.5, 127)); }
+BENCHMARK(BM_DeepSaturationGamma)->Arg(10)->Arg(16);
+
+// The restoring copies alone, at 16 bits.
+void BM_DeepRestoreOnly(benchmark::State& state) {
+    const std::vector<std::uint16_t> u0 = Chroma(0, 16), v0 = Chroma(1, 16);
+    std::vector<std::uint16_t> u = u0, v = v0;
+    for (auto _ : state) {
+        std::memcpy(u.data(), u0.data(), u.size() * 2);
+        std::memcpy(v.data(), v0.data(), v.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_DeepRestoreOnly);
+
+void RunEightBit(benchmark::State& state, bool chosen_kernel) {
+    const std::vector<std::uint16_t> u16 = Chroma(0, 8), v16 = Chroma(1, 8);
+    const std::vector<std::uint8_t> u0(u16.begin(), u16.end()), v0(v16.begin(), v16.end());
+    std::vector<std::uint8_t> u = u0, v = v0;
+    const ChromaMap map = SaturationChromaMap(0.5, 127);
+    const ChromaLookupTable table(map);
+    const ChromaRowKernel kernel = SelectChromaRowKernel(ChooseKernelLevel());
+    for (auto _ : state) {
+        std::memcpy(u.data(), u0.data(), u.size());
+        std::memcpy(v.data(), v0.data(), v.size());
+        for (int y = 0; y < kHeight; ++y) {
+            std::uint8_t* ur = u.data() + static_cast<std::size_t>(y) * kWidth;
+            std::uint8_t* vr = v.data() + static_cast<std::size_t>(y) * kWidth;
+            if (chosen_kernel) {
+                kernel(ur, vr, kWidth, table);
+            } else {
+                ApplyChromaMapToRowsReference(ur, vr, kWidth, map);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_EightBitChromaKernel(benchmark::State& state) { RunEightBit(state, true); }
+BENCHMARK(BM_EightBitChromaKernel);
+void BM_EightBitChromaPlainLoop(benchmark::State& state) { RunEightBit(state, false); }
+BENCHMARK(BM_EightBitChromaPlainLoop);
+
+}  // namespace
+
+BENCHMARK_MAIN();
