@@ -1,6 +1,7 @@
 // Applying chroma changes to the 960x540 chroma planes of a 1080p 4:2:0
 // frame, in pairs per second: at 10 and 16 bits the interpolated scale of
-// the polar matching and the tabulated saturation gamma; at 8 bits the map
+// the polar matching and the tabulated saturation gamma (the chosen kernel
+// and the plain loop); at 8 bits the map
 // lookup the filters use (the chosen kernel and the plain pair loop). Each
 // run restores the planes first, a copy measured on its own as a baseline.
 #include <benchmark/benchmark.h>
@@ -76,6 +77,10 @@ BENCHMARK(BM_DeepMatchedChroma)->Arg(10)->Arg(16);
 
 void BM_DeepSaturationGamma(benchmark::State& state) { RunDeep(state, SaturationRadiusScale(0.5, 127)); }
 BENCHMARK(BM_DeepSaturationGamma)->Arg(10)->Arg(16);
+void BM_DeepSaturationGammaPlain(benchmark::State& state) {
+    RunDeep(state, SaturationRadiusScale(0.5, 127, KernelLevel::kPlain));
+}
+BENCHMARK(BM_DeepSaturationGammaPlain)->Arg(10)->Arg(16);
 
 // The restoring copies alone, at 16 bits.
 void BM_DeepRestoreOnly(benchmark::State& state) {

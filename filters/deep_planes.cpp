@@ -1,5 +1,7 @@
 #include "filters/deep_planes.h"
 
+#include "filters/deep_planes_avx2.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,10 +10,10 @@
 namespace {
 
 constexpr int kLargestSquare = 128 * 128 + 128 * 128;
-constexpr int kStepsPerOctave = 512;
+constexpr int kStepsPerOctave = SaturationRadiusScale::kStepsPerOctave;
 constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
-constexpr int kLowestOctave = -16;      // one 16-bit level off centre, squared, in 8-bit units
-constexpr int kOctaves = 32;
+constexpr int kLowestOctave = SaturationRadiusScale::kLowestOctave;
+constexpr int kOctaves = SaturationRadiusScale::kOctaves;
 
 // Halves away from zero, exactly (the difference from the truncation is
 // exact for any offset a sample can have); NaN becomes 0, anything beyond
@@ -26,29 +28,23 @@ int RoundOffset(double offset, int lowest, int highest) {
 }
 
 template <typename Scale>
-void ScaleChroma(const WritableDeepPlaneView& u_plane, const WritableDeepPlaneView& v_plane, int bits,
-                 const Scale& scale) {
-    if (u_plane.IsEmpty()) return;
+void ScaleRow(std::uint16_t* u_row, std::uint16_t* v_row, int width, int bits, const Scale& scale) {
     const int top = (1 << bits) - 1;
     const int neutral = 1 << (bits - 1);
     const int lowest = -neutral, highest = neutral - 1;
     // Squares of offsets of `bits` in the units of 8-bit offsets (exact).
     const double unit = std::ldexp(1.0, -2 * (bits - 8));
-    for (int y = 0; y < u_plane.height; ++y) {
-        std::uint16_t* u_row = u_plane.Row(y);
-        std::uint16_t* v_row = v_plane.Row(y);
-        for (int x = 0; x < u_plane.width; ++x) {
-            const int u = std::min<int>(u_row[x], top) - neutral;
-            const int v = std::min<int>(v_row[x], top) - neutral;
-            const std::int64_t square = std::int64_t{u} * u + std::int64_t{v} * v;
-            if (square == 0) {
-                u_row[x] = v_row[x] = static_cast<std::uint16_t>(neutral);
-                continue;
-            }
-            const double s = scale(static_cast<double>(square) * unit);
-            u_row[x] = static_cast<std::uint16_t>(RoundOffset(u * s, lowest, highest) + neutral);
-            v_row[x] = static_cast<std::uint16_t>(RoundOffset(v * s, lowest, highest) + neutral);
+    for (int x = 0; x < width; ++x) {
+        const int u = std::min<int>(u_row[x], top) - neutral;
+        const int v = std::min<int>(v_row[x], top) - neutral;
+        const std::int64_t square = std::int64_t{u} * u + std::int64_t{v} * v;
+        if (square == 0) {
+            u_row[x] = v_row[x] = static_cast<std::uint16_t>(neutral);
+            continue;
         }
+        const double s = scale(static_cast<double>(square) * unit);
+        u_row[x] = static_cast<std::uint16_t>(RoundOffset(u * s, lowest, highest) + neutral);
+        v_row[x] = static_cast<std::uint16_t>(RoundOffset(v * s, lowest, highest) + neutral);
     }
 }
 
@@ -89,8 +85,14 @@ double MatchedRadiusScale::operator()(double squared) const {
     return scale_[i] + t * (scale_[i + 1] - scale_[i]);
 }
 
-SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed)
-    : gamma_(gamma), reciprocal_(1.0 / fixed), knot_(kOctaves * kStepsPerOctave), slope_(kOctaves * kStepsPerOctave) {
+SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelLevel level)
+    : gamma_(gamma),
+      reciprocal_(1.0 / fixed),
+      level_(level),
+      knot_(kOctaves * kStepsPerOctave),
+      slope_(kOctaves * kStepsPerOctave),
+      knot_float_(kOctaves * kStepsPerOctave),
+      slope_float_(kOctaves * kStepsPerOctave) {
     for (int octave = 0; octave < kOctaves; ++octave) {
         const double base = std::ldexp(1.0, octave + kLowestOctave);
         const double width = base / kStepsPerOctave;
@@ -103,6 +105,10 @@ SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed)
             // computed exactly.
             slope_[i] = std::isfinite(at_start) && std::isfinite(at_end) ? (at_end - at_start) / width
                                                                          : std::nan("");
+            knot_float_[i] = static_cast<float>(knot_[i]);
+            slope_float_[i] = static_cast<float>(slope_[i]);
+            // Beyond single precision: those steps too are computed exactly.
+            if (!std::isfinite(knot_float_[i]) || !std::isfinite(slope_float_[i])) slope_float_[i] = std::nanf("");
         }
     }
 }
@@ -123,12 +129,25 @@ double SaturationRadiusScale::operator()(double squared) const {
     return knot_[i] + (squared - start) * slope_[i];
 }
 
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale) {
+    ScaleRow(u, v, width, bits, scale);
+}
+
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
                       const MatchedRadiusScale& scale) {
-    ScaleChroma(u, v, bits, scale);
+    if (u.IsEmpty()) return;
+    for (int y = 0; y < u.height; ++y) ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
 }
 
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
                       const SaturationRadiusScale& scale) {
-    ScaleChroma(u, v, bits, scale);
+    if (u.IsEmpty()) return;
+    const bool avx2 = scale.Level() == KernelLevel::kAvx2;
+    for (int y = 0; y < u.height; ++y) {
+        if (avx2) {
+            ScaleChromaRowAvx2(u.Row(y), v.Row(y), u.width, bits, scale);
+        } else {
+            ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
+        }
+    }
 }

@@ -2,9 +2,11 @@
 // Samples with stray bits above the depth are taken as the top level.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/deep_plane_view.h"
+#include "core/kernel_level.h"
 #include "matching/deep_curve.h"
 #include "matching/polar_matching.h"
 
@@ -28,19 +30,35 @@ private:
 // The scale of a saturation gamma, pow(s, gamma) / s with s the radius over
 // `fixed` (both in 8-bit units), tabulated finely in the square of the radius
 // (512 steps per octave) and interpolated; where the table holds no finite
-// value the scale is computed exactly.
+// value the scale is computed exactly. The kernel level decides how planes
+// are scaled by it (AVX2 in single precision, within the same level).
 class SaturationRadiusScale {
 public:
-    SaturationRadiusScale(double gamma, double fixed);
+    static constexpr int kStepsPerOctave = 512;
+    static constexpr int kLowestOctave = -16;  // one 16-bit level off centre, squared, in 8-bit units
+    static constexpr int kOctaves = 32;
+
+    SaturationRadiusScale(double gamma, double fixed, KernelLevel level = ChooseKernelLevel());
     double operator()(double squared) const;
     double Exact(double squared) const;
+
+    KernelLevel Level() const { return level_; }
+    // The table in single precision; a step without a finite value has a NaN slope.
+    const float* Knots() const { return knot_float_.data(); }
+    const float* Slopes() const { return slope_float_.data(); }
 
 private:
     double gamma_;
     double reciprocal_;
+    KernelLevel level_;
     std::vector<double> knot_;   // the scale at the start of each step
     std::vector<double> slope_;  // its change per unit of the square, over the step
+    std::vector<float> knot_float_;
+    std::vector<float> slope_float_;
 };
+
+// One row of pairs, one at a time: the plain loop of ApplyChromaScale.
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale);
 
 // Every co-sited pair (U, V) of `bits`: its offsets from 2^(bits-1) are
 // multiplied by the scale of its radius, rounded half away from zero and

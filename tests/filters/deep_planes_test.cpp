@@ -13,6 +13,7 @@
 #include "filters/deep_planes.h"
 #include "matching/polar_matching.h"
 #include "tests/support/deep_plane.h"
+#include "tests/support/kernel_levels.h"
 
 namespace {
 
@@ -122,7 +123,9 @@ TEST(ApplyChromaScale, IsTheChromaMapAtEightBits) {
     }
 }
 
-TEST(ApplyChromaScale, SaturationGammaIsWithinOneLevelOfThePower) {
+class SaturationGammaAtDepth : public KernelLevelTest {};
+
+TEST_P(SaturationGammaAtDepth, IsWithinOneLevelOfThePower) {
     struct Case {
         double gamma, fixed;
     };
@@ -131,15 +134,15 @@ TEST(ApplyChromaScale, SaturationGammaIsWithinOneLevelOfThePower) {
                              Case{0.5, 0}, Case{2, -100}, Case{0.7, -100}}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, gamma " + std::to_string(c.gamma) + ", fixed " +
                          std::to_string(c.fixed));
-            DeepPlane u(64, 16), v(64, 16, 2);
+            DeepPlane u(61, 16), v(61, 16, 2);  // eight-pair steps and a tail
             FillChroma(u, v, bits, 11);
             // Small offsets, where the scale changes fastest.
-            for (int x = 0; x < 64; ++x) {
+            for (int x = 0; x < 61; ++x) {
                 u.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x % 8 - 4);
                 v.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x / 8 - 4);
             }
             DeepPlane u_out = u, v_out = v;
-            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, SaturationRadiusScale(c.gamma, c.fixed));
+            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, SaturationRadiusScale(c.gamma, c.fixed, Level()));
             const int neutral = 1 << (bits - 1);
             ExpectChroma(u, v, u_out, v_out, bits, 1, [&](int cu, int cv) {
                 const double radius = std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
@@ -154,7 +157,7 @@ TEST(ApplyChromaScale, SaturationGammaIsWithinOneLevelOfThePower) {
 }
 
 // `fixed` counts 8-bit levels: the distance it names stays put at any depth.
-TEST(ApplyChromaScale, FixedIsInEightBitUnits) {
+TEST_P(SaturationGammaAtDepth, TakesFixedInEightBitUnits) {
     for (const int bits : {10, 16}) {
         const int neutral = 1 << (bits - 1), step = 1 << (bits - 8);
         DeepPlane u(2, 1), v(2, 1);
@@ -162,12 +165,14 @@ TEST(ApplyChromaScale, FixedIsInEightBitUnits) {
         v.At(0, 0) = static_cast<std::uint16_t>(neutral);
         u.At(1, 0) = static_cast<std::uint16_t>(neutral + 50 * step);
         v.At(1, 0) = static_cast<std::uint16_t>(neutral);
-        ApplyChromaScale(u.Writable(), v.Writable(), bits, SaturationRadiusScale(0.5, 100));
+        ApplyChromaScale(u.Writable(), v.Writable(), bits, SaturationRadiusScale(0.5, 100, Level()));
         EXPECT_EQ(u.At(0, 0), neutral + 100 * step) << bits;
         // Half the distance rises to 1/sqrt(2) of it.
         EXPECT_NEAR(u.At(1, 0), neutral + 100 * step * std::sqrt(0.5), 1) << bits;
     }
 }
+
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(SaturationGammaAtDepth);
 
 TEST(ApplyDeepCurve, MapsEverySampleThroughTheCurve) {
     for (const int bits : {10, 16}) {
