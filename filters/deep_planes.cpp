@@ -10,10 +10,7 @@
 namespace {
 
 constexpr int kLargestSquare = 128 * 128 + 128 * 128;
-constexpr int kStepsPerOctave = SaturationRadiusScale::kStepsPerOctave;
 constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
-constexpr int kLowestOctave = SaturationRadiusScale::kLowestOctave;
-constexpr int kOctaves = SaturationRadiusScale::kOctaves;
 
 // Halves away from zero, exactly (the difference from the truncation is
 // exact for any offset a sample can have); NaN becomes 0, anything beyond
