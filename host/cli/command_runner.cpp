@@ -117,6 +117,7 @@ private:
         const std::string name = options_.eval_text ? "eval" : options_.script_path;
         const std::string text = options_.eval_text ? *options_.eval_text : ReadScriptFile(options_.script_path);
         const AVSValue result = RunScriptText(env, name, text, script_options);
+        files_->ScriptFinished();
         if (meter_) {
             meter_->Finish();
             meter_->ListenToSources(false);

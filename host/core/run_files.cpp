@@ -51,6 +51,10 @@ std::string HostRunFiles::OutputRefusal(const std::string& name, bool rewrites_i
     const FileIdentity file = IdentifyFile(name);
     if (!Replaceable(file)) return "";
     if (script_ && IsNow(file, *script_)) return "the output " + Quoted(name) + " is the script itself";
+    // The command's output is written last and would replace what a function
+    // of the script wrote there.
+    if (script_running_ && command_output_ && IsNow(file, *command_output_))
+        return "the output " + Quoted(name) + " is also the command's output";
     if (rewrites_its_input) return "";
     for (const Input& input : inputs_) {
         if (IsNow(file, input.path))

@@ -23,6 +23,9 @@ public:
     void SetScript(const std::string& path);
     // The command's output, named before the script runs; "" or why it may not be written.
     std::string SetCommandOutput(const std::string& name);
+    // The script has run: from now on only the command itself writes, and
+    // its output may be the file it named.
+    void ScriptFinished() { script_running_ = false; }
 
     std::string NoteInput(const std::string& name, const std::string& reader) override;
     std::string OutputRefusal(const std::string& name, bool rewrites_its_input) override;
@@ -46,5 +49,6 @@ private:
     Stream streams_[3];
     std::optional<std::string> script_;
     std::optional<std::string> command_output_;
+    bool script_running_ = true;
     std::vector<Input> inputs_;
 };

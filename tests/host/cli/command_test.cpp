@@ -293,6 +293,8 @@ TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
          "huemimic: eval:1:1: VideoSource: the input 'sv.mkv' is also the command's output\n"},
         {"--eval 'Y4MSource(\"in.y4m\").WriteHistogram(\"link.y4m\")' --",
          "huemimic: eval:1:21: WriteHistogram: the output 'link.y4m' is also an input of Y4MSource\n"},
+        {"--eval 'Y4MSource(\"in.y4m\").WriteHistogram(\"sub/../out.y4m\")' out.y4m",
+         "huemimic: eval:1:21: WriteHistogram: the output 'sub/../out.y4m' is also the command's output\n"},
     };
     const std::string video = ReadFile(scratch_.Path("in.y4m"));
     for (const Row& row : rows) {
