@@ -45,6 +45,11 @@ void ChromaPairAccumulator::Flush() {
     pending_ = 0;
 }
 
+void ChromaPairAccumulator::Merge(ChromaPairAccumulator& other) {
+    other.Flush();
+    for (std::size_t i = 0; i < ChromaTable::kCells; ++i) totals_[i] += other.totals_[i];
+}
+
 ChromaTable ChromaPairAccumulator::Result() {
     Flush();
     ChromaTable table;

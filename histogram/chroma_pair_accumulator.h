@@ -27,6 +27,10 @@ public:
     // counts remain, so later adds count on top.
     ChromaTable Result();
 
+    // Adds everything `other` has counted, exactly (its counters are folded
+    // first); the order of merges does not change any result.
+    void Merge(ChromaPairAccumulator& other);
+
     // Pairs counted since the last fold into the totals.
     std::int32_t PendingCount() const { return pending_; }
 

@@ -47,6 +47,11 @@ Distribution PlaneAccumulator::Result() {
     return Normalise(counts);
 }
 
+void PlaneAccumulator::Merge(PlaneAccumulator& other) {
+    other.Flush();
+    for (std::size_t v = 0; v < totals_.size(); ++v) totals_[v] += other.totals_[v];
+}
+
 void PlaneAccumulator::Flush() {
     if (pending_ == 0) return;
     for (std::size_t code = 0; code < kPairCodes; ++code) {

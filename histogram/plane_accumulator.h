@@ -24,6 +24,10 @@ public:
     // last byte counted on its own).
     void AddPlane(const PlaneView& plane);
 
+    // Adds everything `other` has counted, exactly (its pairs are folded
+    // first); the order of merges does not change any result.
+    void Merge(PlaneAccumulator& other);
+
     // The normalised counts by byte value; the counts remain.
     Distribution Result();
 

@@ -86,6 +86,15 @@ ChannelHistogram RGB32Accumulator::Result() {
     return {Normalised(first_totals_), Normalised(second_totals_), Normalised(third_totals_)};
 }
 
+void RGB32Accumulator::Merge(RGB32Accumulator& other) {
+    other.Flush();
+    for (std::size_t v = 0; v < first_totals_.size(); ++v) {
+        first_totals_[v] += other.first_totals_[v];
+        second_totals_[v] += other.second_totals_[v];
+        third_totals_[v] += other.third_totals_[v];
+    }
+}
+
 void RGB32Accumulator::Flush() {
     if (pending_ == 0) return;
     for (std::size_t code = 0; code < kPairCodes; ++code) {

@@ -21,6 +21,10 @@ public:
     // Counts every whole pixel of the plane's visible rows.
     void AddFrame(const PlaneView& plane);
 
+    // Adds everything `other` has counted, exactly (its pairs are folded
+    // first); the order of merges does not change any result.
+    void Merge(RGB32Accumulator& other);
+
     // Normalised counts of the first, second and third byte; the counts remain.
     ChannelHistogram Result();
 

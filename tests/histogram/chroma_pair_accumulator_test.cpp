@@ -248,4 +248,35 @@ TEST(NormaliseTable, GivesZerosForATableThatSumsToZero) {
     EXPECT_EQ(NormaliseTable(cancelling), ChromaTable());
 }
 
+TEST_F(ChromaPairAccumulatorTest, MergedPartsCountWhatOneAccumulatorCounts) {
+    // Frames dealt to three parts, each left with pairs not yet folded (one
+    // also with folded totals), merged in two orders, against one
+    // accumulator that counted every frame.
+    std::mt19937 random(3);
+    std::vector<PVideoFrame> frames;
+    ChromaPairAccumulator whole;
+    for (int n = 0; n < 7; ++n) {
+        frames.push_back(Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); }));
+        AddPlanePair(whole, frames.back(), PLANAR_U, PLANAR_V);
+    }
+    const auto parts = [&] {
+        std::vector<ChromaPairAccumulator> dealt(3);
+        for (std::size_t n = 0; n < frames.size(); ++n) {
+            AddPlanePair(dealt[n % 3], frames[n], PLANAR_U, PLANAR_V);
+            if (n == 1) dealt[1].Result();
+        }
+        return dealt;
+    };
+    std::vector<ChromaPairAccumulator> forward = parts();
+    forward[0].Merge(forward[1]);
+    forward[0].Merge(forward[2]);
+    std::vector<ChromaPairAccumulator> backward = parts();
+    backward[2].Merge(backward[1]);
+    backward[2].Merge(backward[0]);
+    const ChromaTable expected = whole.Result();
+    EXPECT_NE(expected, ChromaTable());
+    EXPECT_EQ(forward[0].Result(), expected);
+    EXPECT_EQ(backward[2].Result(), expected);
+}
+
 }  // namespace

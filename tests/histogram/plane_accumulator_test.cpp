@@ -232,4 +232,35 @@ TEST(Normalise, ScalesByTheReciprocalOfTheSumInIndexOrder) {
     }
 }
 
+TEST(PlaneAccumulator, MergedPartsCountWhatOneAccumulatorCounts) {
+    // Frames dealt to three parts, each left with pairs not yet folded (one
+    // also with folded totals), merged in two orders: both give the counts.
+    TestHost host;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<PVideoFrame> frames;
+    Counts counts{};
+    for (int n = 0; n < 7; ++n) {
+        frames.push_back(MakeFrame(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 13 * 2, 6, 1),
+                                   [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); }));
+        CountBytes(frames.back(), PLANAR_U, counts);
+    }
+    const auto parts = [&] {
+        std::vector<PlaneAccumulator> dealt(3);
+        for (std::size_t n = 0; n < frames.size(); ++n) {
+            dealt[n % 3].AddPlane(ReadPlane(*frames[n], PLANAR_U));
+            if (n == 1) dealt[1].Result();
+        }
+        return dealt;
+    };
+    std::vector<PlaneAccumulator> forward = parts();
+    forward[0].Merge(forward[1]);
+    forward[0].Merge(forward[2]);
+    std::vector<PlaneAccumulator> backward = parts();
+    backward[2].Merge(backward[1]);
+    backward[2].Merge(backward[0]);
+    ExpectSameDistribution(forward[0].Result(), Fractions(counts), "merged in order");
+    ExpectSameDistribution(backward[2].Result(), Fractions(counts), "merged in reverse");
+}
+
 }  // namespace

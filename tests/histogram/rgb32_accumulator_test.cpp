@@ -190,4 +190,34 @@ TEST(RGB32Accumulator, CountsMoreThanAThousandMillionPixelsExactly) {
     ExpectSameHistogram(accumulator.Result(), Fractions(counts), "30 frames of 8192 x 4096");
 }
 
+TEST(RGB32Accumulator, MergedPartsCountWhatOneAccumulatorCounts) {
+    // Frames dealt to three parts, each left with pixels not yet folded (one
+    // also with folded totals), merged in two orders: both give the counts.
+    TestHost host;
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<PVideoFrame> frames;
+    ByteCounts counts{};
+    for (int n = 0; n < 7; ++n) {
+        frames.push_back(MakePixels(&host.Env(), 11, 4, [&](int, int, int) { return byte(random); }));
+        CountPixelBytes(frames.back(), counts);
+    }
+    const auto parts = [&] {
+        std::vector<RGB32Accumulator> dealt(3);
+        for (std::size_t n = 0; n < frames.size(); ++n) {
+            dealt[n % 3].AddFrame(ReadPlane(*frames[n]));
+            if (n == 1) dealt[1].Result();
+        }
+        return dealt;
+    };
+    std::vector<RGB32Accumulator> forward = parts();
+    forward[0].Merge(forward[1]);
+    forward[0].Merge(forward[2]);
+    std::vector<RGB32Accumulator> backward = parts();
+    backward[2].Merge(backward[1]);
+    backward[2].Merge(backward[0]);
+    ExpectSameHistogram(forward[0].Result(), Fractions(counts), "merged in order");
+    ExpectSameHistogram(backward[2].Result(), Fractions(counts), "merged in reverse");
+}
+
 }  // namespace
