@@ -1,13 +1,31 @@
 // What the steps that every frame server's creators share (files, histogram
-// readers) need of the host that called the creator: its error, which
-// unwinds the creator, and its record of the run's files, if it keeps one.
-// Our own script environment is one; each other host's adapter wraps its
-// environment in one.
+// readers, measuring) need of the host that called the creator: its error,
+// which unwinds the creator, its record of the run's files, if it keeps one,
+// and its workers, if it lends them. Our own script environment is one; each
+// other host's adapter wraps its environment in one.
 #pragma once
 
 #include <cstdlib>
 
 class RunFiles;
+
+// The counting a measuring function hands to the host's workers: items are
+// its sampled frames in order, and each worker counts into counts of its own.
+class FrameCounting {
+public:
+    // Called once, before any Count, with the number of workers (1 or more,
+    // and no more than the items).
+    virtual void Prepare(int workers) = 0;
+    // Counts item `item` into the counts of `worker`; may raise the host's
+    // error. A worker counts one item at a time.
+    virtual void Count(int worker, int item) = 0;
+
+protected:
+    FrameCounting() = default;
+    FrameCounting(const FrameCounting&) = default;
+    FrameCounting& operator=(const FrameCounting&) = default;
+    ~FrameCounting() = default;
+};
 
 class CreatorHost {
 public:
@@ -21,6 +39,20 @@ public:
     // file a function opens goes through (io/run_files.h); null when the
     // host keeps none.
     virtual RunFiles* Files() { return nullptr; }
+
+    // Counts items 0..items-1, each once; item k reads frame k * step of a
+    // clip. A host with workers may share them out: items start in ascending
+    // order, and only while their frame is fewer frames past the lowest item
+    // not yet counted than there are workers (so that a source that is read
+    // in order is asked within a window of that many frames); when items
+    // fail, the others end and the error of the lowest failing item is
+    // raised, as counting in order would. This default counts them in order
+    // on the calling thread.
+    virtual void CountFrames(int items, int step, FrameCounting& counting) {
+        static_cast<void>(step);
+        counting.Prepare(1);
+        for (int item = 0; item < items; ++item) counting.Count(0, item);
+    }
 
 protected:
     CreatorHost() = default;

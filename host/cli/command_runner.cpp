@@ -93,6 +93,7 @@ private:
         // Workers may ask a stream for frames up to `requests` apart.
         const StreamReading streams{options_.requests, options_.requests > 1};
         ScriptEnvironment env;
+        env.SetFrameWorkers(options_.requests);
         files_ = &env.HostFiles();
         files_->SetStandardOutput(frames_descriptor_);
         // Before anything runs, so that no output of the script or of the

@@ -12,6 +12,7 @@
 #include "host/core/blank_clip.h"
 #include "host/core/clip_description.h"
 #include "host/core/frame_allocation.h"
+#include "host/core/frame_counting.h"
 #include "host/core/names.h"
 #include "host/core/temporary_registry.h"
 
@@ -46,6 +47,10 @@ bool ScriptEnvironment::MakeWritable(PVideoFrame* frame) {
     if (!*frame || (*frame)->IsWritable()) return false;
     *frame = CopyFrame(**frame);
     return true;
+}
+
+void ScriptEnvironment::CountFrames(int items, int step, FrameCounting& counting) {
+    CountFramesInParallel(items, step, frame_workers_, counting);
 }
 
 PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi) { return AllocateFrame(vi); }

@@ -35,6 +35,10 @@ public:
     AVSValue Invoke(const char* name, const AVSValue& args, const char* const* arg_names) override;
     RunFiles* Files() override { return &files_; }
     HostRunFiles& HostFiles() { return files_; }
+    // Measuring functions count their frames with this many workers (the
+    // output's --requests); 1, the default, counts them on the calling thread.
+    void CountFrames(int items, int step, FrameCounting& counting) override;
+    void SetFrameWorkers(int workers) { frame_workers_ = workers; }
 
     // Binds the arguments and calls the function; every failure, of binding
     // or inside the creator, arrives as an AvisynthError whose message names
@@ -62,6 +66,7 @@ private:
 
     std::vector<RegisteredFunction> functions_;
     HostRunFiles files_;
+    int frame_workers_ = 1;
 };
 
 // Where the plug-in built with this host is found: beside the executable, in

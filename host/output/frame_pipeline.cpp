@@ -1,6 +1,5 @@
 #include "host/output/frame_pipeline.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,41 +7,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "host/core/frame_allocation.h"
+#include "host/core/worker_thread.h"
 
 namespace {
-
-// A thread with a stack of kWorkerStackBytes: std::thread takes the
-// process's default, which `ulimit -s` may have made small.
-class WorkerThread {
-public:
-    template <typename Body>
-    explicit WorkerThread(Body body) : body_(std::move(body)) {
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
-        const int error = pthread_create(&thread_, &attributes, &WorkerThread::Enter, this);
-        pthread_attr_destroy(&attributes);
-        if (error != 0)
-            throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
-    }
-    ~WorkerThread() { pthread_join(thread_, nullptr); }
-    WorkerThread(const WorkerThread&) = delete;
-    WorkerThread& operator=(const WorkerThread&) = delete;
-
-private:
-    static void* Enter(void* self) {
-        static_cast<WorkerThread*>(self)->body_();
-        return nullptr;
-    }
-
-    std::function<void()> body_;
-    pthread_t thread_{};
-};
 
 struct Slot {
     PVideoFrame frame;

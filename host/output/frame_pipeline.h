@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/core/worker_thread.h"  // kWorkerStackBytes
 #include "host/output/frame_writer.h"
 #include "plugin/host_interface.h"
 
@@ -16,11 +17,6 @@ int DefaultRequests();
 
 // Most requests (and so worker threads) a run may ask for.
 inline constexpr int kMaxRequests = 1024;
-
-// Each worker's stack. A frame is made by one nested call per filter of its
-// chain, and a script may chain kMaxFilterChainDepth filters: this leaves
-// each of them about 3 KiB, whatever the process's own stack limit is.
-inline constexpr std::size_t kWorkerStackBytes = std::size_t{32} << 20;
 
 // The bytes that the frames in flight may take: a quarter of the machine's memory.
 std::uint64_t FrameMemoryBudget();

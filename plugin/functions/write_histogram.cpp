@@ -4,9 +4,23 @@
 #include "histogram/frame_sampling.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
+
+namespace {
+
+struct YUVCounts {
+    PlaneAccumulator y, u, v;
+    void Merge(YUVCounts& other) {
+        y.Merge(other.y);
+        u.Merge(other.u);
+        v.Merge(other.v);
+    }
+};
+
+}  // namespace
 
 AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     const PClip clip = args[0].AsClip();
@@ -21,18 +35,17 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
-        PlaneAccumulator y, u, v;
-        ForEachSampledFrame(vi.num_frames, every, [&](int n) {
+        YUVCounts counts = CountSampledFrames<YUVCounts>(*env, vi.num_frames, every, [&](YUVCounts& c, int n) {
             const PVideoFrame frame = clip->GetFrame(n, env);
-            y.AddPlane(ReadPlane(*frame, PLANAR_Y));
-            u.AddPlane(ReadPlane(*frame, PLANAR_U));
-            v.AddPlane(ReadPlane(*frame, PLANAR_V));
+            c.y.AddPlane(ReadPlane(*frame, PLANAR_Y));
+            c.u.AddPlane(ReadPlane(*frame, PLANAR_U));
+            c.v.AddPlane(ReadPlane(*frame, PLANAR_V));
         });
-        WriteYUVHistogram(output.Stream(), {y.Result(), u.Result(), v.Result()});
+        WriteYUVHistogram(output.Stream(), {counts.y.Result(), counts.u.Result(), counts.v.Result()});
     } else {
-        RGB32Accumulator pixels;
-        ForEachSampledFrame(vi.num_frames, every,
-                            [&](int n) { pixels.AddFrame(ReadPlane(*clip->GetFrame(n, env))); });
+        RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
+            *env, vi.num_frames, every,
+            [&](RGB32Accumulator& c, int n) { c.AddFrame(ReadPlane(*clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
     }
     output.Commit();

@@ -4,9 +4,23 @@
 #include "histogram/frame_sampling.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/polar_histogram_file.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
+
+namespace {
+
+struct PolarCounts {
+    PlaneAccumulator luma;
+    ChromaPairAccumulator chroma;
+    void Merge(PolarCounts& other) {
+        luma.Merge(other.luma);
+        chroma.Merge(other.chroma);
+    }
+};
+
+}  // namespace
 
 AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
@@ -18,15 +32,13 @@ AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env
     const std::string refusal = SamplingRefusal("WritePolarHistogram", every, vi.num_frames);
     if (!refusal.empty()) env->ThrowError(refusal.c_str());
 
-    PlaneAccumulator luma;
-    ChromaPairAccumulator chroma;
-    ForEachSampledFrame(vi.num_frames, every, [&](int n) {
+    PolarCounts counts = CountSampledFrames<PolarCounts>(*env, vi.num_frames, every, [&](PolarCounts& c, int n) {
         const PVideoFrame frame = clip->GetFrame(n, env);
-        luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
-        chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
+        c.luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
+        c.chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
     });
 
-    WritePolarHistogramFile(output.Stream(), PolarHistogram(luma.Result(), chroma.Result()));
+    WritePolarHistogramFile(output.Stream(), PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
     output.Commit();
     return clip;
 }
