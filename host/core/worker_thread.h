@@ -25,7 +25,8 @@ public:
         pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
         const int error = pthread_create(&thread_, &attributes, &WorkerThread::Enter, this);
         pthread_attr_destroy(&attributes);
-        if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
+        if (error != 0)
+            throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
     }
     ~WorkerThread() { pthread_join(thread_, nullptr); }
     WorkerThread(const WorkerThread&) = delete;
