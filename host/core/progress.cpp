@@ -35,6 +35,7 @@ ProgressMeter::ProgressMeter(Sink sink, Clock clock)
     : sink_(sink ? std::move(sink) : Sink(WriteToStandardError)), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
 
 void ProgressMeter::Update(int done, int total, int fetched, double started) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     const double now = Now();
     const std::string text = FormatProgress(done, total, fetched, now - started);
     if (line_open_ && now - last_shown_ < kProgressRefreshSeconds) {
@@ -46,6 +47,7 @@ void ProgressMeter::Update(int done, int total, int fetched, double started) {
 }
 
 void ProgressMeter::Finish() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_.empty()) Show(pending_);
     if (line_open_) sink_("\n");
     line_open_ = false;
@@ -64,8 +66,14 @@ void ProgressMeter::Show(const std::string& text) {
 
 PVideoFrame ProgressClip::GetFrame(int n, IScriptEnvironment* env) {
     if (!meter_->ListeningToSources()) return child->GetFrame(n, env);
-    if (started_.load() < 0.0) started_.store(meter_->Now());
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (started_ < 0.0) started_ = meter_->Now();
+    }
     PVideoFrame frame = child->GetFrame(n, env);
-    meter_->Update(n + 1, vi.num_frames, fetched_.fetch_add(1) + 1, started_.load());
+    // Under one lock, so that a slower worker's lower frame is not shown last.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reached_ = std::max(reached_, n + 1);
+    meter_->Update(reached_, vi.num_frames, ++fetched_, started_);
     return frame;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "host/core/clip_description.h"
@@ -27,7 +28,8 @@ public:
 
     double Now() const { return clock_(); }
     // Shows the position unless it was shown less than half a second ago; a
-    // position held back is shown by the next update or by Finish.
+    // position held back is shown by the next update or by Finish. Several
+    // threads may update at once.
     void Update(int done, int total, int fetched, double started);
     // Shows a held-back position and ends the line, if anything was shown.
     void Finish();
@@ -43,6 +45,7 @@ private:
     Sink sink_;
     Clock clock_;
     std::atomic<bool> listening_{false};
+    std::mutex mutex_;  // guards what follows
     bool line_open_ = false;
     double last_shown_ = 0.0;
     std::string pending_;
@@ -51,8 +54,9 @@ private:
 
 // Passes every frame of a source through and reports each to the meter while
 // it listens to sources. The interpreter puts one around each source, so the
-// sources themselves need not know. Frames are reported only on the thread
-// that loads the script; after it, several workers may pass frames through.
+// sources themselves need not know. Measuring functions may fetch frames on
+// several workers while the script loads: the position shown is the highest
+// frame delivered, so it never goes back.
 class ProgressClip final : public GenericVideoFilter, public DescribedClip {
 public:
     ProgressClip(PClip source, std::shared_ptr<ProgressMeter> meter)
@@ -63,7 +67,9 @@ public:
 
 private:
     std::shared_ptr<ProgressMeter> meter_;
-    std::atomic<double> started_{-1.0};
-    std::atomic<int> fetched_{0};
+    std::mutex mutex_;  // guards what follows
+    double started_ = -1.0;
+    int fetched_ = 0;
+    int reached_ = 0;
     const VideoDescription description_;
 };
