@@ -93,7 +93,9 @@ private:
         // Workers may ask a stream for frames up to `requests` apart.
         const StreamReading streams{options_.requests, options_.requests > 1};
         ScriptEnvironment env;
-        env.SetFrameWorkers(options_.requests);
+        // Measuring is processor work: workers past the cores would only
+        // hold more frames (a 2160p frame is 12 MB each).
+        env.SetFrameWorkers(std::min(options_.requests, DefaultRequests()));
         files_ = &env.HostFiles();
         files_->SetStandardOutput(frames_descriptor_);
         // Before anything runs, so that no output of the script or of the
