@@ -35,12 +35,13 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
-        YUVCounts counts = CountSampledFrames<YUVCounts>(*env, vi.num_frames, every, [&](YUVCounts& c, int n) {
-            const PVideoFrame frame = clip->GetFrame(n, env);
-            c.y.AddPlane(ReadPlane(*frame, PLANAR_Y));
-            c.u.AddPlane(ReadPlane(*frame, PLANAR_U));
-            c.v.AddPlane(ReadPlane(*frame, PLANAR_V));
-        });
+        YUVCounts counts =
+            CountSampledFrames<YUVCounts>(*env, vi.num_frames, every, [&](YUVCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                c.y.AddPlane(ReadPlane(*frame, PLANAR_Y));
+                c.u.AddPlane(ReadPlane(*frame, PLANAR_U));
+                c.v.AddPlane(ReadPlane(*frame, PLANAR_V));
+            });
         WriteYUVHistogram(output.Stream(), {counts.y.Result(), counts.u.Result(), counts.v.Result()});
     } else {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(

@@ -32,11 +32,12 @@ AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env
     const std::string refusal = SamplingRefusal("WritePolarHistogram", every, vi.num_frames);
     if (!refusal.empty()) env->ThrowError(refusal.c_str());
 
-    PolarCounts counts = CountSampledFrames<PolarCounts>(*env, vi.num_frames, every, [&](PolarCounts& c, int n) {
-        const PVideoFrame frame = clip->GetFrame(n, env);
-        c.luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
-        c.chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
-    });
+    PolarCounts counts =
+        CountSampledFrames<PolarCounts>(*env, vi.num_frames, every, [&](PolarCounts& c, int n) {
+            const PVideoFrame frame = clip->GetFrame(n, env);
+            c.luma.AddPlane(ReadPlane(*frame, PLANAR_Y));
+            c.chroma.AddPlanePair(ReadPlane(*frame, PLANAR_U), ReadPlane(*frame, PLANAR_V));
+        });
 
     WritePolarHistogramFile(output.Stream(), PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
     output.Commit();

@@ -256,7 +256,8 @@ TEST_F(ChromaPairAccumulatorTest, MergedPartsCountWhatOneAccumulatorCounts) {
     std::vector<PVideoFrame> frames;
     ChromaPairAccumulator whole;
     for (int n = 0; n < 7; ++n) {
-        frames.push_back(Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); }));
+        frames.push_back(
+            Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); }));
         AddPlanePair(whole, frames.back(), PLANAR_U, PLANAR_V);
     }
     const auto parts = [&] {

@@ -241,8 +241,9 @@ TEST(PlaneAccumulator, MergedPartsCountWhatOneAccumulatorCounts) {
     std::vector<PVideoFrame> frames;
     Counts counts{};
     for (int n = 0; n < 7; ++n) {
-        frames.push_back(MakeFrame(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 13 * 2, 6, 1),
-                                   [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); }));
+        frames.push_back(
+            MakeFrame(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 13 * 2, 6, 1),
+                      [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); }));
         CountBytes(frames.back(), PLANAR_U, counts);
     }
     const auto parts = [&] {
