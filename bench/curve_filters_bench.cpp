@@ -167,7 +167,8 @@ void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
     PlaneRows plane(kWidth, kHeight);
     const Curve curve = SomeCurves()[0];
     for (auto _ : state) {
-        for (std::size_t y = 0; y < plane.height; ++y) kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curve);
+        for (std::size_t y = 0; y < plane.height; ++y)
+            kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curve);
         benchmark::DoNotOptimize(plane.bytes.data());
         benchmark::ClobberMemory();
     }
@@ -180,7 +181,8 @@ void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLe
     PlaneRows plane(std::size_t{kWidth} * 4, kHeight);
     const ChannelCurveSet curves = SomeCurves();
     for (auto _ : state) {
-        for (std::size_t y = 0; y < plane.height; ++y) kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curves);
+        for (std::size_t y = 0; y < plane.height; ++y)
+            kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curves);
         benchmark::DoNotOptimize(plane.bytes.data());
         benchmark::ClobberMemory();
     }
@@ -198,26 +200,26 @@ void YV12ApplyCurvesGetFrame(benchmark::State& state, ChannelFlags flags, Kernel
     FilterGetFrame<YV12ApplyCurves>(state, VideoInfo::CS_YV12, flags, level);
 }
 
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags/plain, kAll, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags/avx2, kAll, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags/plain, kAll, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags/avx2, kAll, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag/plain, kSecondOnly, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag/avx2, kSecondOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags / plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, all_flags / avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag / plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(RGBApplyCurvesGetFrame, first_flag / avx2, kFirstOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags / plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, all_flags / avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag / plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, first_flag / avx2, kFirstOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag / plain, kSecondOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(YV12ApplyCurvesGetFrame, second_flag / avx2, kSecondOnly, KernelLevel::kAvx2);
 // The kernels alone over the rows of a luma plane and of an RGB32 frame.
 BENCHMARK_CAPTURE(CurveRowKernelOnPlane, plain, KernelLevel::kPlain);
 BENCHMARK_CAPTURE(CurveRowKernelOnPlane, avx2, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags/plain, kAll, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags/avx2, kAll, KernelLevel::kAvx2);
-BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag/plain, kFirstOnly, KernelLevel::kPlain);
-BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag/avx2, kFirstOnly, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags / plain, kAll, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, all_flags / avx2, kAll, KernelLevel::kAvx2);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag / plain, kFirstOnly, KernelLevel::kPlain);
+BENCHMARK_CAPTURE(PixelRowKernelOnPlane, first_flag / avx2, kFirstOnly, KernelLevel::kAvx2);
 // The same byte counts: an RGB32 frame, a YV12 frame, its Y plane.
-BENCHMARK(Memcpy)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);
-BENCHMARK(PlainLookupLoop)->Arg(kWidth * kHeight * 4)->Arg(kWidth * kHeight * 3 / 2)->Arg(kWidth * kHeight);
+BENCHMARK(Memcpy)->Arg(kWidth* kHeight * 4)->Arg(kWidth* kHeight * 3 / 2)->Arg(kWidth* kHeight);
+BENCHMARK(PlainLookupLoop)->Arg(kWidth* kHeight * 4)->Arg(kWidth* kHeight * 3 / 2)->Arg(kWidth* kHeight);
 
 }  // namespace
 

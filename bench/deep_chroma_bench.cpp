@@ -32,7 +32,8 @@ std::vector<std::uint16_t> Chroma(int plane, int bits) {
         for (int x = 0; x < kWidth; ++x) {
             state = state * 1664525u + 1013904223u;
             const double noise = static_cast<double>(state >> 29) - 4.0;
-            const double wave = plane == 0 ? 45 * std::sin(x / 18.0 + y / 26.0) : 40 * std::cos(x / 30.0 - y / 14.0);
+            const double wave =
+                plane == 0 ? 45 * std::sin(x / 18.0 + y / 26.0) : 40 * std::cos(x / 30.0 - y / 14.0);
             const double level = (128 + wave + noise) * step;
             samples[static_cast<std::size_t>(y) * kWidth + x] =
                 static_cast<std::uint16_t>(std::clamp(level, 0.0, std::ldexp(1.0, bits) - 1));
@@ -60,7 +61,8 @@ void RunDeep(benchmark::State& state, const Scale& scale) {
     const int bits = static_cast<int>(state.range(0));
     const std::vector<std::uint16_t> u0 = Chroma(0, bits), v0 = Chroma(1, bits);
     std::vector<std::uint16_t> u = u0, v = v0;
-    const WritableDeepPlaneView uv{u.data(), kWidth * 2, kWidth, kHeight}, vv{v.data(), kWidth * 2, kWidth, kHeight};
+    const WritableDeepPlaneView uv{u.data(), kWidth * 2, kWidth, kHeight},
+        vv{v.data(), kWidth * 2, kWidth, kHeight};
     for (auto _ : state) {
         std::memcpy(u.data(), u0.data(), u.size() * 2);
         std::memcpy(v.data(), v0.data(), v.size() * 2);

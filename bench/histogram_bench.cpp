@@ -55,13 +55,16 @@ public:
                 std::uniform_int_distribution<int> noise(-4, 4);
                 return Clamp((x + y) * 255 / (kWidth + kHeight) + 20 * k + noise(random_));
             }
-            case Content::kTestPattern: return TestPattern(x, y, k);
+            case Content::kTestPattern:
+                return TestPattern(x, y, k);
             case Content::kMandelbrot: {
                 const int n = Escape(x, y);
                 return n == 64 ? std::uint8_t{16} : Clamp(40 + n * (3 + k) % 200);
             }
-            case Content::kConstant: return static_cast<std::uint8_t>(128 + 20 * k);
-            case Content::kRandom: return static_cast<std::uint8_t>(random_());
+            case Content::kConstant:
+                return static_cast<std::uint8_t>(128 + 20 * k);
+            case Content::kRandom:
+                return static_cast<std::uint8_t>(random_());
         }
         return 0;
     }
@@ -71,12 +74,18 @@ private:
     // ramp, a box (where a frame of the moving picture would have it) and
     // blocks of two-level "text".
     std::uint8_t TestPattern(int x, int y, int k) {
-        static constexpr std::array<std::array<int, 3>, 8> kBars = {{{235, 128, 128}, {210, 16, 146},
-                                                                      {170, 166, 16}, {145, 54, 34},
-                                                                      {106, 202, 222}, {81, 90, 240},
-                                                                      {41, 240, 110}, {16, 128, 128}}};
+        static constexpr std::array<std::array<int, 3>, 8> kBars = {{{235, 128, 128},
+                                                                     {210, 16, 146},
+                                                                     {170, 166, 16},
+                                                                     {145, 54, 34},
+                                                                     {106, 202, 222},
+                                                                     {81, 90, 240},
+                                                                     {41, 240, 110},
+                                                                     {16, 128, 128}}};
         if (x >= 700 && x < 1000 && y >= 300 && y < 560) return Clamp(60 + 70 * k);  // the box
-        if (y < kHeight / 2) return static_cast<std::uint8_t>(kBars[static_cast<std::size_t>(x * 8 / kWidth)][static_cast<std::size_t>(k)]);
+        if (y < kHeight / 2)
+            return static_cast<std::uint8_t>(
+                kBars[static_cast<std::size_t>(x * 8 / kWidth)][static_cast<std::size_t>(k)]);
         if (y < kHeight * 5 / 8) return Clamp(x * 256 / kWidth);
         if (y < kHeight * 3 / 4) return Clamp(k == 0 ? 128 : (x * 256 / kWidth + 85 * k) % 256);
         // Glyph cells of 12 x 20 samples, each a fixed pattern of strokes.
@@ -91,11 +100,16 @@ private:
 
 const char* Name(Content content) {
     switch (content) {
-        case Content::kGradientWithNoise: return "gradient_noise";
-        case Content::kTestPattern: return "testsrc2_like";
-        case Content::kMandelbrot: return "mandelbrot_like";
-        case Content::kConstant: return "constant";
-        case Content::kRandom: return "random";
+        case Content::kGradientWithNoise:
+            return "gradient_noise";
+        case Content::kTestPattern:
+            return "testsrc2_like";
+        case Content::kMandelbrot:
+            return "mandelbrot_like";
+        case Content::kConstant:
+            return "constant";
+        case Content::kRandom:
+            return "random";
     }
     return "";
 }
@@ -179,12 +193,13 @@ void CountPairsPlane(benchmark::State& state, const PVideoFrame& frame) {
 // chance across two lines, g++'s five-instruction byte loop measured 40%
 // slower (1.46 against 2.4 GB/s on the constant plane), which would flatter
 // every ratio to it.
-[[gnu::noinline, gnu::aligned(64)]] void CountBytesOfRow(const std::uint8_t* row, int size, std::uint64_t* counts) {
+[[gnu::noinline, gnu::aligned(64)]] void CountBytesOfRow(const std::uint8_t* row, int size,
+                                                         std::uint64_t* counts) {
     for (int x = 0; x < size; ++x) ++counts[row[x]];
 }
 
 [[gnu::noinline, gnu::aligned(64)]] void CountPixelBytesOfRow(const std::uint8_t* row, int size,
-                                                             std::array<std::uint64_t, 256>* counts) {
+                                                              std::array<std::uint64_t, 256>* counts) {
     for (int x = 0; x + 4 <= size; x += 4) {
         ++counts[0][row[x]];
         ++counts[1][row[x + 1]];

@@ -55,7 +55,8 @@ PVideoFrame NoisyFrame(const VideoInfo& vi) {
 // source that serves a frame again must.
 class CopyingClip final : public IClip {
 public:
-    CopyingClip(int frames, bool keep_last) : vi_(Format(frames)), frame_(NoisyFrame(vi_)), keep_last_(keep_last) {}
+    CopyingClip(int frames, bool keep_last)
+        : vi_(Format(frames)), frame_(NoisyFrame(vi_)), keep_last_(keep_last) {}
 
     PVideoFrame GetFrame(int, IScriptEnvironment*) override {
         PVideoFrame frame = CopyFrame(*frame_);
@@ -89,7 +90,8 @@ void BM_PipelinedCurves(benchmark::State& state) {
     const int requests = static_cast<int>(state.range(0));
     constexpr int kFrames = 48;
     ScriptEnvironment env;
-    PClip filtered(new YV12ApplyCurves(PClip(new CopyingClip(kFrames, false)), Curves(), ChannelFlags{true, true, true}, &env));
+    PClip filtered(new YV12ApplyCurves(PClip(new CopyingClip(kFrames, false)), Curves(),
+                                       ChannelFlags{true, true, true}, &env));
     for (auto _ : state) {
         OutputStream output = OutputStream::ToFile("/dev/null");
         FrameWriter writer(Container::kY4M, filtered->GetVideoInfo(), output);
@@ -98,18 +100,30 @@ void BM_PipelinedCurves(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kFrames * static_cast<std::int64_t>(kFrameBytes));
 }
-BENCHMARK(BM_PipelinedCurves)->ArgName("requests")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelinedCurves)
+    ->ArgName("requests")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One filter after a source, single-threaded: with the source keeping its
 // last frame, MakeWritable must copy every frame.
 void BM_CurvesBehindASource(benchmark::State& state) {
     const bool keep_last = state.range(0) != 0;
     ScriptEnvironment env;
-    PClip filtered(new YV12ApplyCurves(PClip(new CopyingClip(1, keep_last)), Curves(), ChannelFlags{true, true, true}, &env));
+    PClip filtered(new YV12ApplyCurves(PClip(new CopyingClip(1, keep_last)), Curves(),
+                                       ChannelFlags{true, true, true}, &env));
     for (auto _ : state) benchmark::DoNotOptimize(filtered->GetFrame(0, &env));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFrameBytes));
 }
-BENCHMARK(BM_CurvesBehindASource)->ArgName("source_keeps_frame")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurvesBehindASource)
+    ->ArgName("source_keeps_frame")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 // Writes `frames` Y4M frames into a pipe from a thread.
 class StreamFeeder {
@@ -169,7 +183,12 @@ void BM_StreamFrames(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kStreamFrames * static_cast<std::int64_t>(kFrameBytes + 6));
 }
-BENCHMARK(BM_StreamFrames)->ArgName("read_ahead")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamFrames)
+    ->ArgName("read_ahead")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,16 +4,16 @@
 // and the load time of PolarHuemimic. HUEMIMIC_NO_SIMD=1 makes the filter use
 // its plain kernels.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -47,9 +47,15 @@ std::uint8_t Sample(int plane, int x, int y, std::uint32_t& state) {
     const int noise = static_cast<int>(state >> 29) - 4;
     double value = 0.0;
     switch (plane) {
-        case PLANAR_U: value = 128 + 45 * std::sin(x / 37.0 + y / 53.0); break;
-        case PLANAR_V: value = 128 + 40 * std::cos(x / 61.0 - y / 29.0); break;
-        default: value = 128 + 90 * std::sin(x / 120.0) * std::cos(y / 80.0); break;
+        case PLANAR_U:
+            value = 128 + 45 * std::sin(x / 37.0 + y / 53.0);
+            break;
+        case PLANAR_V:
+            value = 128 + 40 * std::cos(x / 61.0 - y / 29.0);
+            break;
+        default:
+            value = 128 + 90 * std::sin(x / 120.0) * std::cos(y / 80.0);
+            break;
     }
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value) + noise, 0, 255));
 }
@@ -269,7 +275,8 @@ void BM_PolarHuemimicLoad(benchmark::State& state) {
     ScriptEnvironment env;
     env.RegisterPlugin(AvisynthPluginInit2);
     const PolarFiles files;
-    const PClip clip = env.Call("BlankClip", {}, {{"width", kWidth}, {"height", kHeight}, {"pixel_type", "YV12"}}).AsClip();
+    const PClip clip =
+        env.Call("BlankClip", {}, {{"width", kWidth}, {"height", kHeight}, {"pixel_type", "YV12"}}).AsClip();
     for (auto _ : state) {
         AVSValue filter = env.Call("PolarHuemimic", {clip, files.Source(), files.Target()});
         benchmark::DoNotOptimize(filter);

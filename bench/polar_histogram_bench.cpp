@@ -1,7 +1,6 @@
 // Counting the chroma pairs of a 1080p frame against a plain copy of the same
 // bytes, and writing and reading one polar histogram file.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -54,11 +53,17 @@ PVideoFrame NaturalFrame() {
                 const bool subject = (fx - 0.6) * (fx - 0.6) + (fy - 0.6) * (fy - 0.6) < 0.04;
                 double value;
                 if (plane == PLANAR_Y) {
-                    value = sky ? 190 - 40 * fy : subject ? 150 + 20 * std::sin(fx * 30) : 70 + 30 * std::sin(fx * 11 + fy * 5);
+                    value = sky       ? 190 - 40 * fy
+                            : subject ? 150 + 20 * std::sin(fx * 30)
+                                      : 70 + 30 * std::sin(fx * 11 + fy * 5);
                 } else if (plane == PLANAR_U) {
-                    value = sky ? 160 - 10 * fy : subject ? 110 + 4 * fx : 100 + 8 * std::sin(fx * 7 + fy * 3);
+                    value = sky       ? 160 - 10 * fy
+                            : subject ? 110 + 4 * fx
+                                      : 100 + 8 * std::sin(fx * 7 + fy * 3);
                 } else {
-                    value = sky ? 110 + 6 * fx : subject ? 158 - 5 * fy : 120 + 10 * std::cos(fx * 5 - fy * 4);
+                    value = sky       ? 110 + 6 * fx
+                            : subject ? 158 - 5 * fy
+                                      : 120 + 10 * std::cos(fx * 5 - fy * 4);
                 }
                 row[x] = Clamp(value + noise(random));
             }
@@ -171,8 +176,8 @@ BENCHMARK(BM_WriteAndReadPolarHistogramInMemory)->Apply(FileKinds);
 void BM_WriteAndReadPolarHistogramThroughFile(benchmark::State& state) {
     const PolarHistogram histogram = HistogramFor(state.range(0));
     const char* base = std::getenv("TMPDIR");
-    const std::string path = std::string(base && *base ? base : "/tmp") + "/polar-bench-" +
-                             std::to_string(getpid()) + ".hist";
+    const std::string path =
+        std::string(base && *base ? base : "/tmp") + "/polar-bench-" + std::to_string(getpid()) + ".hist";
     for (auto _ : state) {
         {
             std::ofstream out(path);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filters/channel_flags.h"
 #include "core/kernel_level.h"
+#include "filters/channel_flags.h"
 #include "matching/curve.h"
 
 // Replaces each of the `width` bytes at `row` by its curve entry. This is the

@@ -104,9 +104,8 @@ HUEMIMIC_AVX2 inline void Transpose(__m256i& a, __m256i& b, __m256i& c, __m256i&
 
 template <bool First, bool Second, bool Third>
 HUEMIMIC_AVX2 void MapPixelBlock(std::uint8_t* block, const ShuffleTables (&tables)[3]) {
-    const __m256i by_channel =
-        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
-                         0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i by_channel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     __m256i v[4];
     for (int k = 0; k < 4; ++k) {
         v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + k * kVectorBytes));
@@ -137,7 +136,8 @@ HUEMIMIC_AVX2 void MapPixelBlock(std::uint8_t* block, const ShuffleTables (&tabl
 }
 
 template <bool First, bool Second, bool Third>
-HUEMIMIC_AVX2 void ApplyCurvesToPixelsAvx2(std::uint8_t* row, std::size_t row_size, const ChannelCurveSet& curves) {
+HUEMIMIC_AVX2 void ApplyCurvesToPixelsAvx2(std::uint8_t* row, std::size_t row_size,
+                                           const ChannelCurveSet& curves) {
     if constexpr (!First && !Second && !Third) return;
     ShuffleTables tables[3];
     if constexpr (First) PrepareTables(curves[0], tables[0]);

@@ -1,11 +1,11 @@
 #include "filters/deep_planes.h"
 
-#include "filters/deep_planes_avx2.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "filters/deep_planes_avx2.h"
 
 namespace {
 
@@ -100,12 +100,13 @@ SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelL
             knot_[i] = at_start;
             // A step without two finite ends has no slope: its samples are
             // computed exactly.
-            slope_[i] = std::isfinite(at_start) && std::isfinite(at_end) ? (at_end - at_start) / width
-                                                                         : std::nan("");
+            slope_[i] =
+                std::isfinite(at_start) && std::isfinite(at_end) ? (at_end - at_start) / width : std::nan("");
             knot_float_[i] = static_cast<float>(knot_[i]);
             slope_float_[i] = static_cast<float>(slope_[i]);
             // Beyond single precision: those steps too are computed exactly.
-            if (!std::isfinite(knot_float_[i]) || !std::isfinite(slope_float_[i])) slope_float_[i] = std::nanf("");
+            if (!std::isfinite(knot_float_[i]) || !std::isfinite(slope_float_[i]))
+                slope_float_[i] = std::nanf("");
         }
     }
 }
@@ -126,7 +127,8 @@ double SaturationRadiusScale::operator()(double squared) const {
     return knot_[i] + (squared - start) * slope_[i];
 }
 
-void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale) {
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                    const SaturationRadiusScale& scale) {
     ScaleRow(u, v, width, bits, scale);
 }
 

@@ -22,8 +22,8 @@ public:
     double operator()(double squared) const;
 
 private:
-    std::vector<int> below_;         // per integer square, the last grid point at or below it
-    std::vector<double> radius_;     // grid points: 0, then every grid radius
+    std::vector<int> below_;      // per integer square, the last grid point at or below it
+    std::vector<double> radius_;  // grid points: 0, then every grid radius
     std::vector<double> scale_;
 };
 
@@ -58,7 +58,8 @@ private:
 };
 
 // One row of pairs, one at a time: the plain loop of ApplyChromaScale.
-void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale);
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                    const SaturationRadiusScale& scale);
 
 // Every co-sited pair (U, V) of `bits`: its offsets from 2^(bits-1) are
 // multiplied by the scale of its radius, rounded half away from zero and

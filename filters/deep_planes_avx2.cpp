@@ -28,7 +28,8 @@ HUEMIMIC_AVX2 inline void Store(std::uint16_t* samples, __m256 offset, __m256 lo
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 up = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ), one);
     const __m256 down = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ), one);
-    const __m256i result = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down)), neutral);
+    const __m256i result =
+        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down)), neutral);
     // 32-bit lanes 0-3 and 4-7 to 16-bit samples in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm256_castsi256_si128(packed));
@@ -57,8 +58,9 @@ HUEMIMIC_AVX2 void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
         // The centre (a square of 0) takes step 0, whose scale meets offsets of 0.
         __m256i octave = _mm256_sub_epi32(_mm256_srli_epi32(square_bits, 23), _mm256_set1_epi32(kOctaveBias));
         octave = _mm256_min_epi32(_mm256_max_epi32(octave, _mm256_setzero_si256()), last_octave);
-        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(octave, 9),
-                                              _mm256_and_si256(_mm256_srli_epi32(square_bits, kMantissaShift), step_mask));
+        const __m256i index =
+            _mm256_or_si256(_mm256_slli_epi32(octave, 9),
+                            _mm256_and_si256(_mm256_srli_epi32(square_bits, kMantissaShift), step_mask));
         const __m256 slope = _mm256_i32gather_ps(slopes, index, 4);
         if (_mm256_movemask_ps(_mm256_cmp_ps(slope, slope, _CMP_UNORD_Q)) != 0) {
             ScaleChromaRow(u + x, v + x, 8, bits, scale);
@@ -75,7 +77,8 @@ HUEMIMIC_AVX2 void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
 
 #else
 
-void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale) {
+void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                        const SaturationRadiusScale& scale) {
     ScaleChromaRow(u, v, width, bits, scale);
 }
 

@@ -8,4 +8,5 @@
 
 #include "filters/deep_planes.h"
 
-void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale);
+void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                        const SaturationRadiusScale& scale);

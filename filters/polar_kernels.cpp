@@ -58,7 +58,8 @@ void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
     ApplyPairsOneByOne(u + i, v + i, width - i, pairs);
 }
 
-void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaMap& map) {
+void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+                                   const ChromaMap& map) {
     for (std::size_t i = 0; i < width; ++i) {
         const ChromaPair pair = map[u[i]][v[i]];
         u[i] = pair.u;

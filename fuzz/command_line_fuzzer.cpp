@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (command.text.empty()) std::abort();
             break;
         case CommandLine::Action::kPicture:
-            if (command.options.picture_path.empty() || command.options.histogram_paths.size() != 2) std::abort();
+            if (command.options.picture_path.empty() || command.options.histogram_paths.size() != 2)
+                std::abort();
             break;
         case CommandLine::Action::kDistance:
             if (command.options.histogram_paths.size() != 2) std::abort();

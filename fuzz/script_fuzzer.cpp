@@ -26,7 +26,8 @@ ApplyFunc blank_clip = nullptr;
 
 AVSValue SmallBlankClip(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const long long width = args[0].AsInt(640), height = args[1].AsInt(480);
-    if (width > 0 && height > 0 && width * height > kMaxSamples) env->ThrowError("BlankClip: too large for the fuzzer");
+    if (width > 0 && height > 0 && width * height > kMaxSamples)
+        env->ThrowError("BlankClip: too large for the fuzzer");
     return blank_clip(args, user_data, env);
 }
 
@@ -37,7 +38,8 @@ void Register(ScriptEnvironment& env) {
     const std::string signature = builtin->signature_text;
     env.AddFunction("BlankClip", signature.c_str(), SmallBlankClip, nullptr);
     for (const FunctionEntry& entry : kFunctionTable) {
-        if (std::string_view(entry.name) == "SaturationGamma") env.AddFunction(entry.name, entry.signature, entry.create, nullptr);
+        if (std::string_view(entry.name) == "SaturationGamma")
+            env.AddFunction(entry.name, entry.signature, entry.create, nullptr);
     }
 }
 

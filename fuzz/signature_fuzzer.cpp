@@ -18,12 +18,18 @@ namespace {
 
 bool Fits(const Parameter& parameter, const AVSValue& value) {
     switch (parameter.type) {
-        case 'c': return value.IsClip();
-        case 's': return value.IsString();
-        case 'i': return value.IsInt();
-        case 'f': return value.IsFloat() && !value.IsInt();  // an int is converted
-        case 'b': return value.IsBool();
-        default: return false;
+        case 'c':
+            return value.IsClip();
+        case 's':
+            return value.IsString();
+        case 'i':
+            return value.IsInt();
+        case 'f':
+            return value.IsFloat() && !value.IsInt();  // an int is converted
+        case 'b':
+            return value.IsBool();
+        default:
+            return false;
     }
 }
 
@@ -32,7 +38,8 @@ bool Same(const AVSValue& a, const AVSValue& b) {
     if (a.IsClip()) return a.AsClip().get() == b.AsClip().get();
     if (a.IsString()) return std::string_view(a.AsString()) == b.AsString();
     if (a.IsInt()) return a.AsInt() == b.AsInt();
-    if (a.IsFloat()) return a.AsFloat() == b.AsFloat() || (a.AsFloat() != a.AsFloat() && b.AsFloat() != b.AsFloat());
+    if (a.IsFloat())
+        return a.AsFloat() == b.AsFloat() || (a.AsFloat() != a.AsFloat() && b.AsFloat() != b.AsFloat());
     if (a.IsBool()) return a.AsBool() == b.AsBool();
     return true;
 }
@@ -44,12 +51,18 @@ AVSValue ValueOf(std::string_view text, const PClip& clip) {
     if (text.empty()) return AVSValue();
     const std::string rest(text.substr(1));
     switch (text[0]) {
-        case 'c': return AVSValue(clip);
-        case 's': return AVSValue(rest);
-        case 'i': return AVSValue(static_cast<int>(std::strtol(rest.c_str(), nullptr, 10)));
-        case 'f': return AVSValue(std::strtod(rest.c_str(), nullptr));
-        case 'b': return AVSValue(rest == "1");
-        default: return AVSValue();
+        case 'c':
+            return AVSValue(clip);
+        case 's':
+            return AVSValue(rest);
+        case 'i':
+            return AVSValue(static_cast<int>(std::strtol(rest.c_str(), nullptr, 10)));
+        case 'f':
+            return AVSValue(std::strtod(rest.c_str(), nullptr));
+        case 'b':
+            return AVSValue(rest == "1");
+        default:
+            return AVSValue();
     }
 }
 
@@ -66,7 +79,8 @@ Arguments ParseArguments(std::string_view text, const PClip& clip) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const std::size_t equals = line.find('=');
         if (!line.empty() && line[0] == '@' && equals != std::string_view::npos) {
-            arguments.named.push_back({std::string(line.substr(1, equals - 1)), ValueOf(line.substr(equals + 1), clip)});
+            arguments.named.push_back(
+                {std::string(line.substr(1, equals - 1)), ValueOf(line.substr(equals + 1), clip)});
         } else {
             arguments.positional.push_back(ValueOf(line, clip));
         }
@@ -95,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static ScriptEnvironment env;
-    static const PClip clip = env.Call("BlankClip", {}, {{"width", 16}, {"height", 16}, {"length", 1}}).AsClip();
+    static const PClip clip =
+        env.Call("BlankClip", {}, {{"width", 16}, {"height", 16}, {"length", 1}}).AsClip();
     const Arguments arguments = ParseArguments(rest, clip);
 
     const Binding binding = BindArguments("F", signature, arguments.positional, arguments.named);
@@ -114,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.AddFunction("F", signature_text.c_str(), ReturnArguments, nullptr);
     try {
         const AVSValue result = host.Call("f", arguments.positional, arguments.named);
-        if (!binding.Ok() || !result.IsArray() || result.ArraySize() != static_cast<int>(signature.size())) std::abort();
+        if (!binding.Ok() || !result.IsArray() || result.ArraySize() != static_cast<int>(signature.size()))
+            std::abort();
         for (std::size_t i = 0; i < signature.size(); ++i) {
             if (!Same(result[static_cast<int>(i)], binding.args[i])) std::abort();
         }

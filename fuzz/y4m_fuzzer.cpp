@@ -41,7 +41,8 @@ std::string FrameSamples(const PVideoFrame& frame) {
     for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
         const std::uint8_t* row = frame->GetReadPtr(plane);
         for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane)) {
-            bytes.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(frame->GetRowSize(plane)));
+            bytes.append(reinterpret_cast<const char*>(row),
+                         static_cast<std::size_t>(frame->GetRowSize(plane)));
         }
     }
     return bytes;
@@ -97,7 +98,8 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
         const int count = std::min(vi.num_frames, kMaxFrames);
         from_file.resize(static_cast<std::size_t>(count));
         // Last first: an indexed file is read in any order.
-        for (int n = count - 1; n >= 0; --n) from_file[static_cast<std::size_t>(n)] = FrameSamples(source.GetFrame(n, &env));
+        for (int n = count - 1; n >= 0; --n)
+            from_file[static_cast<std::size_t>(n)] = FrameSamples(source.GetFrame(n, &env));
         if (from_file != ExpectedFrames(bytes, frame_bytes, count)) std::abort();
     } catch (const AvisynthError&) {
         from_file.clear();
@@ -137,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Y4MStreamHeaderResult stream = ParseY4MStreamHeader(bytes);
     if (stream.scan == Y4MScan::kComplete) {
         const std::size_t length = stream.header.length;
-        if (length == 0 || length > size || length > kY4MMaxHeaderLength || bytes[length - 1] != '\n') std::abort();
+        if (length == 0 || length > size || length > kY4MMaxHeaderLength || bytes[length - 1] != '\n')
+            std::abort();
         CheckPrefixes(bytes, length, ParseY4MStreamHeader);
         if (stream.header.width < 1 || stream.header.height < 1) std::abort();
         Y4MFormatProblem(stream.header);

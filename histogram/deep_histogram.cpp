@@ -31,7 +31,8 @@ ChannelHistogram EightBitFromDeep(const DeepChannelHistogram& histogram) {
     if (histogram.bits != 8) throw std::invalid_argument("EightBitFromDeep: the histogram is not 8-bit");
     ChannelHistogram eight{};
     for (std::size_t k = 0; k < 3; ++k) {
-        if (histogram.channels[k].size() != 256) throw std::invalid_argument("EightBitFromDeep: a channel is not 256 levels");
+        if (histogram.channels[k].size() != 256)
+            throw std::invalid_argument("EightBitFromDeep: a channel is not 256 levels");
         std::copy(histogram.channels[k].begin(), histogram.channels[k].end(), eight[k].begin());
     }
     return eight;

@@ -65,7 +65,8 @@ std::size_t DeepRowLength(HistogramTextCursor text) {
     if (count < kShortest) return kShortest;
     if (count > kLongest) FailAtLine(row_line, "expected at most 65536 values, found more");
     if (!std::has_single_bit(count)) {
-        FailAtLine(row_line, "expected a power of two from 256 to 65536 values, found " + std::to_string(count));
+        FailAtLine(row_line,
+                   "expected a power of two from 256 to 65536 values, found " + std::to_string(count));
     }
     return count;
 }

@@ -11,10 +11,12 @@ DeepChromaPairAccumulator::DeepChromaPairAccumulator(int bits) : bits_(bits), to
                                     " bits per sample is outside 8 to 16");
     }
     eight_.resize(LevelCount(kMaxSampleBits));
-    for (std::size_t s = 0; s < eight_.size(); ++s) eight_[s] = ChromaToEightBits(static_cast<std::uint32_t>(s), bits_);
+    for (std::size_t s = 0; s < eight_.size(); ++s)
+        eight_[s] = ChromaToEightBits(static_cast<std::uint32_t>(s), bits_);
 }
 
-void DeepChromaPairAccumulator::AddPlanePair(const DeepPlaneView& first_plane, const DeepPlaneView& second_plane) {
+void DeepChromaPairAccumulator::AddPlanePair(const DeepPlaneView& first_plane,
+                                             const DeepPlaneView& second_plane) {
     if (first_plane.IsEmpty()) return;
     for (int y = 0; y < first_plane.height; ++y) {
         const std::uint16_t* first = first_plane.Row(y);

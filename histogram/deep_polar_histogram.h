@@ -37,7 +37,9 @@ public:
     // The normalised table [first][second]; the counts remain.
     ChromaTable Result() const;
     // The exact count of the 8-bit pair (first, second).
-    std::uint64_t Count(int first, int second) const { return totals_[static_cast<std::size_t>(first * 256 + second)]; }
+    std::uint64_t Count(int first, int second) const {
+        return totals_[static_cast<std::size_t>(first * 256 + second)];
+    }
 
 private:
     int bits_;

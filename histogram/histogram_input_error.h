@@ -8,7 +8,6 @@
 
 class HistogramInputError : public std::runtime_error {
 public:
-    explicit HistogramInputError(const std::string& description)
-        : std::runtime_error(description) {}
+    explicit HistogramInputError(const std::string& description) : std::runtime_error(description) {}
     const char* Description() const noexcept { return what(); }
 };

@@ -38,7 +38,8 @@ std::string ShownByte(int c) {
 double ReadRowValue(HistogramTextCursor& text, int row_line, std::size_t index, bool separated,
                     std::size_t row_length) {
     const auto short_row = [&] {
-        FailAtLine(row_line, "expected " + std::to_string(row_length) + " values, found " + std::to_string(index));
+        FailAtLine(row_line,
+                   "expected " + std::to_string(row_length) + " values, found " + std::to_string(index));
     };
     const auto not_a_number = [&] {
         FailAtLine(text.Line(), "value " + std::to_string(index + 1) + " is not a number");

@@ -19,7 +19,7 @@ namespace {
 // The power of ten of the first significant digit of an unsigned decimal
 // number such as "0.00012e-5" (-9 here); only its sign matters to the caller.
 long DecimalExponent(const char* begin, const char* end) {
-    long leading = 0;    // digits before the point, leading zeros excluded
+    long leading = 0;  // digits before the point, leading zeros excluded
     long zeros_after_point = 0;
     bool after_point = false;
     bool significant = false;
@@ -31,8 +31,10 @@ long DecimalExponent(const char* begin, const char* end) {
             if (after_point) ++zeros_after_point;
         } else {
             significant = true;
-            if (!after_point) ++leading;
-            else if (leading == 0) break;
+            if (!after_point)
+                ++leading;
+            else if (leading == 0)
+                break;
         }
     }
     const long position = leading > 0 ? leading - 1 : -zeros_after_point - 1;

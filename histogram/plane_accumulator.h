@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "histogram/channel_histogram.h"
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
+#include "histogram/channel_histogram.h"
 #include "histogram/pair_count_kernels.h"
 
 class PlaneAccumulator {

@@ -75,7 +75,8 @@ void RGB32Accumulator::AddFrame(const PlaneView& plane) {
         const std::int64_t count = rows * pixels;
         if (pending_ + count > kFlushThreshold) Flush();
         for (std::int64_t y = 0; y < rows; ++y, row += pitch) {
-            CountPixels(row, static_cast<std::size_t>(pixels), first_pair_table_.data(), second_pair_table_.data());
+            CountPixels(row, static_cast<std::size_t>(pixels), first_pair_table_.data(),
+                        second_pair_table_.data());
         }
         pending_ += static_cast<std::int32_t>(count);
     }

@@ -54,10 +54,12 @@ DeepCurve MatchDeepCurve(const LevelDistribution& source, const LevelDistributio
     return curve;
 }
 
-DeepChannelCurveSet MatchDeepChannelCurves(const DeepChannelHistogram& source, const DeepChannelHistogram& target) {
+DeepChannelCurveSet MatchDeepChannelCurves(const DeepChannelHistogram& source,
+                                           const DeepChannelHistogram& target) {
     DeepChannelCurveSet set;
     set.bits = source.bits;
-    for (std::size_t k = 0; k < 3; ++k) set.curves[k] = MatchDeepCurve(source.channels[k], target.channels[k]);
+    for (std::size_t k = 0; k < 3; ++k)
+        set.curves[k] = MatchDeepCurve(source.channels[k], target.channels[k]);
     return set;
 }
 

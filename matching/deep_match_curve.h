@@ -16,7 +16,8 @@ LevelDistribution ResampleDistribution(const LevelDistribution& distribution, st
 // The rule of MatchCurve over the source's 2^bits levels (the same curve at
 // 8 bits); the target may have any depth.
 DeepCurve MatchDeepCurve(const LevelDistribution& source, const LevelDistribution& target);
-DeepChannelCurveSet MatchDeepChannelCurves(const DeepChannelHistogram& source, const DeepChannelHistogram& target);
+DeepChannelCurveSet MatchDeepChannelCurves(const DeepChannelHistogram& source,
+                                           const DeepChannelHistogram& target);
 
 // Raises DepthMismatchError when the source histogram's depth is not the
 // clip's ("the source histogram is 10-bit but the clip is 8-bit").

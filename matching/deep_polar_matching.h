@@ -13,8 +13,8 @@
 struct DeepPolarCurveSet {
     int bits = 8;
     DeepCurve luma;
-    ChromaMap chroma;                         // what 8-bit samples look up
-    std::vector<RadiusScale> radius_scales;   // what deeper samples are scaled by
+    ChromaMap chroma;                        // what 8-bit samples look up
+    std::vector<RadiusScale> radius_scales;  // what deeper samples are scaled by
 };
 
 // The source's depth decides the curve's; see CheckSourceDepth for the clip.

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "matching/polar_curve_set.h"
 #include "histogram/polar_histogram.h"
+#include "matching/polar_curve_set.h"
 
 // Ordered by grid radius (mass at, or mass strictly below, each radius), or
 // by cumulative value (the radius that ends each run of that value).

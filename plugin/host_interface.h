@@ -68,10 +68,14 @@ struct VideoInfo {
     // Bytes per pixel of the first plane.
     int BytesPerPixel() const {
         switch (pixel_type) {
-            case CS_BGR32: return 4;
-            case CS_BGR24: return 3;
-            case CS_YUY2: return 2;
-            default: return 1;
+            case CS_BGR32:
+                return 4;
+            case CS_BGR24:
+                return 3;
+            case CS_YUY2:
+                return 2;
+            default:
+                return 1;
         }
     }
     int RowSize(int plane = PLANAR_Y) const {
@@ -156,8 +160,8 @@ struct PlaneLayout {
 // the host only; a filter writes to a frame after MakeWritable.
 class VideoFrame : public RefCounted {
 public:
-    VideoFrame(CountedHandle<VideoFrameBuffer> buffer, const PlaneLayout& y,
-               const PlaneLayout& u = {}, const PlaneLayout& v = {})
+    VideoFrame(CountedHandle<VideoFrameBuffer> buffer, const PlaneLayout& y, const PlaneLayout& u = {},
+               const PlaneLayout& v = {})
         : buffer_(std::move(buffer)), planes_{y, u, v} {}
 
     int GetPitch(int plane = PLANAR_Y) const { return Layout(plane).pitch; }
@@ -166,17 +170,18 @@ public:
     const std::uint8_t* GetReadPtr(int plane = PLANAR_Y) const {
         return buffer_->Data() + Layout(plane).offset;
     }
-    std::uint8_t* GetWritePtr(int plane = PLANAR_Y) const {
-        return buffer_->Data() + Layout(plane).offset;
-    }
+    std::uint8_t* GetWritePtr(int plane = PLANAR_Y) const { return buffer_->Data() + Layout(plane).offset; }
     // True when no other frame or handle shares this frame's memory.
     bool IsWritable() const { return RefCount() == 1 && buffer_->RefCount() == 1; }
     const CountedHandle<VideoFrameBuffer>& Buffer() const { return buffer_; }
     const PlaneLayout& Layout(int plane) const {
         switch (plane) {
-            case PLANAR_U: return planes_[1];
-            case PLANAR_V: return planes_[2];
-            default: return planes_[0];
+            case PLANAR_U:
+                return planes_[1];
+            case PLANAR_V:
+                return planes_[2];
+            default:
+                return planes_[0];
         }
     }
 
@@ -192,8 +197,7 @@ public:
     virtual int GetVersion() { return kInterfaceVersion; }
     virtual PVideoFrame GetFrame(int n, IScriptEnvironment* env) = 0;
     virtual bool GetParity(int n) = 0;
-    virtual void GetAudio(void* buffer, std::int64_t start, std::int64_t count,
-                          IScriptEnvironment* env) = 0;
+    virtual void GetAudio(void* buffer, std::int64_t start, std::int64_t count, IScriptEnvironment* env) = 0;
     virtual void SetCacheHints(int cachehints, int frame_range) = 0;
     virtual const VideoInfo& GetVideoInfo() = 0;
 };
@@ -212,8 +216,7 @@ public:
     AVSValue(std::string s) : value_(std::move(s)) {}
     AVSValue(PClip clip) : value_(std::move(clip)) {}
     AVSValue(IClip* clip) : value_(PClip(clip)) {}
-    AVSValue(Array elements)
-        : value_(std::make_shared<const Array>(std::move(elements))) {}
+    AVSValue(Array elements) : value_(std::make_shared<const Array>(std::move(elements))) {}
 
     bool Defined() const { return !std::holds_alternative<std::monostate>(value_); }
     bool IsBool() const { return std::holds_alternative<bool>(value_); }
@@ -225,9 +228,7 @@ public:
     bool IsArray() const { return std::holds_alternative<ArrayPtr>(value_); }
 
     PClip AsClip() const { return IsClip() ? std::get<PClip>(value_) : PClip(); }
-    bool AsBool(bool fallback = false) const {
-        return IsBool() ? std::get<bool>(value_) : fallback;
-    }
+    bool AsBool(bool fallback = false) const { return IsBool() ? std::get<bool>(value_) : fallback; }
     int AsInt(int fallback = 0) const { return IsInt() ? std::get<int>(value_) : fallback; }
     double AsFloat(double fallback = 0.0) const {
         if (IsInt()) return std::get<int>(value_);
@@ -253,11 +254,9 @@ using ApplyFunc = AVSValue (*)(AVSValue args, void* user_data, IScriptEnvironmen
 // The host's error and its record of the run's files come from CreatorHost.
 class IScriptEnvironment : public CreatorHost {
 public:
-
     // Registers a script function; the signature is in the host's notation
     // ("c", "s", "i", "f", "b", "[name]t" for optional named arguments).
-    virtual void AddFunction(const char* name, const char* params, ApplyFunc apply,
-                             void* user_data) = 0;
+    virtual void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) = 0;
     // Gives *frame memory of its own, copying it only when it is shared.
     virtual bool MakeWritable(PVideoFrame* frame) = 0;
     // A new frame of the described layout, with pitch gaps between rows.
@@ -274,8 +273,7 @@ public:
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return child->GetFrame(n, env); }
     bool GetParity(int n) override { return child->GetParity(n); }
-    void GetAudio(void* buffer, std::int64_t start, std::int64_t count,
-                  IScriptEnvironment* env) override {
+    void GetAudio(void* buffer, std::int64_t start, std::int64_t count, IScriptEnvironment* env) override {
         child->GetAudio(buffer, start, count, env);
     }
     void SetCacheHints(int, int) override {}

@@ -29,6 +29,5 @@ private:
 };
 
 // "<function>: cannot read <what> '<path>': <description>" through the host.
-[[noreturn]] void RaiseReadError(CreatorHost* env, const std::string& function,
-                                 const std::string& what, const std::string& path,
-                                 const std::string& description);
+[[noreturn]] void RaiseReadError(CreatorHost* env, const std::string& function, const std::string& what,
+                                 const std::string& path, const std::string& description);

@@ -5,8 +5,7 @@
 
 #include "plugin/creator_host.h"
 
-OutputFile::OutputFile(std::string path, std::string function, CreatorHost* env,
-                       bool rewrites_its_input)
+OutputFile::OutputFile(std::string path, std::string function, CreatorHost* env, bool rewrites_its_input)
     : path_(std::move(path)), function_(std::move(function)), env_(env) {
     text_.imbue(std::locale::classic());
     const OutputFailure failure = target_.Open(path_, env_->Files(), rewrites_its_input);

@@ -19,8 +19,7 @@ public:
     // refusal ("<function>: the output '<path>' is the script itself").
     // `rewrites_its_input`: the function reads all of its input before
     // Commit, so that input may be this file.
-    OutputFile(std::string path, std::string function, CreatorHost* env,
-               bool rewrites_its_input = false);
+    OutputFile(std::string path, std::string function, CreatorHost* env, bool rewrites_its_input = false);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

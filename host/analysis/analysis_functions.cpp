@@ -65,7 +65,8 @@ std::string HistogramDistanceText(const std::string& a_path, const std::string& 
     const HistogramFile a = ReadHistogramArgumentOfAnyKind(a_file, kHistogramDistance, env);
     const HistogramFile b = ReadHistogramArgumentOfAnyKind(b_file, kHistogramDistance, env);
     RequireOneKind(a, b, a_file, b_file, kHistogramDistance, env);
-    if (a.kind == HistogramFileKind::kPolar) return DistanceReport(PolarHistogramDistance(a.Polar(), b.Polar()));
+    if (a.kind == HistogramFileKind::kPolar)
+        return DistanceReport(PolarHistogramDistance(a.Polar(), b.Polar()));
     return DistanceReport(ChannelHistogramDistance(a.Channels(), b.Channels(), LabelsOf(a.kind)));
 }
 

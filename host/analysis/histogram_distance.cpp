@@ -74,7 +74,8 @@ std::string DistanceReport(const std::vector<ChannelDistance>& distances) {
     std::string report;
     for (const ChannelDistance& line : distances) {
         report += line.channel + ": largest CDF gap " + FixedText(line.distance.largest_cdf_gap, 4) +
-                  ", earth mover's distance " + FixedText(line.distance.earth_movers, 2) + " " + line.unit + "\n";
+                  ", earth mover's distance " + FixedText(line.distance.earth_movers, 2) + " " + line.unit +
+                  "\n";
     }
     return report;
 }

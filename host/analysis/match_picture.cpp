@@ -284,8 +284,8 @@ void DrawRow(SvgWriter& svg, const Row& row, double top) {
 std::string StatsText(const DistributionDistance& before, const DistributionDistance& after,
                       const std::string& unit) {
     return "to target, before / after: largest CDF gap " + FixedText(before.largest_cdf_gap, 3) + " / " +
-           FixedText(after.largest_cdf_gap, 3) + ", earth mover's distance " + FixedText(before.earth_movers, 2) +
-           " / " + FixedText(after.earth_movers, 2) + " " + unit;
+           FixedText(after.largest_cdf_gap, 3) + ", earth mover's distance " +
+           FixedText(before.earth_movers, 2) + " / " + FixedText(after.earth_movers, 2) + " " + unit;
 }
 
 // Returns where the next item may start; text width is estimated from the

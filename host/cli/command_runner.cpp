@@ -35,7 +35,8 @@ OutputStream OpenOutput(const std::string& output, int frames_descriptor, HostRu
     if (output == kDiscardOutputName) return OutputStream::Discard();
     // /dev/stdout and its other names are standard output as the command got it.
     if (output == kStandardOutputName || files.StandardStreamOf(output) == 1) {
-        if (frames_descriptor < 0) throw RunError("standard output is closed: there is nowhere to send the frames");
+        if (frames_descriptor < 0)
+            throw RunError("standard output is closed: there is nowhere to send the frames");
         if (isatty(frames_descriptor))
             throw RunError("standard output is a terminal: send the frames to a file or a pipe, or use --");
         // A larger pipe takes a whole frame or more per write, with fewer wake-ups of either side.
@@ -53,8 +54,8 @@ struct FrameRange {
 FrameRange SelectFrames(const CommandOptions& options, const VideoInfo& vi) {
     const int last_frame = vi.num_frames - 1;
     const auto beyond = [&](const char* option, int value) {
-        return RunError(std::string(option) + " " + std::to_string(value) + " is beyond the clip's last frame (" +
-                        std::to_string(last_frame) + ")");
+        return RunError(std::string(option) + " " + std::to_string(value) +
+                        " is beyond the clip's last frame (" + std::to_string(last_frame) + ")");
     };
     FrameRange range{options.start.value_or(0), options.end.value_or(last_frame)};
     if (options.start && *options.start > last_frame) throw beyond("--start", *options.start);
@@ -115,10 +116,13 @@ private:
         if (options_.progress) {
             meter_ = std::make_shared<ProgressMeter>();
             meter_->ListenToSources(true);
-            script_options.wrap_source = [meter = meter_](PClip clip) { return PClip(new ProgressClip(clip, meter)); };
+            script_options.wrap_source = [meter = meter_](PClip clip) {
+                return PClip(new ProgressClip(clip, meter));
+            };
         }
         const std::string name = options_.eval_text ? "eval" : options_.script_path;
-        const std::string text = options_.eval_text ? *options_.eval_text : ReadScriptFile(options_.script_path);
+        const std::string text =
+            options_.eval_text ? *options_.eval_text : ReadScriptFile(options_.script_path);
         const AVSValue result = RunScriptText(env, name, text, script_options);
         files_->ScriptFinished();
         if (meter_) {
@@ -131,8 +135,9 @@ private:
         // for a source that reads standard input.
         if (options_.output == kDiscardOutputName && !options_.info) return;
         if (!result.IsClip()) {
-            throw RunError("the script returns " + DescribeValue(result) + ", not a clip, so there are no frames" +
-                           (options_.info ? " to describe" : " to write: end it with a clip, or use -- as OUTPUT"));
+            throw RunError(
+                "the script returns " + DescribeValue(result) + ", not a clip, so there are no frames" +
+                (options_.info ? " to describe" : " to write: end it with a clip, or use -- as OUTPUT"));
         }
         const PClip clip = result.AsClip();
         const VideoInfo vi = clip->GetVideoInfo();

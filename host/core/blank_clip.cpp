@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kBlankClipSignature = "[width]i[height]i[length]i[pixel_type]s[color]i[color_yuv]i[fps]f";
+constexpr const char* kBlankClipSignature =
+    "[width]i[height]i[length]i[pixel_type]s[color]i[color_yuv]i[fps]f";
 
 int ClampByte(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, 255L)); }
 
@@ -107,12 +108,14 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     vi.pixel_type = PixelTypeFromName(type_name);
     if (vi.pixel_type == VideoInfo::CS_UNKNOWN)
         env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) +
-                         "' is not one of YV12, I420, RGB32, RGB24, YUY2").c_str());
+                         "' is not one of YV12, I420, RGB32, RGB24, YUY2")
+                            .c_str());
     const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
     if (vi.width <= 0 || vi.height <= 0)
         env->ThrowError(("BlankClip: width and height must be above 0, not " + size).c_str());
     if (vi.num_frames < 0)
-        env->ThrowError(("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
+        env->ThrowError(
+            ("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
     if (static_cast<long long>(vi.width) * vi.height > kMaxFrameSamples)
         env->ThrowError(("BlankClip: " + size + " is too large (at most 16384 x 16384 samples)").c_str());
     if ((vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0)) || (vi.IsYUY2() && vi.width % 2 != 0))
@@ -123,7 +126,8 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     if (!(fps > 0.0) || fps > 1e6) env->ThrowError("BlankClip: fps must be above 0 and at most 1000000");
     SetFrameRate(vi, fps);
 
-    if (args[4].Defined() && args[5].Defined()) env->ThrowError("BlankClip: give color or color_yuv, not both");
+    if (args[4].Defined() && args[5].Defined())
+        env->ThrowError("BlankClip: give color or color_yuv, not both");
     unsigned rgb = 0;
     unsigned yuv = 0x108080;
     if (args[5].Defined()) {
@@ -140,4 +144,6 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
 
 }  // namespace
 
-void RegisterBuiltins(ScriptEnvironment& env) { env.AddFunction("BlankClip", kBlankClipSignature, CreateBlankClip, nullptr); }
+void RegisterBuiltins(ScriptEnvironment& env) {
+    env.AddFunction("BlankClip", kBlankClipSignature, CreateBlankClip, nullptr);
+}

@@ -129,7 +129,9 @@ private:
     AlignedBlock memory_;
 };
 
-int PitchFor(int row_size) { return (row_size / static_cast<int>(kAlignment) + 1) * static_cast<int>(kAlignment); }
+int PitchFor(int row_size) {
+    return (row_size / static_cast<int>(kAlignment) + 1) * static_cast<int>(kAlignment);
+}
 
 std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count) {
     std::array<PlaneShape, 3> shapes{};

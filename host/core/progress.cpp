@@ -32,7 +32,8 @@ std::string FormatProgress(int done, int total, int fetched, double elapsed_seco
 }
 
 ProgressMeter::ProgressMeter(Sink sink, Clock clock)
-    : sink_(sink ? std::move(sink) : Sink(WriteToStandardError)), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
+    : sink_(sink ? std::move(sink) : Sink(WriteToStandardError)),
+      clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
 
 void ProgressMeter::Update(int done, int total, int fetched, double started) {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -18,8 +18,7 @@
 
 ScriptEnvironment::ScriptEnvironment() : files_(ProcessTemporaryFiles()) { RegisterBuiltins(*this); }
 
-void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply,
-                                    void* user_data) {
+void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) {
     const std::string shown = name ? name : "";
     if (shown.empty()) RaiseError("AddFunction: a function needs a name");
     if (!params) RaiseError(("AddFunction: '" + shown + "' has no parameter signature").c_str());
@@ -153,7 +152,8 @@ std::string DefaultLibraryPath(const std::string& file_name) {
         candidates.push_back(executable.parent_path() / file_name);
 #ifdef HUEMIMIC_RELATIVE_PLUGIN_DIR
         // Installed: bin/huemimic finds <libdir>/huemimic/<file_name> under the same prefix.
-        candidates.push_back(executable.parent_path().parent_path() / HUEMIMIC_RELATIVE_PLUGIN_DIR / file_name);
+        candidates.push_back(executable.parent_path().parent_path() / HUEMIMIC_RELATIVE_PLUGIN_DIR /
+                             file_name);
 #endif
         candidates.push_back(executable.parent_path().parent_path() / "lib" / "huemimic" / file_name);
     }

@@ -13,12 +13,18 @@ bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)
 
 bool Matches(char type, const AVSValue& value) {
     switch (type) {
-        case 'c': return value.IsClip();
-        case 's': return value.IsString();
-        case 'i': return value.IsInt();
-        case 'f': return value.IsFloat();
-        case 'b': return value.IsBool();
-        default: return false;
+        case 'c':
+            return value.IsClip();
+        case 's':
+            return value.IsString();
+        case 'i':
+            return value.IsInt();
+        case 'f':
+            return value.IsFloat();
+        case 'b':
+            return value.IsBool();
+        default:
+            return false;
     }
 }
 
@@ -28,20 +34,26 @@ std::string NameOf(const Parameter& parameter, std::size_t index) {
 }
 
 [[noreturn]] void Malformed(std::string_view text, std::size_t position, const std::string& reason) {
-    throw std::invalid_argument("malformed signature '" + std::string(text) + "': " + reason + " at position " +
-                                std::to_string(position + 1));
+    throw std::invalid_argument("malformed signature '" + std::string(text) + "': " + reason +
+                                " at position " + std::to_string(position + 1));
 }
 
 }  // namespace
 
 std::string DescribeType(char type) {
     switch (type) {
-        case 'c': return "a clip";
-        case 's': return "a string";
-        case 'i': return "an int";
-        case 'f': return "a float";
-        case 'b': return "a bool";
-        default: return "a value";
+        case 'c':
+            return "a clip";
+        case 's':
+            return "a string";
+        case 'i':
+            return "an int";
+        case 'f':
+            return "a float";
+        case 'b':
+            return "a bool";
+        default:
+            return "a value";
     }
 }
 
@@ -84,8 +96,7 @@ Signature ParseSignature(std::string_view text) {
 }
 
 Binding BindArguments(std::string_view function, const Signature& signature,
-                      const std::vector<AVSValue>& positional,
-                      const std::vector<NamedArgument>& named) {
+                      const std::vector<AVSValue>& positional, const std::vector<NamedArgument>& named) {
     Binding binding;
     const std::string prefix = std::string(function) + ": ";
     binding.args.resize(signature.size());

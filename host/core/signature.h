@@ -37,8 +37,7 @@ struct Binding {
 // Binds positional arguments in order, then named ones (names compared
 // without case); a void value counts as left out.
 Binding BindArguments(std::string_view function, const Signature& signature,
-                      const std::vector<AVSValue>& positional,
-                      const std::vector<NamedArgument>& named);
+                      const std::vector<AVSValue>& positional, const std::vector<NamedArgument>& named);
 
 // "a clip", "a string", ... for messages.
 std::string DescribeType(char type);

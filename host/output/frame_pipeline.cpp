@@ -27,7 +27,12 @@ struct Slot {
 class Pipeline {
 public:
     Pipeline(IClip& clip, IScriptEnvironment* env, int first, int last, int window)
-        : clip_(clip), env_(env), next_(first), taken_(first), end_(last + 1), slots_(static_cast<std::size_t>(window)) {}
+        : clip_(clip),
+          env_(env),
+          next_(first),
+          taken_(first),
+          end_(last + 1),
+          slots_(static_cast<std::size_t>(window)) {}
 
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;

@@ -24,8 +24,8 @@ FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream&
 void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
     if (!FrameMatches(frame, vi_))
         throw std::runtime_error("frame " + std::to_string(frame_number) +
-                                 " does not have the size the clip describes (" + std::to_string(vi_.width) + "x" +
-                                 std::to_string(vi_.height) + ")");
+                                 " does not have the size the clip describes (" + std::to_string(vi_.width) +
+                                 "x" + std::to_string(vi_.height) + ")");
     spans_.clear();
     if (container_ == Container::kY4M) {
         frame_header_ = FormatY4MFrameHeader(description_, frame_number);
@@ -38,7 +38,8 @@ void FrameWriter::Write(const VideoFrame& frame, int frame_number) {
 
 PVideoFrame FetchFrame(IClip& clip, int n, IScriptEnvironment* env) {
     PVideoFrame frame = clip.GetFrame(n, env);
-    if (!frame) throw std::runtime_error("frame " + std::to_string(n) + " is missing: the clip gave no frame");
+    if (!frame)
+        throw std::runtime_error("frame " + std::to_string(n) + " is missing: the clip gave no frame");
     return frame;
 }
 

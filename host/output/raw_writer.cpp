@@ -12,7 +12,8 @@ int PlaneCount(const VideoInfo& vi) { return vi.IsPlanar() ? 3 : 1; }
 }  // namespace
 
 std::string RawRefusal(const VideoInfo& vi) {
-    if (PixelTypeName(vi.pixel_type) == "unknown") return "raw output cannot write frames of an unknown pixel type";
+    if (PixelTypeName(vi.pixel_type) == "unknown")
+        return "raw output cannot write frames of an unknown pixel type";
     if (vi.width <= 0 || vi.height <= 0)
         return "the clip has no picture (" + std::to_string(vi.width) + "x" + std::to_string(vi.height) + ")";
     // Readers of yuv420p round the chroma size up; our planes round it down.

@@ -8,8 +8,8 @@ std::string Y4MRefusal(const VideoInfo& vi) {
                ": write it with -c raw" + (vi.IsRGB32() ? " (BGRA rows)" : "");
     }
     if (vi.width <= 0 || vi.height <= 0 || vi.width % 2 != 0 || vi.height % 2 != 0)
-        return "Y4M output needs an even width and height above 0 for 4:2:0, not " + std::to_string(vi.width) +
-               "x" + std::to_string(vi.height);
+        return "Y4M output needs an even width and height above 0 for 4:2:0, not " +
+               std::to_string(vi.width) + "x" + std::to_string(vi.height);
     if (vi.fps_numerator == 0 || vi.fps_denominator == 0)
         return "Y4M output needs a frame rate above 0, not " + std::to_string(vi.fps_numerator) + "/" +
                std::to_string(vi.fps_denominator);

@@ -38,7 +38,8 @@ class Interpreter {
 public:
     Interpreter(ScriptEnvironment& env, const Script& script, const ScriptOptions& options)
         : env_(env), script_(script), options_(options) {
-        for (const NamedArgument& variable : options.variables) variables_[Lower(variable.name)] = variable.value;
+        for (const NamedArgument& variable : options.variables)
+            variables_[Lower(variable.name)] = variable.value;
     }
 
     AVSValue Run() {
@@ -47,7 +48,8 @@ public:
         for (const Statement& statement : script_.statements) {
             AVSValue value = Evaluate(*statement.value);
             switch (statement.kind) {
-                case Statement::Kind::kReturn: return value;
+                case Statement::Kind::kReturn:
+                    return value;
                 case Statement::Kind::kAssignment:
                     variables_[Lower(statement.target)] = std::move(value);
                     result_is_statement_value = false;
@@ -74,7 +76,8 @@ private:
 
     AVSValue Evaluate(const Expression& expression) {
         switch (expression.kind) {
-            case Expression::Kind::kLiteral: return expression.value;
+            case Expression::Kind::kLiteral:
+                return expression.value;
             case Expression::Kind::kVariable: {
                 const auto found = variables_.find(Lower(expression.name));
                 if (found != variables_.end()) return found->second;
@@ -100,7 +103,8 @@ private:
             case Expression::Kind::kNegate: {
                 const AVSValue value = Evaluate(*expression.operand);
                 if (value.IsInt()) {
-                    if (value.AsInt() == INT_MIN) Fail(expression.position, "the negated integer is out of range");
+                    if (value.AsInt() == INT_MIN)
+                        Fail(expression.position, "the negated integer is out of range");
                     return AVSValue(-value.AsInt());
                 }
                 if (value.IsFloat()) return AVSValue(-value.AsFloat());
@@ -126,7 +130,8 @@ private:
         return Call(call, std::move(positional), std::move(named));
     }
 
-    AVSValue Call(const Expression& call, std::vector<AVSValue> positional, std::vector<NamedArgument> named) {
+    AVSValue Call(const Expression& call, std::vector<AVSValue> positional,
+                  std::vector<NamedArgument> named) {
         try {
             AVSValue result;
             std::string error;

@@ -33,8 +33,10 @@ bool EndsOperand(const std::vector<Token>& tokens) {
         case TokenKind::kInteger:
         case TokenKind::kFloat:
         case TokenKind::kString:
-        case TokenKind::kRightParen: return true;
-        default: return false;
+        case TokenKind::kRightParen:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -144,7 +146,8 @@ private:
         std::int64_t value = 0;
         for (const char digit : digits) {
             value = value * 10 + (digit - '0');
-            if (value > (std::int64_t{1} << 31)) Fail(where, "the integer " + std::string(digits) + " is out of range");
+            if (value > (std::int64_t{1} << 31))
+                Fail(where, "the integer " + std::string(digits) + " is out of range");
         }
         Token& token = Push(TokenKind::kInteger, where);
         token.integer = value;
@@ -174,7 +177,8 @@ private:
             Fail(where, "the hexadecimal number $" + std::string(text_.substr(start, count)) +
                             " has more than 8 digits");
         std::uint32_t value = 0;
-        for (std::size_t i = start; i < position_; ++i) value = value << 4 | static_cast<std::uint32_t>(HexValue(text_[i]));
+        for (std::size_t i = start; i < position_; ++i)
+            value = value << 4 | static_cast<std::uint32_t>(HexValue(text_[i]));
         // Colours with an alpha byte ($FF000000) wrap to negative ints, as 32-bit colours do.
         Token& token = Push(TokenKind::kInteger, where);
         token.integer = static_cast<std::int32_t>(value);
@@ -212,13 +216,26 @@ private:
     void LexPunctuation(char c) {
         TokenKind kind;
         switch (c) {
-            case '(': kind = TokenKind::kLeftParen; break;
-            case ')': kind = TokenKind::kRightParen; break;
-            case ',': kind = TokenKind::kComma; break;
-            case '.': kind = TokenKind::kDot; break;
-            case '=': kind = TokenKind::kEquals; break;
-            case '-': kind = TokenKind::kMinus; break;
-            default: Fail(Here(), "unexpected " + DescribeCharacter(c));
+            case '(':
+                kind = TokenKind::kLeftParen;
+                break;
+            case ')':
+                kind = TokenKind::kRightParen;
+                break;
+            case ',':
+                kind = TokenKind::kComma;
+                break;
+            case '.':
+                kind = TokenKind::kDot;
+                break;
+            case '=':
+                kind = TokenKind::kEquals;
+                break;
+            case '-':
+                kind = TokenKind::kMinus;
+                break;
+            default:
+                Fail(Here(), "unexpected " + DescribeCharacter(c));
         }
         Push(kind, Here());
         ++position_;
@@ -240,18 +257,29 @@ std::vector<Token> TokenizeScript(std::string_view script, std::string_view text
 
 std::string DescribeToken(const Token& token) {
     switch (token.kind) {
-        case TokenKind::kIdentifier: return "the name '" + token.text + "'";
+        case TokenKind::kIdentifier:
+            return "the name '" + token.text + "'";
         case TokenKind::kInteger:
-        case TokenKind::kFloat: return "the number " + token.text;
-        case TokenKind::kString: return "a string";
-        case TokenKind::kLeftParen: return "'('";
-        case TokenKind::kRightParen: return "')'";
-        case TokenKind::kComma: return "','";
-        case TokenKind::kDot: return "'.'";
-        case TokenKind::kEquals: return "'='";
-        case TokenKind::kMinus: return "'-'";
-        case TokenKind::kEndOfLine: return "the end of the line";
-        case TokenKind::kEndOfScript: return "the end of the script";
+        case TokenKind::kFloat:
+            return "the number " + token.text;
+        case TokenKind::kString:
+            return "a string";
+        case TokenKind::kLeftParen:
+            return "'('";
+        case TokenKind::kRightParen:
+            return "')'";
+        case TokenKind::kComma:
+            return "','";
+        case TokenKind::kDot:
+            return "'.'";
+        case TokenKind::kEquals:
+            return "'='";
+        case TokenKind::kMinus:
+            return "'-'";
+        case TokenKind::kEndOfLine:
+            return "the end of the line";
+        case TokenKind::kEndOfScript:
+            return "the end of the script";
     }
     return "a token";
 }

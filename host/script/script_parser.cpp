@@ -56,7 +56,8 @@ private:
     public:
         Nesting(Parser& parser, const Token& at) : parser_(parser) {
             if (++parser_.depth_ > kMaxScriptNesting)
-                parser_.Fail(at, "the expression nests deeper than " + std::to_string(kMaxScriptNesting) + " levels");
+                parser_.Fail(
+                    at, "the expression nests deeper than " + std::to_string(kMaxScriptNesting) + " levels");
         }
         ~Nesting() { --parser_.depth_; }
         Nesting(const Nesting&) = delete;
@@ -97,7 +98,8 @@ private:
             // A sign binds looser than '.': "-5" is a literal, "-x.F" is -(x.F).
             const bool bare_number = Peek(1).kind != TokenKind::kDot;
             if (bare_number && Peek().kind == TokenKind::kInteger) return NegativeInteger(first, Take());
-            if (bare_number && Peek().kind == TokenKind::kFloat) return Literal(first, AVSValue(-Take().number));
+            if (bare_number && Peek().kind == TokenKind::kFloat)
+                return Literal(first, AVSValue(-Take().number));
             auto negate = std::make_unique<Expression>();
             negate->kind = Expression::Kind::kNegate;
             negate->position = first.position;
@@ -130,8 +132,12 @@ private:
                 if (token.integer > INT_MAX) Fail(token, "the integer " + token.text + " is out of range");
                 return Literal(token, AVSValue(static_cast<int>(token.integer)));
             }
-            case TokenKind::kFloat: Take(); return Literal(token, AVSValue(token.number));
-            case TokenKind::kString: Take(); return Literal(token, AVSValue(token.text));
+            case TokenKind::kFloat:
+                Take();
+                return Literal(token, AVSValue(token.number));
+            case TokenKind::kString:
+                Take();
+                return Literal(token, AVSValue(token.text));
             case TokenKind::kLeftParen: {
                 Take();
                 ExpressionPointer inner = ParseExpression();
@@ -154,7 +160,8 @@ private:
                 }
                 return expression;
             }
-            default: Fail(token, "expected a value, found " + DescribeToken(token));
+            default:
+                Fail(token, "expected a value, found " + DescribeToken(token));
         }
     }
 
@@ -186,7 +193,8 @@ private:
             }
         }
         if (Peek().kind != TokenKind::kRightParen)
-            Fail(Peek(), "expected ',' or ')' in the arguments of " + call.name + ", found " + DescribeToken(Peek()));
+            Fail(Peek(),
+                 "expected ',' or ')' in the arguments of " + call.name + ", found " + DescribeToken(Peek()));
         Take();
     }
 

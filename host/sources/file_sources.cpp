@@ -33,7 +33,8 @@ void RegisterFileSources(ScriptEnvironment& env, const StreamReading* streams) {
     env.AddFunction(kY4MSource, "s[frames]i", CreateNotedSource<CreateY4MSource, kY4MSource>,
                     const_cast<StreamReading*>(streams));
     env.AddFunction(kVideoSource, "s[pixel_type]s[track]i[cache]b",
-                    CreateNotedSource<CreateVideoSourceFromModule, kVideoSource>, const_cast<StreamReading*>(streams));
+                    CreateNotedSource<CreateVideoSourceFromModule, kVideoSource>,
+                    const_cast<StreamReading*>(streams));
     env.AddFunction(kRawSource, "sii[pixel_type]s[fps_num]i[fps_den]i[frames]i",
                     CreateNotedSource<CreateRawSource, kRawSource>, const_cast<StreamReading*>(streams));
 }

@@ -108,8 +108,10 @@ long ReadOnceFrameStream::ReadMore(std::size_t limit) {
 }
 
 bool ReadOnceFrameStream::ReadFrame(int number, VideoFrame& frame, std::string* failure) {
-    const bool started = format_.frame_headers ? ReadFrameHeader(number, failure) : ReadFirstByte(number, failure);
-    return started && ReadSamples(number, frame, failure) && (number < vi_.num_frames - 1 || CheckEnd(failure));
+    const bool started =
+        format_.frame_headers ? ReadFrameHeader(number, failure) : ReadFirstByte(number, failure);
+    return started && ReadSamples(number, frame, failure) &&
+           (number < vi_.num_frames - 1 || CheckEnd(failure));
 }
 
 std::string ReadOnceFrameStream::ReadErrorText() const {
@@ -153,7 +155,8 @@ bool ReadOnceFrameStream::ReadFrameHeader(int number, std::string* failure) {
             return false;
         }
         if (got == 0) {
-            *failure = EndText(had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ", number);
+            *failure = EndText(had_bytes ? " ends inside the FRAME header of frame " : " ends before frame ",
+                               number);
             return false;
         }
     }

@@ -101,7 +101,9 @@ private:
     void Keep(int number, PVideoFrame frame);
     int WindowStart() const { return asked_high_ - reading_.window + 1; }
     void DropBeforeWindow();
-    std::condition_variable& ReadCvOf(int n) { return read_cvs_[static_cast<std::size_t>(n) % read_cvs_.size()]; }
+    std::condition_variable& ReadCvOf(int n) {
+        return read_cvs_[static_cast<std::size_t>(n) % read_cvs_.size()];
+    }
     bool MayReadAhead() const {
         return read_next_ < vi_.num_frames && read_next_ - base_ < reading_.window + kReadAheadFrames;
     }

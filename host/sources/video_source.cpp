@@ -199,7 +199,8 @@ std::string WhatFfmpegFinds(const std::string& path) {
 // Rows `rows` of a plane.
 void CopyRows(const std::uint8_t* from, int from_pitch, const VideoFrame& frame, int plane, RowRange rows) {
     const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
-    std::uint8_t* to = frame.GetWritePtr(plane) + static_cast<std::ptrdiff_t>(rows.first) * frame.GetPitch(plane);
+    std::uint8_t* to =
+        frame.GetWritePtr(plane) + static_cast<std::ptrdiff_t>(rows.first) * frame.GetPitch(plane);
     from += static_cast<std::ptrdiff_t>(rows.first) * from_pitch;
     for (int y = rows.first; y < rows.end; ++y) {
         std::memcpy(to, from, row_size);
@@ -222,8 +223,9 @@ std::vector<std::string> IndexPlaces(const std::string& path, const VideoSourceO
     std::error_code error;
     std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
     if (error) absolute = path;
-    std::vector<std::string> places = IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
-                                                      std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    std::vector<std::string> places =
+        IndexCachePaths(absolute, static_cast<std::uint64_t>(info.st_size), mtime,
+                        std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     // Beside a device, a pipe or /dev/stdin is no place for a file.
     if (!S_ISREG(info.st_mode) || FollowLinks(path).descriptor >= 0) places.erase(places.begin());
     return places;
@@ -387,7 +389,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         description_.aspect_numerator = static_cast<unsigned>(properties->SARNum);
         description_.aspect_denominator = static_cast<unsigned>(properties->SARDen);
     }
-    if (static_cast<long long>(width) * height >= kParallelCopySamples && std::thread::hardware_concurrency() > 2)
+    if (static_cast<long long>(width) * height >= kParallelCopySamples &&
+        std::thread::hardware_concurrency() > 2)
         copiers_ = std::make_unique<PartsRunner>(kCopyHelpers);
     DecodeAheadLimits limits;
     limits.window = options.window;
@@ -399,11 +402,12 @@ std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
     ErrorText error;
     const FFMS_Frame* decoded = FFMS_GetFrame(source_.get(), n, error.Info());
     if (!decoded)
-        return "VideoSource: cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " + error.Text();
+        return "VideoSource: cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " +
+               error.Text();
     if (decoded->ScaledWidth != vi_.width || decoded->ScaledHeight != vi_.height)
         return "VideoSource: frame " + std::to_string(n) + " of " + Quoted(path_) + " came out " +
-               std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) + " instead of " +
-               std::to_string(vi_.width) + "x" + std::to_string(vi_.height);
+               std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) +
+               " instead of " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height);
     const auto copy = [&](int part, int parts) {
         const int planes = vi_.IsYV12() ? 3 : 1;
         for (int i = 0; i < planes; ++i) {

@@ -36,7 +36,9 @@ std::uint8_t Pattern(int plane, int x, int y) {
 
 ChannelFlags FlagsFromMask(int mask) { return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0}; }
 
-bool Flag(const ChannelFlags& flags, int k) { return k == 0 ? flags.first : k == 1 ? flags.second : flags.third; }
+bool Flag(const ChannelFlags& flags, int k) {
+    return k == 0 ? flags.first : k == 1 ? flags.second : flags.third;
+}
 
 PClip MakeCurveFilter(const PClip& clip, const ChannelCurveSet& curves, ChannelFlags flags,
                       IScriptEnvironment* env) {
@@ -114,7 +116,8 @@ TEST(ChannelCurveFilters, IdentityCurvesGiveIdenticalFrames) {
         const PVideoFrame in = clip->GetFrame(0, &host.Env());
         const PVideoFrame out = filter->GetFrame(0, &host.Env());
         for (int p = 0; p < (vi.IsRGB32() ? 1 : 3); ++p) {
-            EXPECT_EQ(PlaneBytes(out, kPlanes[p]), PlaneBytes(in, kPlanes[p])) << format.name << ", plane " << p;
+            EXPECT_EQ(PlaneBytes(out, kPlanes[p]), PlaneBytes(in, kPlanes[p]))
+                << format.name << ", plane " << p;
         }
     }
 }
@@ -208,7 +211,8 @@ TEST(ChannelCurveFilters, WorkInPlaceWithinTheRowSize) {
             if (PitchGapsArePoisoned()) continue;
             for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
                 const std::vector<std::uint8_t> gaps = GapBytes(out, kPlanes[p]);
-                EXPECT_EQ(gaps, std::vector<std::uint8_t>(gaps.size(), kGapSentinel)) << context << ", plane " << p;
+                EXPECT_EQ(gaps, std::vector<std::uint8_t>(gaps.size(), kGapSentinel))
+                    << context << ", plane " << p;
             }
         }
     }
@@ -286,8 +290,8 @@ TEST(CurveKernels, MatchAPlainLookupOnRandomRows) {
                     std::uint8_t& b = expected[start + x];
                     if (k < 3 && Flag(flags, k)) b = curves[k][b];
                 }
-                ASSERT_EQ(work, expected) << "pixel kernel, flags " << mask << ", row size " << width
-                                          << ", offset " << offset;
+                ASSERT_EQ(work, expected)
+                    << "pixel kernel, flags " << mask << ", row size " << width << ", offset " << offset;
             }
         }
     }

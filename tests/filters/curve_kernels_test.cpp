@@ -1,3 +1,5 @@
+#include "filters/curve_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-#include "filters/curve_kernels.h"
 #include "matching/match_curve.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
@@ -49,7 +50,8 @@ void LookUpEachByte(std::uint8_t* row, std::size_t width, const Curve& curve) {
     for (std::size_t x = 0; x < width; ++x) row[x] = curve[row[x]];
 }
 
-void LookUpEachPixel(std::uint8_t* row, std::size_t row_size, const ChannelCurveSet& curves, ChannelFlags flags) {
+void LookUpEachPixel(std::uint8_t* row, std::size_t row_size, const ChannelCurveSet& curves,
+                     ChannelFlags flags) {
     const bool mapped[3] = {flags.first, flags.second, flags.third};
     for (std::size_t x = 0; x < row_size; ++x) {
         const std::size_t channel = x % 4;
@@ -66,8 +68,10 @@ TEST(CurveKernelChoice, EachLevelHasItsOwnKernels) {
     EXPECT_EQ(SelectCurveRowKernel(KernelLevel::kPlain), &ApplyCurveToRow);
     for (int mask = 0; mask < 8; ++mask) {
         const ChannelFlags flags = FlagsFromMask(mask);
-        EXPECT_NE(SelectPixelRowKernel(flags, KernelLevel::kAvx2), SelectPixelRowKernel(flags)) << "flags " << mask;
-        EXPECT_EQ(SelectPixelRowKernel(flags, KernelLevel::kPlain), SelectPixelRowKernel(flags)) << "flags " << mask;
+        EXPECT_NE(SelectPixelRowKernel(flags, KernelLevel::kAvx2), SelectPixelRowKernel(flags))
+            << "flags " << mask;
+        EXPECT_EQ(SelectPixelRowKernel(flags, KernelLevel::kPlain), SelectPixelRowKernel(flags))
+            << "flags " << mask;
     }
 }
 #endif
@@ -80,7 +84,8 @@ TEST_P(CurveKernels, MatchTheReferenceOnRandomRows) {
     const CurveRowKernel row_kernel = SelectCurveRowKernel(Level());
     for (std::size_t width : Widths()) {
         for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
-            const std::uint32_t seed = kBaseSeed + static_cast<std::uint32_t>(width * kAlignments + alignment);
+            const std::uint32_t seed =
+                kBaseSeed + static_cast<std::uint32_t>(width * kAlignments + alignment);
             std::mt19937 random(seed);
             const ChannelCurveSet curves = RandomCurves(random);
             const std::vector<std::uint8_t> contents = RandomBytes(kGuardBytes + width + kGuardBytes, random);
@@ -96,13 +101,14 @@ TEST_P(CurveKernels, MatchTheReferenceOnRandomRows) {
                     const PixelRowKernel pixels = SelectPixelRowKernel(flags, Level());
                     kernel = "pixel kernel, flags " + std::to_string(mask);
                     got.Run([&](std::uint8_t* row, std::size_t n) { pixels(row, n, curves); });
-                    want.Run([&](std::uint8_t* row, std::size_t n) { LookUpEachPixel(row, n, curves, flags); });
+                    want.Run(
+                        [&](std::uint8_t* row, std::size_t n) { LookUpEachPixel(row, n, curves, flags); });
                 }
                 const std::vector<std::uint8_t> got_bytes = got.Contents();
                 const std::vector<std::uint8_t> want_bytes = want.Contents();
                 ASSERT_TRUE(got_bytes == want_bytes)
-                    << kernel << ", width " << width << ", alignment " << alignment << ", seed " << seed << ": "
-                    << FirstDifference(got_bytes, want_bytes);
+                    << kernel << ", width " << width << ", alignment " << alignment << ", seed " << seed
+                    << ": " << FirstDifference(got_bytes, want_bytes);
             }
         }
     }
@@ -137,8 +143,8 @@ TEST_P(CurveKernels, MapEveryValueInEveryPosition) {
         Curve curve;
     };
     const std::vector<CurveCase> cases = {
-        {"identity", IdentityCurve()},     {"reversed", ReversedCurve()},
-        {"zero", ConstantCurve(0)},        {"full", ConstantCurve(255)},
+        {"identity", IdentityCurve()},       {"reversed", ReversedCurve()},
+        {"zero", ConstantCurve(0)},          {"full", ConstantCurve(255)},
         {"alternating", AlternatingCurve()}, {"random", RandomCurves(random)[0]},
     };
     // Pixel p holds the value p in all four bytes, and the byte row holds

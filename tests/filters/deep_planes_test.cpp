@@ -1,5 +1,7 @@
 // Curves and chroma scales on planes of 10 and 16 bits, against plain
 // statements of the rules, and the 8-bit map where the depth is 8.
+#include "filters/deep_planes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "filters/deep_planes.h"
 #include "matching/polar_matching.h"
 #include "tests/support/deep_plane.h"
 #include "tests/support/kernel_levels.h"
@@ -59,8 +60,9 @@ void FillChroma(DeepPlane& u, DeepPlane& v, int bits, unsigned seed) {
     u.FillRandom(bits, seed);
     v.FillRandom(bits, seed + 1);
     const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
-    const std::vector<std::pair<int, int>> edges = {{neutral, neutral}, {0, 0}, {top, top}, {neutral + 1, neutral},
-                                                    {neutral - 1, neutral + 1}, {0, neutral}, {neutral, top}};
+    const std::vector<std::pair<int, int>> edges = {
+        {neutral, neutral},         {0, 0},       {top, top},    {neutral + 1, neutral},
+        {neutral - 1, neutral + 1}, {0, neutral}, {neutral, top}};
     for (std::size_t i = 0; i < edges.size(); ++i) {
         u.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[i].first);
         v.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[i].second);
@@ -68,8 +70,8 @@ void FillChroma(DeepPlane& u, DeepPlane& v, int bits, unsigned seed) {
 }
 
 template <typename Expected>
-void ExpectChroma(const DeepPlane& u_in, const DeepPlane& v_in, const DeepPlane& u_out, const DeepPlane& v_out,
-                  int bits, int tolerance, Expected expected) {
+void ExpectChroma(const DeepPlane& u_in, const DeepPlane& v_in, const DeepPlane& u_out,
+                  const DeepPlane& v_out, int bits, int tolerance, Expected expected) {
     const int neutral = 1 << (bits - 1);
     for (int y = 0; y < u_in.Height(); ++y) {
         for (int x = 0; x < u_in.Width(); ++x) {
@@ -99,7 +101,8 @@ TEST(ApplyChromaScale, ScalesDeepPairsByTheInterpolatedGridScale) {
             ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, MatchedRadiusScale(scale_sets[set]));
             const int neutral = 1 << (bits - 1);
             ExpectChroma(u, v, u_out, v_out, bits, 0, [&](int cu, int cv) {
-                const double radius = std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
+                const double radius =
+                    std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
                 const double scale = reference(radius);
                 return std::pair{ReferenceRound(cu * scale, -neutral, neutral - 1),
                                  ReferenceRound(cv * scale, -neutral, neutral - 1)};
@@ -130,8 +133,8 @@ TEST_P(SaturationGammaAtDepth, IsWithinOneLevelOfThePower) {
         double gamma, fixed;
     };
     for (const int bits : {10, 16}) {
-        for (const Case c : {Case{0.5, 127}, Case{2, 127}, Case{1, 127}, Case{-5, 127}, Case{0.25, 40}, Case{3, 300},
-                             Case{0.5, 0}, Case{2, -100}, Case{0.7, -100}}) {
+        for (const Case c : {Case{0.5, 127}, Case{2, 127}, Case{1, 127}, Case{-5, 127}, Case{0.25, 40},
+                             Case{3, 300}, Case{0.5, 0}, Case{2, -100}, Case{0.7, -100}}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, gamma " + std::to_string(c.gamma) + ", fixed " +
                          std::to_string(c.fixed));
             DeepPlane u(61, 16), v(61, 16, 2);  // eight-pair steps and a tail
@@ -142,10 +145,12 @@ TEST_P(SaturationGammaAtDepth, IsWithinOneLevelOfThePower) {
                 v.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x / 8 - 4);
             }
             DeepPlane u_out = u, v_out = v;
-            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, SaturationRadiusScale(c.gamma, c.fixed, Level()));
+            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits,
+                             SaturationRadiusScale(c.gamma, c.fixed, Level()));
             const int neutral = 1 << (bits - 1);
             ExpectChroma(u, v, u_out, v_out, bits, 1, [&](int cu, int cv) {
-                const double radius = std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
+                const double radius =
+                    std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
                 const double s = radius / c.fixed;
                 const double k = std::pow(s, c.gamma) / s;
                 if (cu == 0 && cv == 0) return std::pair{0, 0};
@@ -177,7 +182,8 @@ HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(SaturationGammaAtDepth);
 TEST(ApplyDeepCurve, MapsEverySampleThroughTheCurve) {
     for (const int bits : {10, 16}) {
         DeepCurve curve(std::size_t{1} << bits);
-        for (std::size_t s = 0; s < curve.size(); ++s) curve[s] = static_cast<std::uint16_t>(curve.size() - 1 - s);
+        for (std::size_t s = 0; s < curve.size(); ++s)
+            curve[s] = static_cast<std::uint16_t>(curve.size() - 1 - s);
         DeepPlane plane(33, 5);
         plane.FillRandom(bits, 2);
         if (bits == 10) plane.At(0, 0) = 2000;  // stray high bits: the top level
@@ -204,8 +210,10 @@ TEST(CheckApplyAMPDepth, RefusesDeeperClipsSayingWhy) {
             CheckApplyAMPDepth(bits);
             ADD_FAILURE() << bits << " bits accepted";
         } catch (const DepthMismatchError& error) {
-            EXPECT_EQ(std::string(error.what()), "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, "
-                                                 "and this clip is " + std::to_string(bits) + "-bit.");
+            EXPECT_EQ(std::string(error.what()),
+                      "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, "
+                      "and this clip is " +
+                          std::to_string(bits) + "-bit.");
         }
     }
 }

@@ -19,7 +19,9 @@ struct Transform {
 };
 
 const Transform kIdentity{[](std::uint8_t y) { return y; },
-                          [](std::uint8_t u, std::uint8_t v) { return ChromaPair{u, v}; }};
+                          [](std::uint8_t u, std::uint8_t v) {
+                              return ChromaPair{u, v};
+                          }};
 // Not symmetric in U and V, so a lookup at [V][U] instead of [U][V] shows.
 const Transform kScramble{
     [](std::uint8_t y) { return static_cast<std::uint8_t>(255 - y); },
@@ -34,7 +36,8 @@ PolarCurveSet CurvesOf(const Transform& transform) {
     for (int y = 0; y < 256; ++y) curves.luma[y] = transform.luma(static_cast<std::uint8_t>(y));
     for (int u = 0; u < 256; ++u) {
         for (int v = 0; v < 256; ++v) {
-            curves.chroma[u][v] = transform.chroma(static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v));
+            curves.chroma[u][v] =
+                transform.chroma(static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v));
         }
     }
     return curves;
@@ -44,9 +47,12 @@ PolarCurveSet CurvesOf(const Transform& transform) {
 SampleFunction FrameContent(int frame) {
     return [frame](int plane, int x, int y) -> std::uint8_t {
         switch (plane) {
-            case PLANAR_U: return static_cast<std::uint8_t>(x * 23 + y * 41 + 3 + frame);
-            case PLANAR_V: return static_cast<std::uint8_t>(x * 11 + y * 7 + 200 + frame * 3);
-            default: return static_cast<std::uint8_t>(x * 31 + y * 17 + frame * 5);
+            case PLANAR_U:
+                return static_cast<std::uint8_t>(x * 23 + y * 41 + 3 + frame);
+            case PLANAR_V:
+                return static_cast<std::uint8_t>(x * 11 + y * 7 + 200 + frame * 3);
+            default:
+                return static_cast<std::uint8_t>(x * 31 + y * 17 + frame * 5);
         }
     };
 }
@@ -73,7 +79,8 @@ Planes Expected(const Planes& input, const Transform& transform) {
 class PolarCurveFilterTest : public ::testing::Test {
 protected:
     PClip Source(int pixel_type, int width, int height, int frames = 3) {
-        return PClip(new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, width, height, frames), FrameContent));
+        return PClip(
+            new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, width, height, frames), FrameContent));
     }
 
     TestHost host;
@@ -221,7 +228,8 @@ TEST_F(PolarCurveFilterTest, TouchesNoByteBetweenRowSizeAndPitch) {
 class PolarCurveFilterLevels : public KernelLevelTest {
 protected:
     PClip Source(int pixel_type, int width, int height, int frames) {
-        return PClip(new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, width, height, frames), FrameContent));
+        return PClip(
+            new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, width, height, frames), FrameContent));
     }
 
     TestHost host;

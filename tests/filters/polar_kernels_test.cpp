@@ -1,3 +1,5 @@
+#include "filters/polar_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-#include "filters/polar_kernels.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
 
@@ -183,9 +184,14 @@ TEST_P(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
     // Neighbouring entries differ, and [u][v] differs from [v][u] off the
     // diagonal, so a lookup of the next pair or with U and V crossed shows.
     const std::vector<MapCase> cases = {
-        {"(v, u)", [](int u, int v) { return ChromaPair{Byte(v), Byte(u)}; }},
+        {"(v, u)",
+         [](int u, int v) {
+             return ChromaPair{Byte(v), Byte(u)};
+         }},
         {"scrambled",
-         [](int u, int v) { return ChromaPair{Byte(u * 7 + v * 3 + 1), Byte(v * 5 + u + 128)}; }},
+         [](int u, int v) {
+             return ChromaPair{Byte(u * 7 + v * 3 + 1), Byte(v * 5 + u + 128)};
+         }},
     };
     constexpr std::size_t kPairs = 65536;
     constexpr std::size_t kWidth = kPairs + 45;  // 13 pairs past the last whole vector

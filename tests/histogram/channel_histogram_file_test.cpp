@@ -28,7 +28,8 @@ Values With(Values values, std::size_t index, const std::string& value) {
 std::string Line(const std::string& label, const Values& values, const std::string& separator = "\t",
                  const std::string& end = "\t\n") {
     std::string text = label + separator;
-    for (std::size_t i = 0; i < values.size(); ++i) text += values[i] + (i + 1 < values.size() ? separator : "");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += values[i] + (i + 1 < values.size() ? separator : "");
     return text + end;
 }
 
@@ -163,7 +164,8 @@ TEST(ChannelHistogramFile, ReadsBackWhatItWroteScaledToSumOne) {
             double sum = 0.0;
             for (std::size_t v = 0; v < 256; ++v) {
                 sum += read[k][v];
-                EXPECT_NEAR(read[k][v], expected[v], 5e-6 * expected[v]) << (rgb ? "RGB" : "YUV") << " row " << k << ", value " << v;
+                EXPECT_NEAR(read[k][v], expected[v], 5e-6 * expected[v])
+                    << (rgb ? "RGB" : "YUV") << " row " << k << ", value " << v;
             }
             EXPECT_NEAR(sum, 1.0, 1e-12);
         }
@@ -177,7 +179,8 @@ TEST(ChannelHistogramFile, NormalisesRawCountsWhenReading) {
     counts[17] = "250";
     counts[255] = "125";
     for (int i = 100; i < 105; ++i) counts[static_cast<std::size_t>(i)] = "25";
-    std::istringstream in(Line("Y", counts) + Line("U", Repeat(256, "3")) + Line("V", With(Repeat(256, "0"), 9, "0.001")));
+    std::istringstream in(Line("Y", counts) + Line("U", Repeat(256, "3")) +
+                          Line("V", With(Repeat(256, "0"), 9, "0.001")));
     ChannelHistogram read{};
     ReadYUVHistogram(in, read);
     EXPECT_DOUBLE_EQ(read[0][0], 0.5);
@@ -215,7 +218,8 @@ struct AcceptedFile {
 TEST(ChannelHistogramFile, ReadsAnyWhiteSpaceAndNumberSpelling) {
     const auto numbers = [](const std::function<std::string(int)>& spell, int row) {
         Values values;
-        for (int i = 0; i < 256; ++i) values.push_back(spell(row == 0 ? 1 : row == 1 ? i % 2 : (i == 128 ? 5 : 0)));
+        for (int i = 0; i < 256; ++i)
+            values.push_back(spell(row == 0 ? 1 : row == 1 ? i % 2 : (i == 128 ? 5 : 0)));
         return values;
     };
     const auto plain = [](int n) { return std::to_string(n); };
@@ -232,13 +236,21 @@ TEST(ChannelHistogramFile, ReadsAnyWhiteSpaceAndNumberSpelling) {
         {"nothing after the last value", file(plain, "\t", "\t\n", "")},
         {"no tab after the last value of a line", file(plain, "\t", "\n", "\n")},
         {"blank lines and leading white space", "\n\n  " + file(plain, "\t", "\t\n\n", "\t\n\n\n")},
-        {"three exponent digits", file([](int n) { return std::to_string(n) + "e+000"; }, "\t", "\t\n", "\t\n")},
-        {"exponents of all kinds", file([](int n) { return n == 5 ? "50000E-004" : n == 1 ? "+.1e1" : "0.e-7"; }, "\t", "\t\n", "\t\n")},
-        {"leading zeros", file([](int n) { return "000" + std::to_string(n) + ".000"; }, "\t", "\t\n", "\t\n")},
-        {"content after the third line is never read", file(plain, "\t", "\t\n", "\t\nY\tnot a histogram line\n")},
+        {"three exponent digits",
+         file([](int n) { return std::to_string(n) + "e+000"; }, "\t", "\t\n", "\t\n")},
+        {"exponents of all kinds",
+         file([](int n) { return n == 5   ? "50000E-004"
+                                 : n == 1 ? "+.1e1"
+                                          : "0.e-7"; }, "\t", "\t\n",
+              "\t\n")},
+        {"leading zeros",
+         file([](int n) { return "000" + std::to_string(n) + ".000"; }, "\t", "\t\n", "\t\n")},
+        {"content after the third line is never read",
+         file(plain, "\t", "\t\n", "\t\nY\tnot a histogram line\n")},
         {"content glued to the last value", file(plain, "\t", "\t\n", "#end")},
         {"a row spread over several lines", file(plain, "\n", "\n", "\n")},
-        {"a label glued to its first value", [&] {
+        {"a label glued to its first value",
+         [&] {
              std::string text = file(plain, "\t", "\t\n", "\t\n");
              text.erase(1, 1);
              return text;
@@ -284,40 +296,56 @@ TEST(ChannelHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"an RGB histogram with its lines swapped", Lines("RBG"), true, "line 2: expected label G, found B"},
         {"U and V swapped", y + v + u, false, "line 2: expected label U, found V"},
         {"a lower-case label", y + Line("u", ones) + v, false, "line 2: expected label U, found u"},
-        {"a label that is not a letter", y + u + "\x01\t" + Line("", ones), false, "line 3: expected label V, found the byte 0x01"},
-        {"255 values on the first line", Line("Y", Repeat(255, "1")) + u + v, false, "line 1: expected 256 values, found 255"},
-        {"257 values on the first line", Line("Y", Repeat(257, "1")) + u + v, false, "line 1: expected label U, found 1"},
+        {"a label that is not a letter", y + u + "\x01\t" + Line("", ones), false,
+         "line 3: expected label V, found the byte 0x01"},
+        {"255 values on the first line", Line("Y", Repeat(255, "1")) + u + v, false,
+         "line 1: expected 256 values, found 255"},
+        {"257 values on the first line", Line("Y", Repeat(257, "1")) + u + v, false,
+         "line 1: expected label U, found 1"},
         {"no values after a label", "Y\t\n" + u + v, false, "line 1: expected 256 values, found 0"},
         {"the end after the first line", y, false, "line 2: expected label U, found the end of the file"},
         {"the end after the second line, with no line break", y + Line("U", ones, "\t", ""), false,
          "line 2: expected label V, found the end of the file"},
         {"the end within the third line", y + u + Line("V", Repeat(100, "1"), "\t", ""), false,
          "line 3: expected 256 values, found 100"},
-        {"a word among the values", Line("Y", With(ones, 16, "abc")) + u + v, false, "line 1: value 17 is not a number"},
-        {"a decimal comma", y + Line("U", With(ones, 4, "0,5")) + v, false, "line 2: value 5 is not a number"},
-        {"two numbers run together", y + u + Line("V", With(ones, 0, "1-1")), false, "line 3: value 1 is not a number"},
-        {"an exponent without digits", y + Line("U", With(ones, 255, "1e")) + v, false, "line 2: value 256 is not a number"},
-        {"a signed exponent without digits", Line("Y", With(ones, 3, "2E+")) + u + v, false, "line 1: value 4 is not a number"},
+        {"a word among the values", Line("Y", With(ones, 16, "abc")) + u + v, false,
+         "line 1: value 17 is not a number"},
+        {"a decimal comma", y + Line("U", With(ones, 4, "0,5")) + v, false,
+         "line 2: value 5 is not a number"},
+        {"two numbers run together", y + u + Line("V", With(ones, 0, "1-1")), false,
+         "line 3: value 1 is not a number"},
+        {"an exponent without digits", y + Line("U", With(ones, 255, "1e")) + v, false,
+         "line 2: value 256 is not a number"},
+        {"a signed exponent without digits", Line("Y", With(ones, 3, "2E+")) + u + v, false,
+         "line 1: value 4 is not a number"},
         {"a lone point", Line("Y", With(ones, 9, ".")) + u + v, false, "line 1: value 10 is not a number"},
         {"infinity", Line("Y", With(ones, 1, "inf")) + u + v, false, "line 1: value 2 is not a number"},
-        {"not a number spelt out", y + u + Line("V", With(ones, 200, "nan")), false, "line 3: value 201 is not a number"},
+        {"not a number spelt out", y + u + Line("V", With(ones, 200, "nan")), false,
+         "line 3: value 201 is not a number"},
         {"hexadecimal", y + u + Line("V", With(ones, 7, "0x1")), false, "line 3: value 8 is not a number"},
-        {"a value too large for a double", Line("Y", With(ones, 0, "1e999")) + u + v, false, "line 1: value 1 is not a number"},
-        {"a label followed by more letters", y + Line("UV", ones) + v, false, "line 2: value 1 is not a number"},
-        {"a third line of zeros", y + u + Line("V", Repeat(256, "0")), false, "line 3: the values sum to zero"},
-        {"values that cancel out", Line("Y", With(With(Repeat(256, "0"), 3, "2.5"), 99, "-2.5")) + u + v, false,
-         "line 1: the values sum to zero"},
-        {"CR LF line ends", Line("Y", ones, "\t", "\t\r\n") + Line("U", ones, "\t", "\t\r\n") + Line("V", With(ones, 1, "?")),
+        {"a value too large for a double", Line("Y", With(ones, 0, "1e999")) + u + v, false,
+         "line 1: value 1 is not a number"},
+        {"a label followed by more letters", y + Line("UV", ones) + v, false,
+         "line 2: value 1 is not a number"},
+        {"a third line of zeros", y + u + Line("V", Repeat(256, "0")), false,
+         "line 3: the values sum to zero"},
+        {"values that cancel out", Line("Y", With(With(Repeat(256, "0"), 3, "2.5"), 99, "-2.5")) + u + v,
+         false, "line 1: the values sum to zero"},
+        {"CR LF line ends",
+         Line("Y", ones, "\t", "\t\r\n") + Line("U", ones, "\t", "\t\r\n") + Line("V", With(ones, 1, "?")),
          false, "line 3: value 2 is not a number"},
-        {"lone CR line ends", Line("Y", ones, "\t", "\t\r") + Line("U", ones, "\t", "\t\r") + Line("V", With(ones, 1, "?")),
-         false, "line 3: value 2 is not a number"},
-        {"a blank line between lines", y + "\n" + Line("U", With(ones, 0, "x")) + v, false, "line 3: value 1 is not a number"},
+        {"lone CR line ends",
+         Line("Y", ones, "\t", "\t\r") + Line("U", ones, "\t", "\t\r") + Line("V", With(ones, 1, "?")), false,
+         "line 3: value 2 is not a number"},
+        {"a blank line between lines", y + "\n" + Line("U", With(ones, 0, "x")) + v, false,
+         "line 3: value 1 is not a number"},
         {"a first line ended by a lone CR at the end of the file", Line("Y", ones, "\t", "\t\r"), false,
          "line 2: expected label U, found the end of the file"},
-        {"a negative value", Line("Y", With(ones, 16, "-1000")) + u + v, false, "line 1: value 17 is negative"},
+        {"a negative value", Line("Y", With(ones, 16, "-1000")) + u + v, false,
+         "line 1: value 17 is negative"},
         {"every value negated", y + Line("U", Repeat(256, "-1")) + v, false, "line 2: value 1 is negative"},
-        {"a negative value further down its row", Line("Y", With(ones, 200, "-0.5"), "\n", "\n") + u + v, false,
-         "line 202: value 201 is negative"},
+        {"a negative value further down its row", Line("Y", With(ones, 200, "-0.5"), "\n", "\n") + u + v,
+         false, "line 202: value 201 is negative"},
         {"values whose sum a double cannot hold", y + u + Line("V", Repeat(256, "1.7e308")), false,
          "line 3: the values sum to more than a number can hold"},
     };
@@ -369,10 +397,13 @@ TEST(ChannelHistogramRow, NumbersLinesFromWhereTheCallerStands) {
     const std::vector<RowLineCase> cases = {
         {"on one line", ones, 1, 1, nullptr},
         {"from line 4", "\n" + ones, 4, 5, nullptr},
-        {"spread over two lines", Line("", Repeat(128, "1"), "\t", "\r\n").substr(1) + Line("", Repeat(128, "1"), "\t", "").substr(1), 2, 3, nullptr},
-        {"a bad value on the caller's line", Line("", With(Repeat(256, "1"), 2, "z"), "\t", "").substr(1), 7, 0,
-         "line 7: value 3 is not a number"},
-        {"a short row", Line("", Repeat(20, "1"), "\t", "\nUV").substr(1), 2, 0, "line 2: expected 256 values, found 20"},
+        {"spread over two lines",
+         Line("", Repeat(128, "1"), "\t", "\r\n").substr(1) + Line("", Repeat(128, "1"), "\t", "").substr(1),
+         2, 3, nullptr},
+        {"a bad value on the caller's line", Line("", With(Repeat(256, "1"), 2, "z"), "\t", "").substr(1), 7,
+         0, "line 7: value 3 is not a number"},
+        {"a short row", Line("", Repeat(20, "1"), "\t", "\nUV").substr(1), 2, 0,
+         "line 2: expected 256 values, found 20"},
         {"zeros", Line("", Repeat(256, "0"), "\t", "").substr(1), 9, 0, "line 9: the values sum to zero"},
     };
     for (const RowLineCase& row_case : cases) {

@@ -51,7 +51,8 @@ private:
     static int RowSize(const Rows& rows) { return rows.empty() ? 0 : static_cast<int>(rows[0].size()); }
     void Fill(const Rows& rows, int pitch, std::size_t offset) {
         for (std::size_t y = 0; y < rows.size(); ++y) {
-            std::copy(rows[y].begin(), rows[y].end(), memory_.begin() + static_cast<std::ptrdiff_t>(offset + y * pitch));
+            std::copy(rows[y].begin(), rows[y].end(),
+                      memory_.begin() + static_cast<std::ptrdiff_t>(offset + y * pitch));
         }
     }
 
@@ -154,8 +155,12 @@ TEST_F(ChromaPairAccumulatorTest, FramesCountedApartEqualTheSamePairsInOneFrame)
     const auto sample = [&](int plane, int x, int y) {
         return bytes[static_cast<std::size_t>((plane == PLANAR_U ? 0 : 140) + y * 7 + x)];
     };
-    const auto top = [&](int plane, int x, int y) -> std::uint8_t { return plane == PLANAR_Y ? 0 : sample(plane, x, y); };
-    const auto bottom = [&](int plane, int x, int y) -> std::uint8_t { return plane == PLANAR_Y ? 0 : sample(plane, x, y + 10); };
+    const auto top = [&](int plane, int x, int y) -> std::uint8_t {
+        return plane == PLANAR_Y ? 0 : sample(plane, x, y);
+    };
+    const auto bottom = [&](int plane, int x, int y) -> std::uint8_t {
+        return plane == PLANAR_Y ? 0 : sample(plane, x, y + 10);
+    };
 
     ChromaPairAccumulator apart;
     AddPlanePair(apart, Frame(14, 20, top), PLANAR_U, PLANAR_V);

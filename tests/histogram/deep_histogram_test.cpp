@@ -32,7 +32,8 @@ TEST(DeepPlaneAccumulator, CountsEverySampleOnceAtItsLevel) {
     };
     // Odd sizes are the chroma planes of odd-sized subsampled clips.
     for (const Case c : {Case{10, 64, 9}, Case{10, 1, 1}, Case{12, 33, 7}, Case{16, 37, 5}, Case{9, 2, 3}}) {
-        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
         DeepPlane plane(c.width, c.height);
         plane.FillRandom(c.bits, static_cast<unsigned>(c.bits * 100 + c.width));
         DeepPlaneAccumulator accumulator(c.bits);
@@ -113,7 +114,8 @@ TEST(DeepHistogramFile, ReadsBackEveryDepth) {
             for (std::size_t k = 0; k < 3; ++k) {
                 ASSERT_EQ(read.channels[k].size(), written.channels[k].size());
                 for (std::size_t v = 0; v < read.channels[k].size(); ++v) {
-                    ASSERT_NEAR(read.channels[k][v], written.channels[k][v], 1e-5 * written.channels[k][v] + 1e-12);
+                    ASSERT_NEAR(read.channels[k][v], written.channels[k][v],
+                                1e-5 * written.channels[k][v] + 1e-12);
                 }
             }
         }
@@ -161,7 +163,8 @@ TEST(DeepHistogramFile, DescribesWhatIsWrong) {
         std::string name, text, description;
     };
     const std::vector<Case> cases = {
-        {"a short first line", Row('Y', 255) + Row('U', 255) + Row('V', 255), "line 1: expected 256 values, found 255"},
+        {"a short first line", Row('Y', 255) + Row('U', 255) + Row('V', 255),
+         "line 1: expected 256 values, found 255"},
         {"a length that is no power of two", Row('Y', 300) + Row('U', 300) + Row('V', 300),
          "line 1: expected a power of two from 256 to 65536 values, found 300"},
         {"too long a line", Row('Y', 65537) + Row('U', 65537) + Row('V', 65537),
@@ -172,9 +175,11 @@ TEST(DeepHistogramFile, DescribesWhatIsWrong) {
          "line 2: expected label V, found 1"},
         {"a value that is not a number", NotANumberAt600() + Row('U', 1024) + Row('V', 1024),
          "line 1: value 600 is not a number"},
-        {"the wrong labels", Row('R', 1024) + Row('G', 1024) + Row('B', 1024), "line 1: expected label Y, found R"},
+        {"the wrong labels", Row('R', 1024) + Row('G', 1024) + Row('B', 1024),
+         "line 1: expected label Y, found R"},
         {"an empty file", "", "line 1: expected label Y, found the end of the file"},
-        {"a missing third line", Row('Y', 2048) + Row('U', 2048), "line 3: expected label V, found the end of the file"},
+        {"a missing third line", Row('Y', 2048) + Row('U', 2048),
+         "line 3: expected label V, found the end of the file"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

@@ -29,7 +29,8 @@ TEST(DeepChromaPairAccumulator, CountsPairsRoundedToEightBits) {
         v.FillRandom(bits, 2);
         // The edges of the rounding: halves, the top, the neutral point.
         const int top = (1 << bits) - 1, half = bits > 8 ? 1 << (bits - 9) : 0;
-        const std::vector<int> edges = {0, top, half, half - 1 < 0 ? 0 : half - 1, 1 << (bits - 1), top - half};
+        const std::vector<int> edges = {0,         top, half, half - 1 < 0 ? 0 : half - 1, 1 << (bits - 1),
+                                        top - half};
         for (std::size_t i = 0; i < edges.size(); ++i) {
             u.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[i]);
             v.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[edges.size() - 1 - i]);
@@ -44,13 +45,16 @@ TEST(DeepChromaPairAccumulator, CountsPairsRoundedToEightBits) {
             }
         }
         for (int a = 0; a < 256; ++a) {
-            for (int b = 0; b < 256; ++b) ASSERT_EQ(accumulator.Count(a, b), expected[static_cast<std::size_t>(a * 256 + b)]) << a << ", " << b;
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ(accumulator.Count(a, b), expected[static_cast<std::size_t>(a * 256 + b)])
+                    << a << ", " << b;
         }
         const ChromaTable table = accumulator.Result();
-        EXPECT_DOUBLE_EQ(table[ReferenceEightBit(edges[0], bits)][ReferenceEightBit(edges.back(), bits)],
-                         static_cast<double>(expected[static_cast<std::size_t>(ReferenceEightBit(edges[0], bits) * 256 +
-                                                                               ReferenceEightBit(edges.back(), bits))]) /
-                             (21.0 * 11.0));
+        EXPECT_DOUBLE_EQ(
+            table[ReferenceEightBit(edges[0], bits)][ReferenceEightBit(edges.back(), bits)],
+            static_cast<double>(expected[static_cast<std::size_t>(ReferenceEightBit(edges[0], bits) * 256 +
+                                                                  ReferenceEightBit(edges.back(), bits))]) /
+                (21.0 * 11.0));
     }
 }
 
@@ -100,7 +104,8 @@ TEST(DeepPolarHistogramFile, ReadsBackEveryDepth) {
         const DeepPolarHistogram read = ReadDeepPolarHistogramFile(in);
         ASSERT_EQ(read.bits, bits);
         ASSERT_EQ(read.luma.size(), written.luma.size());
-        for (std::size_t v = 0; v < read.luma.size(); ++v) ASSERT_NEAR(read.luma[v], written.luma[v], 1e-5 * written.luma[v]);
+        for (std::size_t v = 0; v < read.luma.size(); ++v)
+            ASSERT_NEAR(read.luma[v], written.luma[v], 1e-5 * written.luma[v]);
         for (std::size_t i = 0; i < read.chroma.Cells().size(); ++i) {
             ASSERT_NEAR(read.chroma.Cells()[i], written.chroma.Cells()[i], 1e-5 * written.chroma.Cells()[i]);
         }
@@ -143,7 +148,8 @@ TEST(DeepPolarHistogramFile, DescribesWhatIsWrong) {
         {"the labels V U", good.substr(0, good.find("UV")) + "VU" + good.substr(good.find("UV") + 2),
          "line 2: expected labels U V, found V U"},
         {"a cut table", good.substr(0, good.size() / 2), ""},
-        {"no chroma part", good.substr(0, good.find("UV")), "line 2: expected labels U V, found the end of the file"},
+        {"no chroma part", good.substr(0, good.find("UV")),
+         "line 2: expected labels U V, found the end of the file"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

@@ -31,7 +31,8 @@ std::uint32_t CodeAt(const Bytes& row, std::size_t word) { return row[2 * word] 
 // is seen.
 class PairCountCheck {
 public:
-    PairCountCheck(const char* name, PairCountKernel kernel) : name_(name), kernel_(kernel), table_(kPairCodes) {}
+    PairCountCheck(const char* name, PairCountKernel kernel)
+        : name_(name), kernel_(kernel), table_(kPairCodes) {}
 
     void Expect(const Bytes& row, std::size_t alignment, std::mt19937& random, const std::string& label) {
         const std::size_t words = row.size() / 2;
@@ -47,7 +48,8 @@ public:
         for (auto& b : contents) b = static_cast<std::uint8_t>(byte(random));
         std::copy(row.begin(), row.end(), contents.begin() + static_cast<std::ptrdiff_t>(kGuardBytes));
         GuardedRow guarded(contents, alignment);
-        guarded.Run([&](const std::uint8_t* start, std::size_t size) { kernel_(start, size / 2, table_.data()); });
+        guarded.Run(
+            [&](const std::uint8_t* start, std::size_t size) { kernel_(start, size / 2, table_.data()); });
         for (const auto& [code, count] : expected) {
             EXPECT_EQ(table_[code], count) << name_ << " kernel, " << label << ", code " << code;
             table_[code] = 0;
@@ -57,8 +59,10 @@ public:
     // Codes outside the rows were counted since the last call when a counter
     // is left that Expect did not clear.
     void ExpectNothingElseCounted(const std::string& label) {
-        const auto stray = std::find_if(table_.begin(), table_.end(), [](std::uint32_t count) { return count != 0; });
-        EXPECT_EQ(stray - table_.begin(), static_cast<std::ptrdiff_t>(kPairCodes)) << name_ << " kernel, " << label;
+        const auto stray =
+            std::find_if(table_.begin(), table_.end(), [](std::uint32_t count) { return count != 0; });
+        EXPECT_EQ(stray - table_.begin(), static_cast<std::ptrdiff_t>(kPairCodes))
+            << name_ << " kernel, " << label;
     }
 
 private:

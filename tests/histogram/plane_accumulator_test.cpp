@@ -28,7 +28,8 @@ Distribution Fractions(const Counts& counts) {
     return Normalise(values);
 }
 
-void ExpectSameDistribution(const Distribution& actual, const Distribution& expected, const std::string& label) {
+void ExpectSameDistribution(const Distribution& actual, const Distribution& expected,
+                            const std::string& label) {
     for (std::size_t v = 0; v < actual.size(); ++v) {
         EXPECT_EQ(actual[v], expected[v]) << label << ", value " << v;
     }
@@ -62,24 +63,60 @@ TEST(PlaneAccumulator, CountsKnownPlanes) {
     };
     const std::vector<KnownPlane> cases = {
         {"flat 16", 8, 4, PLANAR_Y, only(PLANAR_Y, [](int, int) { return 16; }), {{16, 1.0}}},
-        {"pairs of 1 and 2", 8, 4, PLANAR_Y, only(PLANAR_Y, [](int x, int) { return x % 2 == 0 ? 1 : 2; }),
+        {"pairs of 1 and 2",
+         8,
+         4,
+         PLANAR_Y,
+         only(PLANAR_Y, [](int x, int) { return x % 2 == 0 ? 1 : 2; }),
          {{1, 0.5}, {2, 0.5}}},
-        {"pairs of 2 and 1", 8, 4, PLANAR_Y, only(PLANAR_Y, [](int x, int) { return x % 2 == 0 ? 2 : 1; }),
+        {"pairs of 2 and 1",
+         8,
+         4,
+         PLANAR_Y,
+         only(PLANAR_Y, [](int x, int) { return x % 2 == 0 ? 2 : 1; }),
          {{1, 0.5}, {2, 0.5}}},
-        {"one byte differs in the high half of a pair", 8, 2, PLANAR_Y,
-         only(PLANAR_Y, [](int x, int) { return x == 7 ? 1 : 0; }), {{0, 0.875}, {1, 0.125}}},
-        {"rows differ", 4, 4, PLANAR_Y, only(PLANAR_Y, [](int, int y) { return y < 3 ? 30 : 40; }),
+        {"one byte differs in the high half of a pair",
+         8,
+         2,
+         PLANAR_Y,
+         only(PLANAR_Y, [](int x, int) { return x == 7 ? 1 : 0; }),
+         {{0, 0.875}, {1, 0.125}}},
+        {"rows differ",
+         4,
+         4,
+         PLANAR_Y,
+         only(PLANAR_Y, [](int, int y) { return y < 3 ? 30 : 40; }),
          {{30, 0.75}, {40, 0.25}}},
-        {"U plane of even width", 8, 4, PLANAR_U, only(PLANAR_U, [](int x, int) { return 100 + x; }),
+        {"U plane of even width",
+         8,
+         4,
+         PLANAR_U,
+         only(PLANAR_U, [](int x, int) { return 100 + x; }),
          {{100, 0.25}, {101, 0.25}, {102, 0.25}, {103, 0.25}}},
         {"V plane", 8, 4, PLANAR_V, only(PLANAR_V, [](int, int) { return 240; }), {{240, 1.0}}},
-        {"odd chroma row of three", 6, 4, PLANAR_U, only(PLANAR_U, [](int x, int) { return x; }),
+        {"odd chroma row of three",
+         6,
+         4,
+         PLANAR_U,
+         only(PLANAR_U, [](int x, int) { return x; }),
          {{0, 1.0 / 3}, {1, 1.0 / 3}, {2, 1.0 / 3}}},
-        {"odd chroma row whose last byte alone differs", 10, 2, PLANAR_V,
-         only(PLANAR_V, [](int x, int) { return x == 4 ? 200 : 9; }), {{9, 0.8}, {200, 0.2}}},
-        {"chroma row of a single byte", 2, 4, PLANAR_U, only(PLANAR_U, [](int, int y) { return 5 + 50 * y; }),
+        {"odd chroma row whose last byte alone differs",
+         10,
+         2,
+         PLANAR_V,
+         only(PLANAR_V, [](int x, int) { return x == 4 ? 200 : 9; }),
+         {{9, 0.8}, {200, 0.2}}},
+        {"chroma row of a single byte",
+         2,
+         4,
+         PLANAR_U,
+         only(PLANAR_U, [](int, int y) { return 5 + 50 * y; }),
          {{5, 0.5}, {55, 0.5}}},
-        {"odd luma row", 7, 2, PLANAR_Y, only(PLANAR_Y, [](int x, int) { return x < 6 ? 3 : 250; }),
+        {"odd luma row",
+         7,
+         2,
+         PLANAR_Y,
+         only(PLANAR_Y, [](int x, int) { return x < 6 ? 3 : 250; }),
          {{3, 6.0 / 7}, {250, 1.0 / 7}}},
     };
     TestHost host;
@@ -88,7 +125,8 @@ TEST(PlaneAccumulator, CountsKnownPlanes) {
         PlaneAccumulator accumulator;
         accumulator.AddPlane(ReadPlane(*MakeFrame(&host.Env(), vi, known.fill), known.plane));
         Distribution expected{};
-        for (const auto& [value, fraction] : known.expected) expected[static_cast<std::size_t>(value)] = fraction;
+        for (const auto& [value, fraction] : known.expected)
+            expected[static_cast<std::size_t>(value)] = fraction;
         const Distribution result = accumulator.Result();
         for (std::size_t v = 0; v < result.size(); ++v) {
             EXPECT_DOUBLE_EQ(result[v], expected[v]) << known.name << ", value " << v;
@@ -156,8 +194,10 @@ TEST(PlaneAccumulator, NeverCountsTheBytesBetweenRows) {
 TEST(PlaneAccumulator, KeepsItsCountsAcrossResults) {
     TestHost host;
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 16, 4, 1);
-    const PVideoFrame first = MakeFrame(&host.Env(), vi, [](int, int x, int) { return std::uint8_t(x < 12 ? 10 : 20); });
-    const PVideoFrame second = MakeFrame(&host.Env(), vi, [](int, int x, int y) { return std::uint8_t(x + y); });
+    const PVideoFrame first =
+        MakeFrame(&host.Env(), vi, [](int, int x, int) { return std::uint8_t(x < 12 ? 10 : 20); });
+    const PVideoFrame second =
+        MakeFrame(&host.Env(), vi, [](int, int x, int y) { return std::uint8_t(x + y); });
     PlaneAccumulator accumulator;
     accumulator.AddPlane(ReadPlane(*first, PLANAR_Y));
     const Distribution once = accumulator.Result();
@@ -186,7 +226,8 @@ TEST(PlaneAccumulator, CountsMoreThanAThousandMillionPairsExactly) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 8192, 8192, 1);
     const PVideoFrame skewed = env.NewVideoFrame(vi);
     const PVideoFrame even = env.NewVideoFrame(vi);
-    FillPlane(skewed, PLANAR_Y, [](int x, int y) { return static_cast<std::uint8_t>((x / 64) * (y / 64) % 97); });
+    FillPlane(skewed, PLANAR_Y,
+              [](int x, int y) { return static_cast<std::uint8_t>((x / 64) * (y / 64) % 97); });
     FillPlane(even, PLANAR_Y, [](int x, int y) { return static_cast<std::uint8_t>((3 * x + y) % 251); });
 
     const std::int64_t pairs_per_plane = std::int64_t{8192} * 8192 / 2;
@@ -215,9 +256,12 @@ TEST(Normalise, ScalesByTheReciprocalOfTheSumInIndexOrder) {
         {"raw counts", {{0, 250.0}, {10, 500.0}, {255, 250.0}}, {{0, 0.25}, {10, 0.5}, {255, 0.25}}},
         {"already fractions", {{3, 0.5}, {4, 0.5}}, {{3, 0.5}, {4, 0.5}}},
         // 266 times the reciprocal of 831 differs in the last bit from 266 / 831.
-        {"a product, not a quotient", {{0, 266.0}, {1, 565.0}}, {{0, 266.0 * (1.0 / 831.0)}, {1, 565.0 * (1.0 / 831.0)}}},
+        {"a product, not a quotient",
+         {{0, 266.0}, {1, 565.0}},
+         {{0, 266.0 * (1.0 / 831.0)}, {1, 565.0 * (1.0 / 831.0)}}},
         // Summed in index order 1 + 1e16 + 1 is 1e16; in another order it is 1e16 + 2.
-        {"index order", {{0, 1.0}, {1, 1e16}, {2, 1.0}},
+        {"index order",
+         {{0, 1.0}, {1, 1e16}, {2, 1.0}},
          {{0, 1.0 * (1.0 / 1e16)}, {1, 1e16 * (1.0 / 1e16)}, {2, 1.0 * (1.0 / 1e16)}}},
         {"nothing counted gives zeros, not values that are not numbers", {}, {}},
     };

@@ -92,7 +92,8 @@ TEST(PolarHistogramFile, RowIsTheUValueAndColumnTheVValue) {
     EXPECT_EQ(lines[0], "Y\t" + Repeat("0\t", 100) + "1\t" + Repeat("0\t", 155));
     EXPECT_EQ(lines[1], "UV");
     for (std::size_t u = 0; u < 256; ++u) {
-        const std::string expected = u == 10 ? Repeat("0\t", 200) + "1\t" + Repeat("0\t", 55) : Repeat("0\t", 256);
+        const std::string expected =
+            u == 10 ? Repeat("0\t", 200) + "1\t" + Repeat("0\t", 55) : Repeat("0\t", 256);
         EXPECT_EQ(lines[2 + u], expected) << "row " << u;
     }
 }
@@ -103,9 +104,15 @@ TEST(PolarHistogramFile, PrintsValuesAsADefaultStreamDoes) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0, "0"},           {1.0, "1"},         {0.25, "0.25"},          {1.0 / 3, "0.333333"},
-        {1.0 / 65536, "1.52588e-05"}, {0.0001, "0.0001"}, {0.00012345678, "0.000123457"},
-        {100000.0, "100000"}, {1234567.0, "1.23457e+06"},
+        {0.0, "0"},
+        {1.0, "1"},
+        {0.25, "0.25"},
+        {1.0 / 3, "0.333333"},
+        {1.0 / 65536, "1.52588e-05"},
+        {0.0001, "0.0001"},
+        {0.00012345678, "0.000123457"},
+        {100000.0, "100000"},
+        {1234567.0, "1.23457e+06"},
     };
     for (const Case& c : cases) {
         PolarHistogram histogram;
@@ -153,10 +160,12 @@ TEST(PolarHistogramFile, ReadsRawCountsInAnyWhiteSpaceAsTheirNormalisedForm) {
     // CR LF, runs of blanks, values wrapped anywhere, and no final line end.
     const char* separators[] = {" ", "\t", "\r\n", "  \t ", "\n\n", "\t"};
     std::string text = " \r\n Y";
-    for (int i = 0; i < 256; ++i) text += std::to_string(static_cast<int>(luma_counts[i])) + separators[i % 6];
+    for (int i = 0; i < 256; ++i)
+        text += std::to_string(static_cast<int>(luma_counts[i])) + separators[i % 6];
     text += "\n U \n\n V";
     for (std::size_t i = 0; i < ChromaTable::kCells; ++i) {
-        text += std::string(separators[(i * 5) % 6]) + std::to_string(static_cast<int>(chroma_counts.Cells()[i]));
+        text +=
+            std::string(separators[(i * 5) % 6]) + std::to_string(static_cast<int>(chroma_counts.Cells()[i]));
     }
 
     const PolarHistogram read = Read(text);
@@ -169,7 +178,8 @@ TEST(PolarHistogramFile, ReadsRawCountsInAnyWhiteSpaceAsTheirNormalisedForm) {
 TEST(PolarHistogramFile, NormalisesTheSmallestValues) {
     std::string text = "Y\t" + Repeat("0\t", 9) + "5e-324\t" + Repeat("0\t", 246) + "\nUV\n";
     for (std::size_t u = 0; u < 256; ++u) {
-        text += u == 40 ? Repeat("0\t", 30) + "5e-324\t9.88131e-324\t" + Repeat("0\t", 224) : Repeat("0\t", 256);
+        text +=
+            u == 40 ? Repeat("0\t", 30) + "5e-324\t9.88131e-324\t" + Repeat("0\t", 224) : Repeat("0\t", 256);
         text += "\n";
     }
     const PolarHistogram read = Read(text);
@@ -186,7 +196,8 @@ TEST(PolarHistogramFile, StopsAfterTheLastValueWhateverFollows) {
     const std::string without_line_end = standard.substr(0, standard.size() - 1);
     const std::string without_tab = standard.substr(0, standard.size() - 2);
     const PolarHistogram expected = Read(standard);
-    for (const std::string& text : {without_line_end, without_tab, standard + "more text", standard + "\r\n\r\n"}) {
+    for (const std::string& text :
+         {without_line_end, without_tab, standard + "more text", standard + "\r\n\r\n"}) {
         ASSERT_EQ(ReadError(text), "no error") << text.substr(text.size() - 12);
         EXPECT_EQ(Read(text).chroma, expected.chroma);
         EXPECT_EQ(Read(text).luma, expected.luma);
@@ -209,7 +220,8 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         return file(copy);
     };
     const auto first = [&](std::size_t count) {
-        return file(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count)));
+        return file(
+            std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count)));
     };
 
     ChannelHistogram flat{};
@@ -238,7 +250,8 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"channel histogram of YV12", yuv.str(), "line 3: value 1 is not a number"},
         {"channel histogram of RGB32", rgb.str(), "line 1: expected label Y, found R"},
         {"first label U", changed(0, "U" + lines[0].substr(1)), "line 1: expected label Y, found U"},
-        {"ends right after the luma values", luma_row, "line 1: expected labels U V, found the end of the file"},
+        {"ends right after the luma values", luma_row,
+         "line 1: expected labels U V, found the end of the file"},
         {"ends after the luma row", first(1), "line 2: expected labels U V, found the end of the file"},
         {"ends after the labels", first(2), "line 3: expected 256 values, found the end of the file"},
         {"cut in row 127", file({lines.begin(), lines.begin() + 129}) + cut_row,
@@ -251,19 +264,26 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"labels V U", changed(1, "VU"), "line 2: expected labels U V, found V U"},
         {"labels U U", changed(1, "U U"), "line 2: expected labels U V, found U U"},
         {"a word in the table", changed(4, WithValue(lines[4], 2, "abc")), "line 5: value 3 is not a number"},
-        {"nan in the table", changed(200, WithValue(lines[200], 0, "nan")), "line 201: value 1 is not a number"},
-        {"a word in the luma row", changed(0, WithValue(lines[0], 3, "x")), "line 1: value 3 is not a number"},
-        {"a decimal comma in the luma row", changed(0, WithValue(lines[0], 10, "0,5")), "line 1: value 10 is not a number"},
-        {"a decimal comma in the table", changed(9, WithValue(lines[9], 255, "0,5")), "line 10: value 256 is not a number"},
-        {"two values run together", changed(3, WithValue(lines[3], 0, "1-1")), "line 4: value 1 is not a number"},
+        {"nan in the table", changed(200, WithValue(lines[200], 0, "nan")),
+         "line 201: value 1 is not a number"},
+        {"a word in the luma row", changed(0, WithValue(lines[0], 3, "x")),
+         "line 1: value 3 is not a number"},
+        {"a decimal comma in the luma row", changed(0, WithValue(lines[0], 10, "0,5")),
+         "line 1: value 10 is not a number"},
+        {"a decimal comma in the table", changed(9, WithValue(lines[9], 255, "0,5")),
+         "line 10: value 256 is not a number"},
+        {"two values run together", changed(3, WithValue(lines[3], 0, "1-1")),
+         "line 4: value 1 is not a number"},
         {"a chroma table of zeros", Written(zero_chroma), "line 3: the chroma table sums to zero"},
         {"a luma row of zeros", Written(zero_luma), "line 1: the values sum to zero"},
         {"the last value of a table row run into text", changed(256, WithValue(lines[256], 255, "1-1")),
          "line 257: value 256 is not a number"},
         {"a luma row ended by a lone CR at the end of the file", lines[0] + "\r",
          "line 2: expected labels U V, found the end of the file"},
-        {"a negative luma value", changed(0, WithValue(lines[0], 17, "-1000")), "line 1: value 17 is negative"},
-        {"a negative value in the table", changed(6, WithValue(lines[6], 2, "-1")), "line 7: value 3 is negative"},
+        {"a negative luma value", changed(0, WithValue(lines[0], 17, "-1000")),
+         "line 1: value 17 is negative"},
+        {"a negative value in the table", changed(6, WithValue(lines[6], 2, "-1")),
+         "line 7: value 3 is negative"},
         {"a table of negated values", file({lines[0], lines[1], Repeat(Repeat("-1 ", 256) + "\n", 256)}),
          "line 3: value 1 is negative"},
         {"luma values whose sum a double cannot hold", changed(0, "Y\t" + Repeat("1.7e308\t", 256)),

@@ -35,7 +35,8 @@ ChannelHistogram Fractions(const ByteCounts& counts) {
     return histogram;
 }
 
-void ExpectSameHistogram(const ChannelHistogram& actual, const ChannelHistogram& expected, const std::string& label) {
+void ExpectSameHistogram(const ChannelHistogram& actual, const ChannelHistogram& expected,
+                         const std::string& label) {
     for (std::size_t k = 0; k < 3; ++k) {
         for (std::size_t v = 0; v < 256; ++v) {
             EXPECT_EQ(actual[k][v], expected[k][v]) << label << ", byte " << k << ", value " << v;
@@ -47,7 +48,8 @@ void ExpectSameHistogram(const ChannelHistogram& actual, const ChannelHistogram&
 PVideoFrame MakePixels(IScriptEnvironment* env, int width, int height,
                        const std::function<int(int x, int y, int k)>& fill) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_BGR32, width, height, 1);
-    return MakeFrame(env, vi, [&](int, int x, int y) { return static_cast<std::uint8_t>(fill(x / 4, y, x % 4)); });
+    return MakeFrame(env, vi,
+                     [&](int, int x, int y) { return static_cast<std::uint8_t>(fill(x / 4, y, x % 4)); });
 }
 
 struct KnownPixels {
@@ -60,20 +62,44 @@ struct KnownPixels {
 
 TEST(RGB32Accumulator, CountsKnownFrames) {
     const std::vector<KnownPixels> cases = {
-        {"one colour", 4, 3, [](int, int, int k) { return std::array{10, 20, 30, 255}[k]; },
+        {"one colour",
+         4,
+         3,
+         [](int, int, int k) {
+             return std::array{10, 20, 30, 255}[k];
+         },
          {{{{10, 1.0}}, {{20, 1.0}}, {{30, 1.0}}}}},
-        {"one colour, the fourth byte changing", 4, 3,
-         [](int x, int y, int k) { return k == 3 ? 37 * x + 11 * y : std::array{10, 20, 30}[k]; },
+        {"one colour, the fourth byte changing",
+         4,
+         3,
+         [](int x, int y, int k) {
+             return k == 3 ? 37 * x + 11 * y : std::array{10, 20, 30}[k];
+         },
          {{{{10, 1.0}}, {{20, 1.0}}, {{30, 1.0}}}}},
-        {"two colours in turn", 4, 2,
-         [](int x, int, int k) { return x % 2 == 0 ? std::array{1, 2, 3, 0}[k] : std::array{4, 5, 6, 0}[k]; },
+        {"two colours in turn",
+         4,
+         2,
+         [](int x, int, int k) {
+             return x % 2 == 0 ? std::array{1, 2, 3, 0}[k] : std::array{4, 5, 6, 0}[k];
+         },
          {{{{1, 0.5}, {4, 0.5}}, {{2, 0.5}, {5, 0.5}}, {{3, 0.5}, {6, 0.5}}}}},
-        {"all three bytes equal", 2, 2, [](int, int, int k) { return k == 3 ? 9 : 128; },
+        {"all three bytes equal",
+         2,
+         2,
+         [](int, int, int k) { return k == 3 ? 9 : 128; },
          {{{{128, 1.0}}, {{128, 1.0}}, {{128, 1.0}}}}},
-        {"an odd number of pixels, the last one differing", 3, 2,
+        {"an odd number of pixels, the last one differing",
+         3,
+         2,
          [](int x, int, int k) { return x == 2 ? 200 + k : 50 + k; },
-         {{{{50, 2.0 / 3}, {200, 1.0 / 3}}, {{51, 2.0 / 3}, {201, 1.0 / 3}}, {{52, 2.0 / 3}, {202, 1.0 / 3}}}}},
-        {"a single pixel", 1, 1, [](int, int, int k) { return 255 - k; }, {{{{255, 1.0}}, {{254, 1.0}}, {{253, 1.0}}}}},
+         {{{{50, 2.0 / 3}, {200, 1.0 / 3}},
+           {{51, 2.0 / 3}, {201, 1.0 / 3}},
+           {{52, 2.0 / 3}, {202, 1.0 / 3}}}}},
+        {"a single pixel",
+         1,
+         1,
+         [](int, int, int k) { return 255 - k; },
+         {{{{255, 1.0}}, {{254, 1.0}}, {{253, 1.0}}}}},
     };
     TestHost host;
     for (const KnownPixels& known : cases) {
@@ -82,9 +108,11 @@ TEST(RGB32Accumulator, CountsKnownFrames) {
         const ChannelHistogram result = accumulator.Result();
         for (std::size_t k = 0; k < 3; ++k) {
             Distribution expected{};
-            for (const auto& [value, fraction] : known.expected[k]) expected[static_cast<std::size_t>(value)] = fraction;
+            for (const auto& [value, fraction] : known.expected[k])
+                expected[static_cast<std::size_t>(value)] = fraction;
             for (std::size_t v = 0; v < 256; ++v) {
-                EXPECT_DOUBLE_EQ(result[k][v], expected[v]) << known.name << ", byte " << k << ", value " << v;
+                EXPECT_DOUBLE_EQ(result[k][v], expected[v])
+                    << known.name << ", byte " << k << ", value " << v;
             }
         }
     }
@@ -102,7 +130,8 @@ TEST(RGB32Accumulator, MatchesExactCountingOnRandomPixelsOfEveryWidth) {
         RGB32Accumulator accumulator;
         ByteCounts counts{};
         for (int frame_number = 0; frame_number < 3; ++frame_number) {
-            const PVideoFrame frame = MakePixels(&host.Env(), width, 5, [&](int, int, int) { return byte(random); });
+            const PVideoFrame frame =
+                MakePixels(&host.Env(), width, 5, [&](int, int, int) { return byte(random); });
             CountPixelBytes(frame, counts);
             accumulator.AddFrame(ReadPlane(*frame));
         }
@@ -113,8 +142,10 @@ TEST(RGB32Accumulator, MatchesExactCountingOnRandomPixelsOfEveryWidth) {
 TEST(RGB32Accumulator, TheFourthByteNeverChangesAResult) {
     TestHost host;
     const auto colour = [](int x, int y, int k) { return (x * 31 + y * 7 + k * 50) % 256; };
-    const PVideoFrame opaque = MakePixels(&host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? 255 : colour(x, y, k); });
-    const PVideoFrame varied = MakePixels(&host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? x * y * 13 : colour(x, y, k); });
+    const PVideoFrame opaque =
+        MakePixels(&host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? 255 : colour(x, y, k); });
+    const PVideoFrame varied = MakePixels(
+        &host.Env(), 9, 4, [&](int x, int y, int k) { return k == 3 ? x * y * 13 : colour(x, y, k); });
     RGB32Accumulator first;
     first.AddFrame(ReadPlane(*opaque));
     RGB32Accumulator second;
@@ -169,8 +200,10 @@ TEST(RGB32Accumulator, CountsMoreThanAThousandMillionPixelsExactly) {
         std::uint8_t* ramp_row = ramps->GetWritePtr() + static_cast<std::ptrdiff_t>(y) * ramps->GetPitch();
         for (int x = 0; x < side; ++x) {
             const int bar = x / 1024;
-            const std::uint8_t bar_pixel[4] = {std::uint8_t(bar * 30), std::uint8_t(255 - bar * 20), std::uint8_t(bar % 3 * 90), 255};
-            const std::uint8_t ramp_pixel[4] = {std::uint8_t(x % 251), std::uint8_t(y % 241), std::uint8_t((x + y) % 239), std::uint8_t(x)};
+            const std::uint8_t bar_pixel[4] = {std::uint8_t(bar * 30), std::uint8_t(255 - bar * 20),
+                                               std::uint8_t(bar % 3 * 90), 255};
+            const std::uint8_t ramp_pixel[4] = {std::uint8_t(x % 251), std::uint8_t(y % 241),
+                                                std::uint8_t((x + y) % 239), std::uint8_t(x)};
             std::copy(bar_pixel, bar_pixel + 4, bar_row + 4 * x);
             std::copy(ramp_pixel, ramp_pixel + 4, ramp_row + 4 * x);
         }

@@ -32,14 +32,15 @@ CommandOutcome RunVspipe(const std::string& directory, const std::string& argume
     // PYTHONNOUSERSITE: no vapoursynth module of the user's may shadow the built one.
 #ifdef HUEMIMIC_VSPIPE_PRELOAD
     // Python itself leaks at exit, so only errors are reported.
-    const std::string sanitizer = "LD_PRELOAD=" + ShellQuote(HUEMIMIC_VSPIPE_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+    const std::string sanitizer =
+        "LD_PRELOAD=" + ShellQuote(HUEMIMIC_VSPIPE_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
 #else
     const std::string sanitizer;
 #endif
-    return RunIn(directory, "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
-                                " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) +
-                                " PYTHONNOUSERSITE=1 " + environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " +
-                                arguments);
+    return RunIn(directory,
+                 "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
+                     " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) + " PYTHONNOUSERSITE=1 " +
+                     environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " + arguments);
 }
 #endif
 

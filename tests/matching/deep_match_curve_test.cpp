@@ -1,6 +1,8 @@
 // Matching at 8 to 16 bits, against a plain statement of the rules: bring
 // the target to the source's bins, then per level scan for the first CT[j]
 // not below the source bin's midpoint.
+#include "matching/deep_match_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 
 #include "matching/curve_file.h"
 #include "matching/deep_curve_file.h"
-#include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
 
 namespace {
@@ -40,7 +41,8 @@ std::vector<double> Cumulative(const std::vector<double>& d) {
 // `bisect` finds the first CT[j] >= x by bisection (for the long curves of
 // 16 bits); otherwise the scan is linear. Both need CT in order, which
 // distributions without negative values give.
-std::vector<int> ReferenceCurve(const std::vector<double>& source, const std::vector<double>& target, bool bisect) {
+std::vector<int> ReferenceCurve(const std::vector<double>& source, const std::vector<double>& target,
+                                bool bisect) {
     const std::size_t n = source.size();
     const std::vector<double> cs = Cumulative(source);
     const std::vector<double> ct = Cumulative(ReferenceResample(target, n));
@@ -49,7 +51,8 @@ std::vector<int> ReferenceCurve(const std::vector<double>& source, const std::ve
         const double x = (cs[i] + cs[i + 1]) * 0.5;
         std::size_t j = 0;
         if (bisect) {
-            j = static_cast<std::size_t>(std::lower_bound(ct.begin(), ct.begin() + static_cast<long>(n - 1), x) - ct.begin());
+            j = static_cast<std::size_t>(
+                std::lower_bound(ct.begin(), ct.begin() + static_cast<long>(n - 1), x) - ct.begin());
         } else {
             while (j < n - 1 && x > ct[j]) ++j;
         }
@@ -85,8 +88,9 @@ TEST(MatchDeepCurve, FollowsTheRulesAtEveryPairOfDepths) {
         for (const int target_bits : {8, 9, 10, 16}) {
             SCOPED_TRACE("source " + std::to_string(source_bits) + ", target " + std::to_string(target_bits));
             const auto source = RandomDistribution(source_bits, static_cast<unsigned>(source_bits));
-            for (const auto& target : {RandomDistribution(target_bits, 1000u + static_cast<unsigned>(target_bits)),
-                                       Smooth(target_bits, 0.3, 0.1)}) {
+            for (const auto& target :
+                 {RandomDistribution(target_bits, 1000u + static_cast<unsigned>(target_bits)),
+                  Smooth(target_bits, 0.3, 0.1)}) {
                 const DeepCurve curve = MatchDeepCurve(source, target);
                 ASSERT_EQ(curve.size(), source.size());
                 ASSERT_EQ(AsInts(curve), ReferenceCurve(source, target, source_bits > 12));
@@ -112,8 +116,8 @@ TEST(MatchDeepCurve, IsMatchCurveAtEightBits) {
         std::copy(d.begin(), d.end(), a.begin());
         return a;
     };
-    std::vector<std::vector<double>> inputs = {RandomDistribution(8, 1), RandomDistribution(8, 2), Smooth(8, 0.7, 0.05),
-                                               std::vector<double>(256, 0.0)};
+    std::vector<std::vector<double>> inputs = {RandomDistribution(8, 1), RandomDistribution(8, 2),
+                                               Smooth(8, 0.7, 0.05), std::vector<double>(256, 0.0)};
     std::vector<double> spike(256, 0.0);
     spike[100] = 1.0;
     inputs.push_back(spike);
@@ -127,7 +131,8 @@ TEST(MatchDeepCurve, IsMatchCurveAtEightBits) {
         for (std::size_t t = 0; t < inputs.size(); ++t) {
             const Curve expected = MatchCurve(to_array(inputs[s]), to_array(inputs[t]));
             const DeepCurve curve = MatchDeepCurve(inputs[s], inputs[t]);
-            ASSERT_TRUE(std::equal(curve.begin(), curve.end(), expected.begin())) << "source " << s << ", target " << t;
+            ASSERT_TRUE(std::equal(curve.begin(), curve.end(), expected.begin()))
+                << "source " << s << ", target " << t;
         }
     }
 }
@@ -137,7 +142,8 @@ TEST(MatchDeepCurve, MovesAClipMatchedToItsOwnHistogramByOneLevel) {
         const auto own = Smooth(bits, 0.4, 0.2);
         const DeepCurve curve = MatchDeepCurve(own, own);
         const int top = (1 << bits) - 1;
-        for (int i = 0; i <= top; ++i) ASSERT_EQ(curve[static_cast<std::size_t>(i)], std::min(i + 1, top)) << i;
+        for (int i = 0; i <= top; ++i)
+            ASSERT_EQ(curve[static_cast<std::size_t>(i)], std::min(i + 1, top)) << i;
     }
 }
 
@@ -174,7 +180,9 @@ TEST(CheckSourceDepth, RefusesAnotherDepthNamingBoth) {
 TEST(WriteDeepCurveFile, WritesOneLinePerLevel) {
     DeepChannelCurveSet set;
     set.bits = 10;
-    for (std::size_t k = 0; k < 3; ++k) set.curves[k] = MatchDeepCurve(Smooth(10, 0.5, 0.1 + 0.1 * static_cast<double>(k)), Smooth(16, 0.5, 0.2));
+    for (std::size_t k = 0; k < 3; ++k)
+        set.curves[k] =
+            MatchDeepCurve(Smooth(10, 0.5, 0.1 + 0.1 * static_cast<double>(k)), Smooth(16, 0.5, 0.2));
     std::ostringstream out;
     WriteDeepCurveFile(out, set);
     std::istringstream lines(out.str());
@@ -193,7 +201,8 @@ TEST(WriteDeepCurveFile, WritesOneLinePerLevel) {
     DeepChannelCurveSet eight;
     ChannelCurveSet curves;
     for (std::size_t k = 0; k < 3; ++k) {
-        eight.curves[k] = MatchDeepCurve(RandomDistribution(8, static_cast<unsigned>(k)), Smooth(8, 0.5, 0.2));
+        eight.curves[k] =
+            MatchDeepCurve(RandomDistribution(8, static_cast<unsigned>(k)), Smooth(8, 0.5, 0.2));
         std::copy(eight.curves[k].begin(), eight.curves[k].end(), curves[k].begin());
     }
     std::ostringstream deep_out, eight_out;

@@ -1,3 +1,5 @@
+#include "matching/match_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "matching/match_curve.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ TEST(MatchCurve, FollowsTheScanRule) {
         {"equal uniform", Uniform(), Uniform(), [](int i) { return std::min(i + 1, 255); }},
         {"equal, all mass in 100", Spike(100), Spike(100), [](int i) { return i < 100 ? 0 : 101; }},
         {"source all in 50, target uniform", Spike(50), Uniform(),
-         [](int i) { return i < 50 ? 0 : i == 50 ? 128 : 255; }},
+         [](int i) { return i < 50    ? 0
+                            : i == 50 ? 128
+                                      : 255; }},
         {"source all in 0, target uniform", Spike(0), Uniform(), [](int i) { return i == 0 ? 128 : 255; }},
         {"source all in 255, target uniform", Spike(255), Uniform(), [](int i) { return i < 255 ? 0 : 128; }},
         {"source all zeros", Zeros(), Uniform(), [](int) { return 0; }},

@@ -1,3 +1,7 @@
+#include "matching/polar_matching.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,10 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "matching/match_curve.h"
-#include "matching/polar_matching.h"
 
 namespace {
 
@@ -172,7 +173,8 @@ ChromaPair PairOf(int u, int v) { return {static_cast<std::uint8_t>(u), static_c
 
 // Equal quarters at radii 0, 1, sqrt 2 and 2, as source and as target.
 TEST(MatchChromaMap, FourCellsWhenSourceEqualsTarget) {
-    const ChromaTable table = TableOf({{128, 128, 0.25}, {129, 128, 0.25}, {129, 129, 0.25}, {130, 128, 0.25}});
+    const ChromaTable table =
+        TableOf({{128, 128, 0.25}, {129, 128, 0.25}, {129, 129, 0.25}, {130, 128, 0.25}});
     const ChromaMap map = MatchChromaMap(table, table);
     const std::vector<std::tuple<int, int, int, int>> rows = {
         {128, 128, 128, 128},  // the centre stays
@@ -353,11 +355,13 @@ TEST(MatchPolarCurves, JoinsTheLumaCurveAndTheChromaMapIndependently) {
     const ChromaMap weak_to_strong = MatchChromaMap(weak, strong);
     for (const auto& [name, source_luma, target_luma] : lumas) {
         SCOPED_TRACE(name);
-        const PolarCurveSet curves = MatchPolarCurves(PolarHistogram(source_luma, weak), PolarHistogram(target_luma, strong));
+        const PolarCurveSet curves =
+            MatchPolarCurves(PolarHistogram(source_luma, weak), PolarHistogram(target_luma, strong));
         EXPECT_EQ(curves.luma, MatchCurve(source_luma, target_luma));
         EXPECT_TRUE(curves.chroma == weak_to_strong);
         // The chroma tables leave the luma curve alone.
-        const PolarCurveSet swapped = MatchPolarCurves(PolarHistogram(source_luma, strong), PolarHistogram(target_luma, weak));
+        const PolarCurveSet swapped =
+            MatchPolarCurves(PolarHistogram(source_luma, strong), PolarHistogram(target_luma, weak));
         EXPECT_EQ(swapped.luma, curves.luma);
     }
 }

@@ -31,14 +31,17 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Entries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Values that differ from frame to frame and across the picture.
 SampleFunction Pattern(int frame) {
-    return [frame](int plane, int x, int y) { return static_cast<std::uint8_t>(plane * 40 + x * 3 + y * 5 + frame); };
+    return [frame](int plane, int x, int y) {
+        return static_cast<std::uint8_t>(plane * 40 + x * 3 + y * 5 + frame);
+    };
 }
 
 PClip PatternClip(IScriptEnvironment* env, int pixel_type, int frames) {
@@ -72,7 +75,8 @@ std::string OutcomeAsUnprivilegedUser(const std::function<void()>& call) {
     close(channel[1]);
     std::string result;
     char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -88,15 +92,18 @@ public:
 protected:
     void SetUp() override {
         host_.Call("WriteHistogram", {PatternClip(&host_.Env(), VideoInfo::CS_YV12, 3), Path("source.hist")});
-        host_.Call("WriteHistogram",
-                   {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 1),
-                             [](int plane, int x, int) { return static_cast<std::uint8_t>(plane * 20 + x * 7); }),
-                    Path("target.hist")});
-        host_.Call("WritePolarHistogram", {PatternClip(&host_.Env(), VideoInfo::CS_YV12, 3), Path("source.polar")});
+        host_.Call(
+            "WriteHistogram",
+            {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 1),
+                      [](int plane, int x, int) { return static_cast<std::uint8_t>(plane * 20 + x * 7); }),
+             Path("target.hist")});
         host_.Call("WritePolarHistogram",
-                   {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 1),
-                             [](int plane, int x, int y) { return static_cast<std::uint8_t>(plane * 60 + x + y); }),
-                    Path("target.polar")});
+                   {PatternClip(&host_.Env(), VideoInfo::CS_YV12, 3), Path("source.polar")});
+        host_.Call(
+            "WritePolarHistogram",
+            {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 1),
+                      [](int plane, int x, int y) { return static_cast<std::uint8_t>(plane * 60 + x + y); }),
+             Path("target.polar")});
     }
 
     TestHost host_;
@@ -109,7 +116,9 @@ struct Damage {
     std::function<void(const std::string& path)> make;
 };
 
-std::string PngStart() { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(4000, '\xff'); }
+std::string PngStart() {
+    return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(4000, '\xff');
+}
 
 const std::vector<Damage>& Damages() {
     static const std::vector<Damage> damages = {
@@ -149,10 +158,11 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
     const std::string not_a_number = "line 1: value 1 is not a number";
     // A label and 256 values, each with its tab, make the first line; the
     // polar file's "UV" line has none and each table row 256.
-    const int kChannelCut = 257 + 1 + 100;          // 100 values into line 2
-    const int kPolarCut = 257 + 127 * 256 + 100;    // 100 values into row 127, line 130
+    const int kChannelCut = 257 + 1 + 100;        // 100 values into line 2
+    const int kPolarCut = 257 + 127 * 256 + 100;  // 100 values into row 127, line 130
     const std::vector<Reader> readers = {
-        {"WriteHuemimicCurve", "target.hist",
+        {"WriteHuemimicCurve",
+         "target.hist",
          [](TestHost& host, const FaultTest& test, const std::string& bad, const std::string& out) {
              host.Call("WriteHuemimicCurve", {out, test.Path("source.hist"), bad});
          },
@@ -160,7 +170,8 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          {"line 1: expected label Y, found the end of the file", "line 2: expected 256 values, found 100",
           "line 1: expected label Y, found the byte 0x89", not_a_number, "line 1: expected label U, found 1",
           "No such file or directory", "Is a directory"}},
-        {"Huemimic", "source.hist",
+        {"Huemimic",
+         "source.hist",
          [&clip](TestHost& host, const FaultTest& test, const std::string& bad, const std::string&) {
              host.Call("Huemimic", {clip(VideoInfo::CS_YV12), bad, test.Path("target.hist")});
          },
@@ -168,20 +179,24 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          {"line 1: expected label Y, found the end of the file", "line 2: expected 256 values, found 100",
           "line 1: expected label Y, found the byte 0x89", not_a_number, "line 1: expected label U, found 1",
           "No such file or directory", "Is a directory"}},
-        {"CopyPolarHistogram", "source.polar",
+        {"CopyPolarHistogram",
+         "source.polar",
          [](TestHost& host, const FaultTest&, const std::string& bad, const std::string& out) {
              host.Call("CopyPolarHistogram", {bad, out});
          },
          kPolarCut,
-         {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number, not_a_number, "line 1: expected labels U V, found 1 1",
-          "No such file or directory", "Is a directory"}},
-        {"PolarHuemimic", "target.polar",
+         {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number,
+          not_a_number, "line 1: expected labels U V, found 1 1", "No such file or directory",
+          "Is a directory"}},
+        {"PolarHuemimic",
+         "target.polar",
          [&clip](TestHost& host, const FaultTest& test, const std::string& bad, const std::string&) {
              host.Call("PolarHuemimic", {clip(VideoInfo::CS_YV12), test.Path("source.polar"), bad});
          },
          kPolarCut,
-         {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number, not_a_number, "line 1: expected labels U V, found 1 1",
-          "No such file or directory", "Is a directory"}},
+         {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number,
+          not_a_number, "line 1: expected labels U V, found 1 1", "No such file or directory",
+          "Is a directory"}},
     };
     for (const Reader& reader : readers) {
         ASSERT_EQ(reader.descriptions.size(), Damages().size()) << reader.function;
@@ -266,22 +281,30 @@ TEST_F(FaultTest, EndlessInputIsRefused) {
         std::function<void(const std::string& endless)> call;
     };
     const std::vector<Row> rows = {
-        {"Huemimic", [&](const std::string& endless) { host_.Call("Huemimic", {clip, endless, Path("target.hist")}); }},
+        {"Huemimic",
+         [&](const std::string& endless) {
+             host_.Call("Huemimic", {clip, endless, Path("target.hist")});
+         }},
         {"WriteHuemimicCurve",
          [&](const std::string& endless) {
              host_.Call("WriteHuemimicCurve", {Path("out.curve"), Path("source.hist"), endless});
          }},
         {"CopyPolarHistogram",
-         [&](const std::string& endless) { host_.Call("CopyPolarHistogram", {endless, Path("copy.polar")}); }},
+         [&](const std::string& endless) {
+             host_.Call("CopyPolarHistogram", {endless, Path("copy.polar")});
+         }},
         {"PolarHuemimic",
-         [&](const std::string& endless) { host_.Call("PolarHuemimic", {clip, Path("source.polar"), endless}); }},
+         [&](const std::string& endless) {
+             host_.Call("PolarHuemimic", {clip, Path("source.polar"), endless});
+         }},
     };
     for (const Row& row : rows) {
         const std::string prefix = std::string(row.name) + ": cannot read histogram file '";
         EXPECT_EQ(Outcome([&] { row.call("/dev/zero"); }), prefix + "/dev/zero': it is larger than 64 MiB")
             << row.name;
         const EndlessDigits pipe(Path("endless"));
-        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }), prefix + pipe.Path() + "': it is larger than 64 MiB")
+        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }),
+                  prefix + pipe.Path() + "': it is larger than 64 MiB")
             << row.name;
         fs::remove(pipe.Path());
     }
@@ -300,9 +323,12 @@ TEST_F(FaultTest, ACurveMapFileThatIsNotOneIsRefused) {
     const std::string file = Path("map.amp");
     const std::vector<Row> rows = {
         {"empty", "", "", "ApplyAMP: '" + file + "' holds 0 bytes; a curve map file needs 256."},
-        {"cut short", std::string(255, 'x'), "", "ApplyAMP: '" + file + "' holds 255 bytes; a curve map file needs 256."},
-        {"missing", "", Path("none.amp"), "ApplyAMP: cannot read curve map file '" + Path("none.amp") + "': No such file or directory"},
-        {"a directory", "", scratch_.Root(), "ApplyAMP: cannot read curve map file '" + scratch_.Root() + "': Is a directory"},
+        {"cut short", std::string(255, 'x'), "",
+         "ApplyAMP: '" + file + "' holds 255 bytes; a curve map file needs 256."},
+        {"missing", "", Path("none.amp"),
+         "ApplyAMP: cannot read curve map file '" + Path("none.amp") + "': No such file or directory"},
+        {"a directory", "", scratch_.Root(),
+         "ApplyAMP: cannot read curve map file '" + scratch_.Root() + "': Is a directory"},
     };
     for (const Row& row : rows) {
         const std::string path = row.path.empty() ? file : row.path;
@@ -367,10 +393,12 @@ TEST_F(FaultTest, AnOutputThatCannotBeWrittenIsNamedAndTheOldFileStays) {
         ScratchDirectory locked;
         const std::string old_file = locked.Path("out");
         WriteFile(old_file, "previous output\n");
-        fs::permissions(locked.Root(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
-                                           fs::perms::group_read | fs::perms::group_exec);
+        fs::permissions(locked.Root(), fs::perms::owner_all | fs::perms::others_read |
+                                           fs::perms::others_exec | fs::perms::group_read |
+                                           fs::perms::group_exec);
         // The inputs are read by that user too.
-        fs::permissions(scratch_.Root(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(scratch_.Root(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         fs::permissions(locked.Root(), fs::perms::owner_write, fs::perm_options::remove);
         const std::string outcome = OutcomeAsUnprivilegedUser([&] { writer.call(host_, *this, old_file); });
         fs::permissions(locked.Root(), fs::perms::owner_write, fs::perm_options::add);
@@ -412,12 +440,14 @@ TEST_F(FullDiskTest, AnOutputThatFillsTheDiskKeepsTheOldFile) {
             std::FILE* filler = std::fopen(disk_.Path("filler").c_str(), "w");
             ASSERT_NE(filler, nullptr);
             const std::string block(kPage, 'x');
-            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                   std::fflush(filler) == 0) {
             }
             std::fclose(filler);
         }
         const std::uintmax_t filled = fs::file_size(disk_.Path("filler"));
-        fs::resize_file(disk_.Path("filler"), filled / kPage * kPage - std::min(room, filled / kPage * kPage));
+        fs::resize_file(disk_.Path("filler"),
+                        filled / kPage * kPage - std::min(room, filled / kPage * kPage));
 
         EXPECT_EQ(Outcome([&] { writer.call(host_, *this, old_file); }),
                   f + ": cannot write '" + old_file + "': No space left on device")
@@ -457,7 +487,11 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
         // A malformed file copied onto itself stays as it was.
         const std::string broken = standard.substr(0, standard.size() - 5000);
         WriteFile(Path("copy.polar"), broken);
-        EXPECT_NE(Outcome([&] { host_.Call("CopyPolarHistogram", {alias.input, alias.output}); }), "no error") << alias.name;
+        EXPECT_NE(Outcome([&] {
+                      host_.Call("CopyPolarHistogram", {alias.input, alias.output});
+                  }),
+                  "no error")
+            << alias.name;
         EXPECT_EQ(ReadFile(Path("copy.polar")), broken) << alias.name;
     }
 
@@ -467,8 +501,11 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
     WriteFile(Path("broken.hist"), source.substr(0, 300));
     for (const std::string& output : {Path("source.hist"), Path("sub/../source.hist")}) {
         for (const std::string& target : {Path("target.hist"), Path("broken.hist")}) {
-            EXPECT_EQ(Outcome([&] { host_.Call("WriteHuemimicCurve", {output, Path("source.hist"), target}); }),
-                      "WriteHuemimicCurve: the output '" + output + "' is also an input of WriteHuemimicCurve")
+            EXPECT_EQ(
+                Outcome([&] {
+                    host_.Call("WriteHuemimicCurve", {output, Path("source.hist"), target});
+                }),
+                "WriteHuemimicCurve: the output '" + output + "' is also an input of WriteHuemimicCurve")
                 << target;
             EXPECT_EQ(ReadFile(Path("source.hist")), source);
         }
@@ -479,7 +516,8 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
 // its own kind: the measurement ends there and the previous file stays.
 class FailingAtFrame final : public GenericVideoFilter {
 public:
-    FailingAtFrame(PClip child, bool host_error) : GenericVideoFilter(std::move(child)), host_error_(host_error) {}
+    FailingAtFrame(PClip child, bool host_error)
+        : GenericVideoFilter(std::move(child)), host_error_(host_error) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         requests_.push_back(n);
         if (n == 5) {
@@ -512,14 +550,17 @@ TEST_F(FaultTest, ASourceThatFailsMidwayLeavesThePreviousHistogram) {
     const std::string previous = ReadFile(Path("source.polar"));
     for (const Row& row : rows) {
         for (const bool host_error : {true, false}) {
-            const std::string label = std::string(row.function) + " " + PixelTypeName(row.pixel_type) + " every " +
-                                      std::to_string(row.every) + (host_error ? ", host error" : ", other error");
+            const std::string label = std::string(row.function) + " " + PixelTypeName(row.pixel_type) +
+                                      " every " + std::to_string(row.every) +
+                                      (host_error ? ", host error" : ", other error");
             ScratchDirectory outputs;
             const std::string out = outputs.Path("measured");
             WriteFile(out, previous);
             auto* failing = new FailingAtFrame(PatternClip(&host_.Env(), row.pixel_type, 10), host_error);
             const PClip clip(failing);
-            EXPECT_EQ(Outcome([&] { host_.Call(row.function, {clip, out}, {{"every", row.every}}); }),
+            EXPECT_EQ(Outcome([&] {
+                          host_.Call(row.function, {clip, out}, {{"every", row.every}});
+                      }),
                       host_error ? std::string("Source: frame 5 cannot be decoded")
                                  : std::string(row.function) + ": the disk went away")
                 << label;

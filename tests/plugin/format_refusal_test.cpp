@@ -28,11 +28,12 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {"YV12", true, false}, {"I420", true, false}, {"RGB32", false, true},
+    {"YV12", true, false},   {"I420", true, false},  {"RGB32", false, true},
     {"RGB24", false, false}, {"YUY2", false, false},
 };
 
-std::vector<AVSValue> ArgumentsFor(const FunctionCall& call, const PClip& clip, const ScratchDirectory& scratch) {
+std::vector<AVSValue> ArgumentsFor(const FunctionCall& call, const PClip& clip,
+                                   const ScratchDirectory& scratch) {
     if (call.name == "SaturationGamma") return {clip, 2.0};
     if (call.name == "Huemimic" || call.name == "PolarHuemimic")
         return {clip, scratch.Path("source.hist"), scratch.Path("target.hist")};
@@ -48,9 +49,10 @@ TEST(FormatRefusal, EachFunctionRefusesExactlyTheLayoutsItDoesNotTake) {
             SCOPED_TRACE(call.name + " on " + layout.pixel_type + (accepted ? " (accepted)" : " (refused)"));
             ScratchDirectory scratch;
             // Small and short, so that a function that is already built finishes quickly.
-            const PClip clip = host.Call("BlankClip", {}, {{"width", 16}, {"height", 8}, {"length", 2},
-                                                           {"pixel_type", layout.pixel_type}})
-                                   .AsClip();
+            const PClip clip =
+                host.Call("BlankClip", {},
+                          {{"width", 16}, {"height", 8}, {"length", 2}, {"pixel_type", layout.pixel_type}})
+                    .AsClip();
             const std::vector<AVSValue> arguments = ArgumentsFor(call, clip, scratch);
             std::string error = "no error";
             try {
@@ -79,7 +81,8 @@ TEST(FormatRefusal, ARefusedWriterLeavesThePreviousOutput) {
     for (const char* name : {"WriteHistogram", "WritePolarHistogram"}) {
         SCOPED_TRACE(name);
         WriteFile(path, "previous");
-        const PClip clip = host.Call("BlankClip", {}, {{"width", 16}, {"height", 8}, {"pixel_type", "YUY2"}}).AsClip();
+        const PClip clip =
+            host.Call("BlankClip", {}, {{"width", 16}, {"height", 8}, {"pixel_type", "YUY2"}}).AsClip();
         EXPECT_THROW(host.Call(name, {clip, path}), AvisynthError);
         EXPECT_EQ(ReadFile(path), "previous");
     }

@@ -1,8 +1,9 @@
+#include "plugin/function_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "plugin/function_table.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,7 +42,8 @@ TEST(PluginEntry, LoadsFromTheBuiltLibrary) {
     EXPECT_TRUE(env.FunctionExists("huemimic"));
     EXPECT_TRUE(env.FunctionExists("SATURATIONGAMMA"));
     // The loaded library's creators run: its format test answers.
-    const PClip clip = env.Call("BlankClip", {}, {{"pixel_type", "YUY2"}, {"width", 8}, {"height", 8}}).AsClip();
+    const PClip clip =
+        env.Call("BlankClip", {}, {{"pixel_type", "YUY2"}, {"width", 8}, {"height", 8}}).AsClip();
     EXPECT_HOST_ERROR(env.Call("SaturationGamma", {clip, 2}), "SaturationGamma requires YV12.");
 }
 

@@ -11,8 +11,8 @@ TEST(AVSValue, ReadsWithDefaultsAndPromotesIntToFloat) {
         std::string label;
         AVSValue value;
         bool defined;
-        int as_int;  // AsInt(7)
-        bool as_bool;  // AsBool(true)
+        int as_int;       // AsInt(7)
+        bool as_bool;     // AsBool(true)
         double as_float;  // AsFloat(1.5)
         bool is_float;
     };

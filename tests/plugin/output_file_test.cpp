@@ -1,8 +1,8 @@
 #include "plugin/output_file.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Entries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -73,8 +74,8 @@ void OpenToOthers(const std::string& directory, fs::perms extra) {
     fs::permissions(directory, fs::perms::owner_all | extra);
 }
 
-constexpr fs::perms kOthersMayEnter = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec;
+constexpr fs::perms kOthersMayEnter =
+    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 constexpr fs::perms kOthersMayWrite = kOthersMayEnter | fs::perms::group_write | fs::perms::others_write;
 
 // A decimal comma and digit grouping, as some user locales have.
@@ -154,10 +155,8 @@ TEST_F(OutputFileTest, ReportsAnOutputThatCannotBeCreatedAtOnce) {
         std::string reason;
     };
     const std::vector<Row> rows = {
-        {missing, "No such file or directory"},
-        {directory, "Is a directory"},
-        {loop, "Too many levels of symbolic links"},
-        {through_file, "Not a directory"},
+        {missing, "No such file or directory"},      {directory, "Is a directory"},
+        {loop, "Too many levels of symbolic links"}, {through_file, "Not a directory"},
         {"", "No such file or directory"},
     };
     for (const Row& row : rows) {
@@ -219,11 +218,13 @@ TEST_F(OutputFileTest, WritesDevicesInPlace) {
     struct stat info {};
     ASSERT_EQ(stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-    for (const std::string& name : Entries("/dev")) EXPECT_EQ(name.rfind(".null.tmp-", 0), std::string::npos) << name;
+    for (const std::string& name : Entries("/dev"))
+        EXPECT_EQ(name.rfind(".null.tmp-", 0), std::string::npos) << name;
 
     OutputFile full_output("/dev/full", "WriteHistogram", &env_);
     full_output.Stream() << "no room";
-    EXPECT_HOST_ERROR(full_output.Commit(), "WriteHistogram: cannot write '/dev/full': No space left on device");
+    EXPECT_HOST_ERROR(full_output.Commit(),
+                      "WriteHistogram: cannot write '/dev/full': No space left on device");
 }
 
 TEST_F(OutputFileTest, WritesANamedPipeInPlace) {
@@ -274,7 +275,8 @@ TEST_F(OutputFileTest, FollowsSymbolicLinks) {
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link).string(), row.link_text);
         EXPECT_EQ(ReadFile(row.target), "new");
-        EXPECT_EQ(Entries(scratch_.Path("real")), std::vector<std::string>{fs::path(row.target).filename().string()});
+        EXPECT_EQ(Entries(scratch_.Path("real")),
+                  std::vector<std::string>{fs::path(row.target).filename().string()});
     }
 }
 
@@ -379,7 +381,8 @@ TEST_F(InputFileTest, RefusesAFileWeMayNotRead) {
     ScriptEnvironment env;
     EXPECT_EQ(HostErrorAsUnprivilegedUser([&] {
                   InputFile input(path);
-                  if (!input.IsOpen()) RaiseReadError(&env, "ApplyAMP", "curve map file", path, input.Failure());
+                  if (!input.IsOpen())
+                      RaiseReadError(&env, "ApplyAMP", "curve map file", path, input.Failure());
               }),
               "ApplyAMP: cannot read curve map file '" + path + "': Permission denied");
 }
@@ -395,8 +398,9 @@ TEST_F(InputFileTest, ReadsBinaryFilesByteForByte) {
 
 TEST(RaiseReadError, NamesTheFunctionTheFileAndTheReason) {
     ScriptEnvironment env;
-    EXPECT_HOST_ERROR(RaiseReadError(&env, "Huemimic", "histogram file", "a.hist", "line 2: expected label U"),
-                      "Huemimic: cannot read histogram file 'a.hist': line 2: expected label U");
+    EXPECT_HOST_ERROR(
+        RaiseReadError(&env, "Huemimic", "histogram file", "a.hist", "line 2: expected label U"),
+        "Huemimic: cannot read histogram file 'a.hist': line 2: expected label U");
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ using Fill = std::uint8_t (*)(int plane, int x, int y);
 PClip EightKClip(IScriptEnvironment* env, int pixel_type, Fill fill) {
     const VideoInfo vi = MakeVideoInfo(pixel_type, kWidth, kHeight, 1);
     PVideoFrame frame = env->NewVideoFrame(vi);
-    for (const int plane : vi.IsYV12() ? std::vector<int>{PLANAR_Y, PLANAR_U, PLANAR_V} : std::vector<int>{PLANAR_Y}) {
+    for (const int plane :
+         vi.IsYV12() ? std::vector<int>{PLANAR_Y, PLANAR_U, PLANAR_V} : std::vector<int>{PLANAR_Y}) {
         std::uint8_t* row = frame->GetWritePtr(plane);
         for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane)) {
             for (int x = 0; x < frame->GetRowSize(plane); ++x) row[x] = fill(plane, x, y);
@@ -62,14 +63,16 @@ ChannelHistogram CountedFractions(const PVideoFrame& frame, bool rgb) {
     } else {
         const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
         for (int k = 0; k < 3; ++k) {
-            for (const std::uint8_t b : PlaneBytes(frame, planes[k])) ++counts[static_cast<std::size_t>(k)][b];
+            for (const std::uint8_t b : PlaneBytes(frame, planes[k]))
+                ++counts[static_cast<std::size_t>(k)][b];
         }
     }
     ChannelHistogram fractions{};
     for (std::size_t k = 0; k < 3; ++k) {
         std::uint64_t total = 0;
         for (const std::uint64_t c : counts[k]) total += c;
-        for (std::size_t v = 0; v < 256; ++v) fractions[k][v] = static_cast<double>(counts[k][v]) / static_cast<double>(total);
+        for (std::size_t v = 0; v < 256; ++v)
+            fractions[k][v] = static_cast<double>(counts[k][v]) / static_cast<double>(total);
     }
     return fractions;
 }
@@ -90,22 +93,26 @@ PolarHistogram ReadPolarFile(const std::string& path) {
 
 // Six significant digits are written, so a fraction comes back within 5e-6 of
 // itself, relatively; the read normalises once more.
-void ExpectNearFractions(const ChannelHistogram& actual, const ChannelHistogram& expected, const std::string& label) {
+void ExpectNearFractions(const ChannelHistogram& actual, const ChannelHistogram& expected,
+                         const std::string& label) {
     for (std::size_t k = 0; k < 3; ++k) {
         for (std::size_t v = 0; v < 256; ++v) {
-            ASSERT_NEAR(actual[k][v], expected[k][v], expected[k][v] * 1e-5 + 1e-12) << label << " channel " << k << " value " << v;
+            ASSERT_NEAR(actual[k][v], expected[k][v], expected[k][v] * 1e-5 + 1e-12)
+                << label << " channel " << k << " value " << v;
         }
     }
 }
 
 // The first byte of `out` that is not expected(index, input byte), or "none".
 template <typename Expected>
-std::string FirstMismatch(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out, Expected expected) {
+std::string FirstMismatch(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out,
+                          Expected expected) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         const std::uint8_t want = expected(i, in[i]);
         if (out[i] != want) {
-            return "byte " + std::to_string(i) + " of " + std::to_string(in.size()) + ": " + std::to_string(out[i]) +
-                   " for input " + std::to_string(in[i]) + ", expected " + std::to_string(want);
+            return "byte " + std::to_string(i) + " of " + std::to_string(in.size()) + ": " +
+                   std::to_string(out[i]) + " for input " + std::to_string(in[i]) + ", expected " +
+                   std::to_string(want);
         }
     }
     return "none";
@@ -126,7 +133,8 @@ TEST_F(EightKTest, WriteHistogramAndHuemimicOnEveryAcceptedFormat) {
         const PClip target = EightKClip(&host_.Env(), pixel_type, TargetSamples);
         const PVideoFrame source_frame = source->GetFrame(0, &host_.Env());
         // Files of their own per format: one run may not replace a file it has read.
-        const std::string source_file = Path(label + "-source.hist"), target_file = Path(label + "-target.hist");
+        const std::string source_file = Path(label + "-source.hist"),
+                          target_file = Path(label + "-target.hist");
 
         host_.Call("WriteHistogram", {source, source_file});
         host_.Call("WriteHistogram", {target, target_file});
@@ -142,10 +150,11 @@ TEST_F(EightKTest, WriteHistogramAndHuemimicOnEveryAcceptedFormat) {
             const std::vector<std::uint8_t> in_bytes = PlaneBytes(source_frame, planes[k]);
             const std::vector<std::uint8_t> out_bytes = PlaneBytes(out, planes[k]);
             ASSERT_EQ(out_bytes.size(), in_bytes.size()) << label;
-            EXPECT_EQ(FirstMismatch(in_bytes, out_bytes, [&](std::size_t i, std::uint8_t in) {
-                          const std::size_t channel = rgb ? i % 4 : static_cast<std::size_t>(k);
-                          return rgb && channel == 3 ? in : curves[channel][in];
-                      }),
+            EXPECT_EQ(FirstMismatch(in_bytes, out_bytes,
+                                    [&](std::size_t i, std::uint8_t in) {
+                                        const std::size_t channel = rgb ? i % 4 : static_cast<std::size_t>(k);
+                                        return rgb && channel == 3 ? in : curves[channel][in];
+                                    }),
                       "none")
                 << label << " plane " << k;
         }
@@ -171,7 +180,8 @@ TEST_F(EightKTest, WritePolarHistogramAndPolarHuemimic) {
     }
 
     const PolarCurveSet curves = MatchPolarCurves(measured, ReadPolarFile(Path("target.polar")));
-    const PClip matched = host_.Call("PolarHuemimic", {source, Path("source.polar"), Path("target.polar")}).AsClip();
+    const PClip matched =
+        host_.Call("PolarHuemimic", {source, Path("source.polar"), Path("target.polar")}).AsClip();
     const PVideoFrame out = matched->GetFrame(0, &host_.Env());
     const std::vector<std::uint8_t> out_y = PlaneBytes(out, PLANAR_Y);
     const std::vector<std::uint8_t> out_u = PlaneBytes(out, PLANAR_U);
@@ -179,8 +189,12 @@ TEST_F(EightKTest, WritePolarHistogramAndPolarHuemimic) {
     ASSERT_EQ(out_y.size(), y.size());
     EXPECT_EQ(FirstMismatch(y, out_y, [&](std::size_t, std::uint8_t in) { return curves.luma[in]; }), "none");
     ASSERT_EQ(out_u.size(), u.size());
-    EXPECT_EQ(FirstMismatch(u, out_u, [&](std::size_t i, std::uint8_t in) { return curves.chroma[in][v[i]].u; }), "none");
-    EXPECT_EQ(FirstMismatch(v, out_v, [&](std::size_t i, std::uint8_t in) { return curves.chroma[u[i]][in].v; }), "none");
+    EXPECT_EQ(
+        FirstMismatch(u, out_u, [&](std::size_t i, std::uint8_t in) { return curves.chroma[in][v[i]].u; }),
+        "none");
+    EXPECT_EQ(
+        FirstMismatch(v, out_v, [&](std::size_t i, std::uint8_t in) { return curves.chroma[u[i]][in].v; }),
+        "none");
 }
 
 // Serves the child's frames as fresh copies, as a decoder would, and keeps

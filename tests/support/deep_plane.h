@@ -16,7 +16,9 @@ public:
     static constexpr std::uint16_t kGapMarker = 0xA5A5;
 
     DeepPlane(int width, int height, int gap = 3)
-        : width_(width), height_(height), stride_(width + gap),
+        : width_(width),
+          height_(height),
+          stride_(width + gap),
           samples_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), kGapMarker) {}
 
     std::uint16_t& At(int x, int y) { return samples_[static_cast<std::size_t>(y * stride_ + x)]; }
@@ -34,10 +36,12 @@ public:
     }
 
     DeepPlaneView View() const {
-        return {samples_.data(), static_cast<std::ptrdiff_t>(stride_ * sizeof(std::uint16_t)), width_, height_};
+        return {samples_.data(), static_cast<std::ptrdiff_t>(stride_ * sizeof(std::uint16_t)), width_,
+                height_};
     }
     WritableDeepPlaneView Writable() {
-        return {samples_.data(), static_cast<std::ptrdiff_t>(stride_ * sizeof(std::uint16_t)), width_, height_};
+        return {samples_.data(), static_cast<std::ptrdiff_t>(stride_ * sizeof(std::uint16_t)), width_,
+                height_};
     }
 
     // True when every gap sample still holds the marker.

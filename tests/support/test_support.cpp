@@ -76,7 +76,8 @@ ScratchDirectory::ScratchDirectory() {
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code error;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
     std::filesystem::remove_all(root_, error);
 }
 
@@ -113,12 +114,14 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments, const std::string& input) {
+CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
+                           const std::string& input) {
     const std::string out = directory + "/.stdout", err = directory + "/.stderr";
     // Grouped, so that the redirections are not overridden by those RunCommand adds.
-    const std::string command = "{ cd " + ShellQuote(directory) + " && " + (input.empty() ? "" : input + " | ") +
-                                HUEMIMIC_CLI_PATH " " + arguments + " > " + ShellQuote(out) + " 2> " +
-                                ShellQuote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
+    const std::string command = "{ cd " + ShellQuote(directory) + " && " +
+                                (input.empty() ? "" : input + " | ") + HUEMIMIC_CLI_PATH " " + arguments +
+                                " > " + ShellQuote(out) + " 2> " + ShellQuote(err) +
+                                (input.empty() ? " < /dev/null" : "") + "; }";
     CommandOutcome outcome;
     std::string shell_output;
     outcome.status = RunCommand(command, &shell_output);

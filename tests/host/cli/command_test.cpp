@@ -14,7 +14,8 @@ namespace {
 
 using Outcome = CommandOutcome;
 
-Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments, const std::string& input = "") {
+Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments,
+                 const std::string& input = "") {
     return RunHuemimic(directory.Root(), arguments, input);
 }
 
@@ -28,12 +29,14 @@ std::string Describe(const CommandLine& command) {
     if (command.action == CommandLine::Action::kUsageError) return "usage error: " + command.text;
     if (command.action == CommandLine::Action::kPrint) return "print";
     const CommandOptions& o = command.options;
-    std::string text = "script=" + o.script_path + " eval=" + (o.eval_text ? *o.eval_text : "-") + " output=" + o.output +
+    std::string text = "script=" + o.script_path + " eval=" + (o.eval_text ? *o.eval_text : "-") +
+                       " output=" + o.output +
                        " container=" + (o.container == Container::kRaw ? "raw" : "y4m") +
                        " start=" + (o.start ? std::to_string(*o.start) : "-") +
                        " end=" + (o.end ? std::to_string(*o.end) : "-") + " info=" + (o.info ? "1" : "0") +
                        " progress=" + (o.progress ? "1" : "0") + " plugin=" + o.plugin_path + " vars=";
-    for (const NamedArgument& variable : o.variables) text += variable.name + ":" + variable.value.AsString("?") + ";";
+    for (const NamedArgument& variable : o.variables)
+        text += variable.name + ":" + variable.value.AsString("?") + ";";
     return text;
 }
 
@@ -45,12 +48,16 @@ TEST(CommandLineTest, ParsesOptionsAndPositionals) {
         std::string expected;
     };
     const Row rows[] = {
-        {{"a.avs", "out.y4m"}, "script=a.avs eval=- output=out.y4m container=y4m start=- end=- info=0" + rest},
+        {{"a.avs", "out.y4m"},
+         "script=a.avs eval=- output=out.y4m container=y4m start=- end=- info=0" + rest},
         {{"a.avs", "-"}, "script=a.avs eval=- output=- container=y4m start=- end=- info=0" + rest},
         {{"a.avs", "--"}, "script=a.avs eval=- output=-- container=y4m start=- end=- info=0" + rest},
-        {{"--", "-odd.avs", "--"}, "script=-odd.avs eval=- output=-- container=y4m start=- end=- info=0" + rest},
-        {{"--eval", "BlankClip", "-"}, "script= eval=BlankClip output=- container=y4m start=- end=- info=0" + rest},
-        {{"--eval", "BlankClip", "--"}, "script= eval=BlankClip output=-- container=y4m start=- end=- info=0" + rest},
+        {{"--", "-odd.avs", "--"},
+         "script=-odd.avs eval=- output=-- container=y4m start=- end=- info=0" + rest},
+        {{"--eval", "BlankClip", "-"},
+         "script= eval=BlankClip output=- container=y4m start=- end=- info=0" + rest},
+        {{"--eval", "BlankClip", "--"},
+         "script= eval=BlankClip output=-- container=y4m start=- end=- info=0" + rest},
         {{"-i", "a.avs"}, "script=a.avs eval=- output= container=y4m start=- end=- info=1" + rest},
         {{"-c", "RAW", "-s", "3", "-e", "3", "a.avs", "o"},
          "script=a.avs eval=- output=o container=raw start=3 end=3 info=0" + rest},
@@ -68,17 +75,22 @@ TEST(CommandLineTest, ParsesOptionsAndPositionals) {
         {{"a.avs", "o", "p"}, "usage error: The following argument was not expected: p (see --help)"},
         {{"a.avs", "o", "--"}, "usage error: too many arguments: 'o' and -- are both an OUTPUT"},
         {{"--eval", "x", "o", "p"}, "usage error: with --eval, give only OUTPUT, not also 'o'"},
-        {{"--bogus", "a.avs", "o"}, "usage error: The following argument was not expected: --bogus (see --help)"},
+        {{"--bogus", "a.avs", "o"},
+         "usage error: The following argument was not expected: --bogus (see --help)"},
         {{"-s", "-1", "a.avs", "o"}, "usage error: --start must be 0 or more, not -1"},
         {{"-e", "-2", "a.avs", "o"}, "usage error: --end must be 0 or more, not -2"},
         {{"-s", "5", "-e", "2", "a.avs", "o"}, "usage error: --start 5 is after --end 2"},
         {{"-s", "x", "a.avs", "o"}, "usage error: Could not convert: --start = x (see --help)"},
         {{"-a", "novalue", "a.avs", "o"},
          "usage error: -a 'novalue': expected KEY=VALUE, KEY a name of letters, digits and _"},
-        {{"-a", "1x=2", "a.avs", "o"}, "usage error: -a '1x=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
-        {{"-a", "=2", "a.avs", "o"}, "usage error: -a '=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
-        {{"-a", "x=1", "-a", "x=2", "a.avs", "o"}, "usage error: -a 'x=2': the variable x is already set by -a 'x=1'"},
-        {{"-a", "x=1", "-a", "x=1", "a.avs", "o"}, "usage error: -a 'x=1': the variable x is already set by -a 'x=1'"},
+        {{"-a", "1x=2", "a.avs", "o"},
+         "usage error: -a '1x=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
+        {{"-a", "=2", "a.avs", "o"},
+         "usage error: -a '=2': expected KEY=VALUE, KEY a name of letters, digits and _"},
+        {{"-a", "x=1", "-a", "x=2", "a.avs", "o"},
+         "usage error: -a 'x=2': the variable x is already set by -a 'x=1'"},
+        {{"-a", "x=1", "-a", "x=1", "a.avs", "o"},
+         "usage error: -a 'x=1': the variable x is already set by -a 'x=1'"},
         {{"-a", "Size=1", "-a", "k=v", "--arg=SIZE=2", "a.avs", "o"},
          "usage error: -a 'SIZE=2': the variable SIZE is already set by -a 'Size=1'"},
     };
@@ -87,7 +99,8 @@ TEST(CommandLineTest, ParsesOptionsAndPositionals) {
         argv.insert(argv.end(), row.argv.begin(), row.argv.end());
         std::string words;
         for (const char* word : row.argv) words += std::string(word) + " ";
-        EXPECT_EQ(Describe(ParseCommandLine(static_cast<int>(argv.size()), argv.data())), row.expected) << words;
+        EXPECT_EQ(Describe(ParseCommandLine(static_cast<int>(argv.size()), argv.data())), row.expected)
+            << words;
     }
     // -c takes only the containers there are.
     const char* container[] = {"huemimic", "-c", "mp4", "a.avs", "o"};
@@ -98,8 +111,9 @@ TEST(CommandLineTest, ParsesOptionsAndPositionals) {
 TEST(CommandLineTest, HelpDocumentsEveryOption) {
     const char* argv[] = {"huemimic", "--help"};
     const std::string help = ParseCommandLine(2, argv).text;
-    for (const char* option : {"SCRIPT", "OUTPUT", "--eval", "-a,--arg", "-c,--container", "-s,--start", "-e,--end",
-                               "-i,--info", "-p,--progress", "--plugin", "-v,--version", "-h,--help", "Exit status"}) {
+    for (const char* option :
+         {"SCRIPT", "OUTPUT", "--eval", "-a,--arg", "-c,--container", "-s,--start", "-e,--end", "-i,--info",
+          "-p,--progress", "--plugin", "-v,--version", "-h,--help", "Exit status"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -107,7 +121,8 @@ TEST(CommandLineTest, HelpDocumentsEveryOption) {
 TEST(CommandTest, ExitStatusesAndMessages) {
     ScratchDirectory scratch;
     WriteFile(scratch.Path("match.avs"),
-              "a = BlankClip(pixel_type=\"YUY2\")  # a format the plug-in refuses\n\nc = Huemimic(a, \"a.hist\", \"b.hist\")\n");
+              "a = BlankClip(pixel_type=\"YUY2\")  # a format the plug-in refuses\n\nc = Huemimic(a, "
+              "\"a.hist\", \"b.hist\")\n");
     struct Row {
         std::string arguments;
         int status;
@@ -116,21 +131,27 @@ TEST(CommandTest, ExitStatusesAndMessages) {
     const Row rows[] = {
         {"", 2, "huemimic: give a SCRIPT file, or the script text with --eval (see --help)\n"},
         {"-s 5 -e 2 a.avs -", 2, "huemimic: --start 5 is after --end 2\n"},
-        {"-a x=1 -a x=2 --eval 'BlankClip' -", 2, "huemimic: -a 'x=2': the variable x is already set by -a 'x=1'\n"},
+        {"-a x=1 -a x=2 --eval 'BlankClip' -", 2,
+         "huemimic: -a 'x=2': the variable x is already set by -a 'x=1'\n"},
         {"match.avs -", 1, "huemimic: match.avs:3:5: Huemimic requires YV12 or RGB32.\n"},
         {"missing.avs -", 1, "huemimic: cannot read script 'missing.avs': No such file or directory\n"},
         {"--eval 'BlankClip(' -", 1, "huemimic: eval:1:11: expected a value, found the end of the line\n"},
         {"--eval 'BlankClip(pixel_type=\"RGB32\")' -", 1,
          "huemimic: Y4M output takes YV12 or I420 clips, not RGB32: write it with -c raw (BGRA rows)\n"},
         {"--eval 'x = 1' -", 1,
-         "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it with a clip, "
+         "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it with a "
+         "clip, "
          "or use -- as OUTPUT\n"},
-        {"--eval 'x = 1' -i", 1, "huemimic: the script returns nothing, not a clip, so there are no frames to describe\n"},
-        {"--eval 'BlankClip(length=10)' -s 12 -", 1, "huemimic: --start 12 is beyond the clip's last frame (9)\n"},
-        {"--eval 'BlankClip(length=10)' -e 10 -", 1, "huemimic: --end 10 is beyond the clip's last frame (9)\n"},
+        {"--eval 'x = 1' -i", 1,
+         "huemimic: the script returns nothing, not a clip, so there are no frames to describe\n"},
+        {"--eval 'BlankClip(length=10)' -s 12 -", 1,
+         "huemimic: --start 12 is beyond the clip's last frame (9)\n"},
+        {"--eval 'BlankClip(length=10)' -e 10 -", 1,
+         "huemimic: --end 10 is beyond the clip's last frame (9)\n"},
         {"-a n=5 --eval 'BlankClip(length=n)' -", 1,
          "huemimic: eval:1:1: BlankClip: argument 'length' must be an int, not a string\n"},
-        {"--eval 'BlankClip(length=3)' /dev/full", 1, "huemimic: cannot write '/dev/full': No space left on device\n"},
+        {"--eval 'BlankClip(length=3)' /dev/full", 1,
+         "huemimic: cannot write '/dev/full': No space left on device\n"},
         {"--eval 'BlankClip(length=3)' no/such/dir/out.y4m", 1,
          "huemimic: cannot write 'no/such/dir/out.y4m': No such file or directory\n"},
         // A script that only measures may end in any value when nothing is written.
@@ -146,7 +167,8 @@ TEST(CommandTest, ExitStatusesAndMessages) {
     // The loader's reason is the runtime's; the line and the status are ours.
     const Outcome no_plugin = Huemimic(scratch, "--plugin /nonexistent/libnone.so --eval 'BlankClip' -");
     EXPECT_EQ(no_plugin.status, 1);
-    EXPECT_TRUE(std::regex_match(no_plugin.err, std::regex("huemimic: cannot load plug-in '/nonexistent/libnone.so': .+\n")))
+    EXPECT_TRUE(std::regex_match(no_plugin.err,
+                                 std::regex("huemimic: cannot load plug-in '/nonexistent/libnone.so': .+\n")))
         << no_plugin.err;
 }
 
@@ -160,7 +182,8 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
         {"-v", HuemimicVersion() + "\n"},
         {"-i --eval 'BlankClip(width=16, height=8, length=7, fps=29.97, pixel_type=\"RGB32\")'",
          "width: 16\nheight: 8\npixel_type: RGB32\nframes: 7\nfps: 30000/1001 (29.970)\n"},
-        {"-a kind=I420 -a size=ignored --eval 'BlankClip(width=32, height=8, length=1, pixel_type=kind)' -i -",
+        {"-a kind=I420 -a size=ignored --eval 'BlankClip(width=32, height=8, length=1, pixel_type=kind)' -i "
+         "-",
          "width: 32\nheight: 8\npixel_type: I420\nframes: 1\nfps: 25/1 (25.000)\n"},
     };
     for (const Row& row : rows) {
@@ -172,7 +195,10 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
     // With standard output closed, a file still gets the frames and nothing else.
     const std::string in_scratch = "cd " + ShellQuote(scratch.Root()) + " && " HUEMIMIC_CLI_PATH " ";
     std::string err;
-    EXPECT_EQ(RunCommand("{ " + in_scratch + "--eval 'BlankClip(width=8, height=8, length=1)' -c raw out.raw >&-; }", &err), 0)
+    EXPECT_EQ(RunCommand(
+                  "{ " + in_scratch + "--eval 'BlankClip(width=8, height=8, length=1)' -c raw out.raw >&-; }",
+                  &err),
+              0)
         << err;
     EXPECT_EQ(ReadFile(scratch.Path("out.raw")), FlatFrame(8, 8, 0x10, '\x80', '\x80'));
     EXPECT_EQ(RunCommand("{ " + in_scratch + "--eval 'BlankClip' - >&-; }", &err), 1);
@@ -184,7 +210,8 @@ TEST(CommandTest, PrintsHelpVersionAndInfoToStandardOutput) {
     // --info into a file.
     const Outcome to_file = Huemimic(scratch, "-i --eval 'BlankClip(width=8, height=8, length=2)' info.txt");
     EXPECT_EQ(to_file.status, 0) << to_file.err;
-    EXPECT_EQ(ReadFile(scratch.Path("info.txt")), "width: 8\nheight: 8\npixel_type: YV12\nframes: 2\nfps: 25/1 (25.000)\n");
+    EXPECT_EQ(ReadFile(scratch.Path("info.txt")),
+              "width: 8\nheight: 8\npixel_type: YV12\nframes: 2\nfps: 25/1 (25.000)\n");
 }
 
 // With standard error closed the run goes on, its messages go nowhere (not
@@ -252,14 +279,17 @@ protected:
     // 64x48 frames that all differ, as ffmpeg's test source makes them.
     void SetUp() override {
         ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 10 "
-                             "-pix_fmt yuv420p -f yuv4mpegpipe " + ShellQuote(scratch_.Path("in.y4m")) +
-                             " && ffmpeg -v error -nostdin -i " + ShellQuote(scratch_.Path("in.y4m")) +
-                             " -f rawvideo -pix_fmt yuv420p " + ShellQuote(scratch_.Path("in.raw"))),
+                             "-pix_fmt yuv420p -f yuv4mpegpipe " +
+                             ShellQuote(scratch_.Path("in.y4m")) + " && ffmpeg -v error -nostdin -i " +
+                             ShellQuote(scratch_.Path("in.y4m")) + " -f rawvideo -pix_fmt yuv420p " +
+                             ShellQuote(scratch_.Path("in.raw"))),
                   0);
         raw_ = ReadFile(scratch_.Path("in.raw"));
         ASSERT_EQ(raw_.size(), 10u * kFrameSize);
     }
-    std::string Frames(int first, int last) const { return raw_.substr(first * kFrameSize, (last - first + 1) * kFrameSize); }
+    std::string Frames(int first, int last) const {
+        return raw_.substr(first * kFrameSize, (last - first + 1) * kFrameSize);
+    }
 
     static constexpr std::size_t kFrameSize = 64 * 48 * 3 / 2;
     ScratchDirectory scratch_;
@@ -284,7 +314,8 @@ TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
     const std::vector<Row> rows = {
         {"s.avs s.avs", "huemimic: the output 's.avs' is the script itself\n"},
         {"-c raw s.avs sub/../s.avs", "huemimic: the output 'sub/../s.avs' is the script itself\n"},
-        {"measure.avs --", "huemimic: measure.avs:1:21: WriteHistogram: the output 'measure.avs' is the script itself\n"},
+        {"measure.avs --",
+         "huemimic: measure.avs:1:21: WriteHistogram: the output 'measure.avs' is the script itself\n"},
         {"--eval 'Y4MSource(\"in.y4m\")' -c raw in.y4m",
          "huemimic: eval:1:1: Y4MSource: the input 'in.y4m' is also the command's output\n"},
         {"--eval 'Y4MSource(\"in.y4m\")' link.y4m",
@@ -304,7 +335,8 @@ TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
         EXPECT_EQ(ReadFile(scratch_.Path("in.y4m")), video) << row.arguments;
         EXPECT_EQ(ReadFile(scratch_.Path("sv.mkv")), video) << row.arguments;
         EXPECT_EQ(ReadFile(scratch_.Path("s.avs")), "Y4MSource(\"in.y4m\")\n") << row.arguments;
-        EXPECT_EQ(ReadFile(scratch_.Path("measure.avs")), "Y4MSource(\"in.y4m\").WriteHistogram(\"measure.avs\")\n")
+        EXPECT_EQ(ReadFile(scratch_.Path("measure.avs")),
+                  "Y4MSource(\"in.y4m\").WriteHistogram(\"measure.avs\")\n")
             << row.arguments;
     }
     std::string listing;
@@ -314,8 +346,8 @@ TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
 
 TEST_F(CommandWithVideoTest, AStreamThatEndsEarlyFailsAndKeepsThePreviousOutput) {
     WriteFile(scratch_.Path("out.y4m"), "previous");
-    const Outcome outcome =
-        Huemimic(scratch_, "--eval 'Y4MSource(\"-\", frames=12)' out.y4m", "cat " + ShellQuote(scratch_.Path("in.y4m")));
+    const Outcome outcome = Huemimic(scratch_, "--eval 'Y4MSource(\"-\", frames=12)' out.y4m",
+                                     "cat " + ShellQuote(scratch_.Path("in.y4m")));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err.rfind("huemimic: Y4MSource: ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find("10"), std::string::npos) << outcome.err;
@@ -325,15 +357,17 @@ TEST_F(CommandWithVideoTest, AStreamThatEndsEarlyFailsAndKeepsThePreviousOutput)
 TEST_F(CommandWithVideoTest, PipesFramesThroughUnchanged) {
     // ffmpeg's frame checksums of its own test pattern, and of the same
     // pattern passed through huemimic between two ffmpegs.
-    const std::string source = "ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=640x360:rate=25 -t 2 -pix_fmt yuv420p "
-                               "-f yuv4mpegpipe -";
+    const std::string source =
+        "ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=640x360:rate=25 -t 2 -pix_fmt yuv420p "
+        "-f yuv4mpegpipe -";
     const std::string checksums = "ffmpeg -v error -f yuv4mpegpipe -i - -f framemd5 -";
     std::string alone, through;
     ASSERT_EQ(RunCommand(source + " | " + checksums, &alone), 0) << alone;
     const std::string status_file = scratch_.Path("status");
-    const int status = RunCommand(source + " | { " HUEMIMIC_CLI_PATH " --eval 'Y4MSource(\"-\", frames=50)' -; echo $? > " +
-                                      ShellQuote(status_file) + "; } | " + checksums,
-                                  &through);
+    const int status =
+        RunCommand(source + " | { " HUEMIMIC_CLI_PATH " --eval 'Y4MSource(\"-\", frames=50)' -; echo $? > " +
+                       ShellQuote(status_file) + "; } | " + checksums,
+                   &through);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(status_file), "0\n");
     EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), 60);  // ten header lines, 50 frames
@@ -343,12 +377,13 @@ TEST_F(CommandWithVideoTest, PipesFramesThroughUnchanged) {
 TEST(CommandTest, AReaderThatClosesThePipeEndsTheRunWithStatusOne) {
     ScratchDirectory scratch;
     const std::string err = scratch.Path("err"), status = scratch.Path("status");
-    RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(length=1000)' - 2> " + ShellQuote(err) + "; echo $? > " +
-               ShellQuote(status) + "; } | head -c 100 > /dev/null");
+    RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(length=1000)' - 2> " + ShellQuote(err) +
+               "; echo $? > " + ShellQuote(status) + "; } | head -c 100 > /dev/null");
     EXPECT_EQ(ReadFile(status), "1\n");
     std::smatch match;
     const std::string message = ReadFile(err);
-    ASSERT_TRUE(std::regex_match(message, match, std::regex("huemimic: output closed by the reader after (\\d+) frames\n")))
+    ASSERT_TRUE(std::regex_match(message, match,
+                                 std::regex("huemimic: output closed by the reader after (\\d+) frames\n")))
         << message;
     EXPECT_LT(std::stoi(match[1]), 1000);
 }
@@ -362,8 +397,8 @@ TEST(CommandTest, ShowsProgressOnStandardError) {
     EXPECT_EQ(ReadFile(scratch.Path("out.y4m")).size(),
               std::string("YUV4MPEG2 W16 H8 F25:1 Ip A1:1 C420jpeg\n").size() + 5 * (6 + 16 * 8 * 3 / 2));
     // While a measuring function reads a source's frames at load time.
-    const Outcome measuring =
-        Huemimic(scratch, "-p --eval 'BlankClip(width=16, height=8, length=7).WriteHistogram(\"h.hist\")' --");
+    const Outcome measuring = Huemimic(
+        scratch, "-p --eval 'BlankClip(width=16, height=8, length=7).WriteHistogram(\"h.hist\")' --");
     EXPECT_EQ(measuring.status, 0) << measuring.err;
     EXPECT_NE(measuring.err.find("Frame: 7/7"), std::string::npos) << measuring.err;
     EXPECT_TRUE(FileExists(scratch.Path("h.hist")));
@@ -417,7 +452,11 @@ TEST(ProgressTest, ASourceReportsOnlyWhileTheMeterListens) {
     TestHost host;
     std::string shown;
     double now = 0.0;
-    auto meter = std::make_shared<ProgressMeter>([&](const std::string& text) { shown += text; }, [&] { now += 1.0; return now; });
+    auto meter = std::make_shared<ProgressMeter>([&](const std::string& text) { shown += text; },
+                                                 [&] {
+                                                     now += 1.0;
+                                                     return now;
+                                                 });
     auto* source = new GeneratedClip(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 4, 2, 4),
                                      [](int) { return [](int, int, int) { return std::uint8_t{0}; }; });
     const PClip clip(new ProgressClip(PClip(source), meter));

@@ -28,7 +28,8 @@ std::string Quote(const std::string& text) {
 
 std::vector<std::string> Entries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -45,10 +46,10 @@ struct Outcome {
 Outcome Huemimic(const std::string& directory, const std::string& arguments, const std::string& redirect = "",
                  const std::string& input = "", const std::string& program = HUEMIMIC_CLI_PATH) {
     const std::string err = directory + "/.stderr";
-    const std::string command = "{ cd " + Quote(directory) + " && " + (input.empty() ? "" : input + " | ") + program +
-                                " " + arguments + " " +
-                                (redirect.empty() ? "> " + Quote(directory + "/.stdout") : redirect) + " 2> " +
-                                Quote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
+    const std::string command = "{ cd " + Quote(directory) + " && " + (input.empty() ? "" : input + " | ") +
+                                program + " " + arguments + " " +
+                                (redirect.empty() ? "> " + Quote(directory + "/.stdout") : redirect) +
+                                " 2> " + Quote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
     Outcome outcome;
     std::string shell_output;
     outcome.status = RunCommand(command, &shell_output);
@@ -89,11 +90,13 @@ TEST_F(CommandFaultTest, StandardOutputThatIsClosedOrGoesAwayEndsTheRunAfterTheM
     // Closed by the reader after the first bytes of a long clip.
     fs::remove(Path("out.hist"));
     const std::string status_file = Path("status");
-    const std::string long_clip = "--eval 'BlankClip(width=32, height=16, length=100000).WriteHistogram(\"out.hist\", every=50000)'";
-    RunCommand("{ cd " + Quote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + long_clip + " - 2> err; echo $? > " +
-               Quote(status_file) + "; } | head -c 200 > /dev/null");
+    const std::string long_clip =
+        "--eval 'BlankClip(width=32, height=16, length=100000).WriteHistogram(\"out.hist\", every=50000)'";
+    RunCommand("{ cd " + Quote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + long_clip +
+               " - 2> err; echo $? > " + Quote(status_file) + "; } | head -c 200 > /dev/null");
     EXPECT_EQ(ReadFile(status_file), "1\n");
-    EXPECT_EQ(ReadFile(Path("err")).rfind("huemimic: output closed by the reader after ", 0), 0u) << ReadFile(Path("err"));
+    EXPECT_EQ(ReadFile(Path("err")).rfind("huemimic: output closed by the reader after ", 0), 0u)
+        << ReadFile(Path("err"));
     const std::string flat = ReadFile(Path("out.hist"));
     EXPECT_EQ(std::count(flat.begin(), flat.end(), '\n'), 3) << "a whole histogram file";
 }
@@ -110,14 +113,17 @@ TEST_F(CommandFaultTest, AStreamThatFailsMidMeasurementKeepsThePreviousHistogram
         const char* file;
     };
     for (const Row& row : {Row{"WriteHistogram", "out.hist"}, Row{"WritePolarHistogram", "out.polar"}}) {
-        const std::string script = std::string("--eval 'Y4MSource(\"-\", frames=10).") + row.function + "(\"" + row.file + "\")' --";
+        const std::string script =
+            std::string("--eval 'Y4MSource(\"-\", frames=10).") + row.function + "(\"" + row.file + "\")' --";
         const Outcome outcome = Huemimic(scratch_.Root(), script, "", "cat cut.y4m");
         EXPECT_EQ(outcome.status, 1) << row.function;
         // The error is the measuring function's, at the place where it is called.
-        EXPECT_EQ(outcome.err, "huemimic: eval:1:27: Y4MSource: '-' ends inside frame 5 (of 10)\n") << row.function;
+        EXPECT_EQ(outcome.err, "huemimic: eval:1:27: Y4MSource: '-' ends inside frame 5 (of 10)\n")
+            << row.function;
         EXPECT_EQ(ReadFile(Path(row.file)), "previous histogram\n") << row.function;
     }
-    EXPECT_EQ(Entries(scratch_.Root()), (std::vector<std::string>{"cut.y4m", "in.y4m", "out.hist", "out.polar"}));
+    EXPECT_EQ(Entries(scratch_.Root()),
+              (std::vector<std::string>{"cut.y4m", "in.y4m", "out.hist", "out.polar"}));
 }
 
 TEST_F(CommandFaultTest, AFrameOutputThatCannotBeWrittenKeepsThePreviousFile) {
@@ -137,7 +143,8 @@ TEST_F(CommandFaultTest, AFrameOutputThatCannotBeWrittenKeepsThePreviousFile) {
         fs::copy_file(HUEMIMIC_CLI_PATH, Path("bin/huemimic"));
         fs::copy_file(HUEMIMIC_PLUGIN_PATH, Path("bin/libhuemimic.so"));
         for (const char* name : {"bin", "bin/huemimic", "bin/libhuemimic.so"})
-            fs::permissions(Path(name), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(Path(name), fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
         program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(Path("bin/huemimic"));
     }
     const Outcome locked = Huemimic(scratch_.Root(), clip + "locked/out.y4m", "> /dev/null", "", program);
@@ -157,7 +164,8 @@ TEST_F(CommandFaultTest, AFullDiskKeepsThePreviousFile) {
     const std::string out = disk.Path("out.y4m");
     WriteFile(out, "previous output\n");
     // 100 frames of 32 x 16 are 77 KB.
-    const Outcome full = Huemimic(scratch_.Root(), "--eval 'BlankClip(width=32, height=16, length=100)' " + Quote(out));
+    const Outcome full =
+        Huemimic(scratch_.Root(), "--eval 'BlankClip(width=32, height=16, length=100)' " + Quote(out));
     const std::string kept = ReadFile(out);
     const std::vector<std::string> entries = Entries(disk.Root());
     umount2(disk.Root().c_str(), MNT_DETACH);
@@ -169,7 +177,10 @@ TEST_F(CommandFaultTest, AFullDiskKeepsThePreviousFile) {
 
 TEST_F(CommandFaultTest, ScriptFilesThatAreNoScripts) {
     WriteFile(Path("empty.avs"), "");
-    WriteFile(Path("binary.avs"), std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(1000, '\0'));
+    WriteFile(Path("binary.avs"), std::string("\x7f"
+                                              "ELF\x02\x01\x01\0\0\0",
+                                              10) +
+                                      std::string(1000, '\0'));
     WriteFile(Path("huge.avs"), std::string((16u << 20) + 1, '#'));
     WriteFile(Path("long-line.avs"), "x = \"" + std::string(100000, 'a') + "\"\n");
     struct Row {
@@ -177,8 +188,9 @@ TEST_F(CommandFaultTest, ScriptFilesThatAreNoScripts) {
         std::string err;
     };
     const std::vector<Row> rows = {
-        {"empty.avs", "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it "
-                      "with a clip, or use -- as OUTPUT\n"},
+        {"empty.avs",
+         "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it "
+         "with a clip, or use -- as OUTPUT\n"},
         {"huge.avs", "huemimic: cannot read script 'huge.avs': it is larger than 16 MiB\n"},
         {"/dev/zero", "huemimic: cannot read script '/dev/zero': it is larger than 16 MiB\n"},
         {"long-line.avs", "huemimic: long-line.avs:1:65537: the line is longer than 65536 bytes\n"},
@@ -220,9 +232,12 @@ protected:
 };
 
 TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
-    ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=32x16:rate=25 -frames:v 3 -pix_fmt yuv420p "
-                         "-f yuv4mpegpipe " + Quote(Path("good.y4m"))),
-              0);
+    ASSERT_EQ(
+        RunCommand(
+            "ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=32x16:rate=25 -frames:v 3 -pix_fmt yuv420p "
+            "-f yuv4mpegpipe " +
+            Quote(Path("good.y4m"))),
+        0);
     const std::string good = ReadFile(Path("good.y4m"));
     WriteFile(Path("empty"), "");
     WriteFile(Path("cut.y4m"), good.substr(0, good.size() - 100));
@@ -238,22 +253,47 @@ TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
     const auto q = [this](const std::string& name) { return "'" + Path(name) + "'"; };
     const std::vector<Row> rows = {
         {"Y4MSource", "empty", {}, "Y4MSource: " + q("empty") + " is empty"},
-        {"Y4MSource", "cut.y4m", {}, "Y4MSource: " + q("cut.y4m") + " ends inside frame 2 (668 of 768 bytes): frames=2 reads the whole frames before it"},
-        {"Y4MSource", "binary", {}, "Y4MSource: " + q("binary") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
-        {"Y4MSource", "digits", {}, "Y4MSource: " + q("digits") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
-        {"Y4MSource", "/dev/zero", {{"frames", 2}}, "Y4MSource: '/dev/zero' is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
-        {"Y4MSource", "long-header.y4m", {}, "Y4MSource: " + q("long-header.y4m") + " has a stream header longer than 4096 bytes"},
+        {"Y4MSource",
+         "cut.y4m",
+         {},
+         "Y4MSource: " + q("cut.y4m") +
+             " ends inside frame 2 (668 of 768 bytes): frames=2 reads the whole frames before it"},
+        {"Y4MSource",
+         "binary",
+         {},
+         "Y4MSource: " + q("binary") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"Y4MSource",
+         "digits",
+         {},
+         "Y4MSource: " + q("digits") + " is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"Y4MSource",
+         "/dev/zero",
+         {{"frames", 2}},
+         "Y4MSource: '/dev/zero' is not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2\")"},
+        {"Y4MSource",
+         "long-header.y4m",
+         {},
+         "Y4MSource: " + q("long-header.y4m") + " has a stream header longer than 4096 bytes"},
         {"RawSource", "empty", {}, "RawSource: " + q("empty") + " is empty"},
-        {"RawSource", "digits", {}, "RawSource: " + q("digits") + " holds 50000000 bytes, not a whole number of 768-byte frames "
-                                    "of 32x16 I420 (65104 frames and 128 bytes more): check width, height and pixel_type"},
-        {"RawSource", "cut.y4m", {}, "RawSource: " + q("cut.y4m") + " holds 2278 bytes, not a whole number of 768-byte frames "
-                                     "of 32x16 I420 (2 frames and 742 bytes more): check width, height and pixel_type"},
+        {"RawSource",
+         "digits",
+         {},
+         "RawSource: " + q("digits") +
+             " holds 50000000 bytes, not a whole number of 768-byte frames "
+             "of 32x16 I420 (65104 frames and 128 bytes more): check width, height and pixel_type"},
+        {"RawSource",
+         "cut.y4m",
+         {},
+         "RawSource: " + q("cut.y4m") +
+             " holds 2278 bytes, not a whole number of 768-byte frames "
+             "of 32x16 I420 (2 frames and 742 bytes more): check width, height and pixel_type"},
     };
     for (const Row& row : rows) {
         const std::string path = row.file[0] == '/' ? row.file : Path(row.file);
         std::vector<AVSValue> positional{path};
         if (row.function == "RawSource") positional = {path, 32, 16};
-        EXPECT_EQ(Outcome(row.function, positional, row.named), row.message) << row.function << " " << row.file;
+        EXPECT_EQ(Outcome(row.function, positional, row.named), row.message)
+            << row.function << " " << row.file;
     }
     // What ffms2 makes of files that hold no video is its own wording; ours is the frame around it.
     for (const std::string file : {"empty", "binary", "digits"}) {
@@ -264,9 +304,10 @@ TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
 }
 
 TEST_F(HostReaderFaultTest, HistogramFunctionsRefuseBrokenFilesAndKeepThePicture) {
-    host_.Call("WriteHistogram", {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, 1),
-                                           [](int plane, int x, int y) { return static_cast<std::uint8_t>(plane + x * y); }),
-                                  Path("good.hist")});
+    host_.Call("WriteHistogram",
+               {MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, 1),
+                         [](int plane, int x, int y) { return static_cast<std::uint8_t>(plane + x * y); }),
+                Path("good.hist")});
     const std::string good = ReadFile(Path("good.hist"));
     WriteFile(Path("empty"), "");
     WriteFile(Path("cut.hist"), good.substr(0, good.size() / 2));
@@ -287,13 +328,20 @@ TEST_F(HostReaderFaultTest, HistogramFunctionsRefuseBrokenFilesAndKeepThePicture
     for (const Row& row : rows) {
         const std::string path = row.file[0] == '/' ? row.file : Path(row.file);
         const std::string reason = "cannot read histogram file '" + path + "': " + row.description;
-        EXPECT_EQ(Outcome("HistogramDistance", {Path("good.hist"), path}), "HistogramDistance: " + reason) << row.file;
-        EXPECT_EQ(Outcome("MatchPicture", {path, Path("good.hist"), Path("picture.svg")}), "MatchPicture: " + reason)
+        EXPECT_EQ(Outcome("HistogramDistance", {Path("good.hist"), path}), "HistogramDistance: " + reason)
+            << row.file;
+        EXPECT_EQ(Outcome("MatchPicture", {path, Path("good.hist"), Path("picture.svg")}),
+                  "MatchPicture: " + reason)
             << row.file;
     }
     EXPECT_EQ(ReadFile(Path("picture.svg")), "previous picture\n");
-    const std::string cut = Outcome("MatchPicture", {Path("cut.hist"), Path("good.hist"), Path("picture.svg")});
-    EXPECT_EQ(cut.rfind("MatchPicture: cannot read histogram file '" + Path("cut.hist") + "': line 2: expected 256 values, found ", 0), 0u) << cut;
+    const std::string cut =
+        Outcome("MatchPicture", {Path("cut.hist"), Path("good.hist"), Path("picture.svg")});
+    EXPECT_EQ(cut.rfind("MatchPicture: cannot read histogram file '" + Path("cut.hist") +
+                            "': line 2: expected 256 values, found ",
+                        0),
+              0u)
+        << cut;
     EXPECT_EQ(ReadFile(Path("picture.svg")), "previous picture\n");
     EXPECT_EQ(Outcome("MatchPicture", {Path("good.hist"), Path("good.hist"), "/dev/full"}),
               "MatchPicture: cannot write '/dev/full': No space left on device");

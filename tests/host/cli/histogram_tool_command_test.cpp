@@ -17,8 +17,11 @@ protected:
         Measure("$828080", "b.hist");
     }
     void Measure(const char* colour, const char* file) {
-        const AVSValue clip = host.Call("BlankClip", {}, {{"width", 64}, {"height", 48}, {"length", 2},
-                                                          {"color_yuv", std::stoi(colour + 1, nullptr, 16)}});
+        const AVSValue clip = host.Call("BlankClip", {},
+                                        {{"width", 64},
+                                         {"height", 48},
+                                         {"length", 2},
+                                         {"color_yuv", std::stoi(colour + 1, nullptr, 16)}});
         host.Call("WriteHistogram", {clip, AVSValue(directory.Path(file))});
     }
 
@@ -53,17 +56,22 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
     };
     const Row rows[] = {
         {"--distance a.hist missing.hist", 1,
-         "huemimic: HistogramDistance: cannot read histogram file 'missing.hist': No such file or directory\n"},
+         "huemimic: HistogramDistance: cannot read histogram file 'missing.hist': No such file or "
+         "directory\n"},
         {"--picture match.svg missing.hist b.hist", 1,
          "huemimic: MatchPicture: cannot read histogram file 'missing.hist': No such file or directory\n"},
         {"--distance negative.hist b.hist", 1,
-         "huemimic: HistogramDistance: cannot read histogram file 'negative.hist': line 1: value 129 is negative\n"},
+         "huemimic: HistogramDistance: cannot read histogram file 'negative.hist': line 1: value 129 is "
+         "negative\n"},
         {"--picture m.svg a.hist negative.hist", 1,
-         "huemimic: MatchPicture: cannot read histogram file 'negative.hist': line 1: value 129 is negative\n"},
+         "huemimic: MatchPicture: cannot read histogram file 'negative.hist': line 1: value 129 is "
+         "negative\n"},
         {"--picture no/such/dir/m.svg a.hist b.hist", 1,
          "huemimic: MatchPicture: cannot write 'no/such/dir/m.svg': No such file or directory\n"},
-        {"--distance a.hist", 2, "huemimic: --distance needs two histogram files: the source, then the target\n"},
-        {"--picture m.svg a.hist", 2, "huemimic: --picture needs two histogram files: the source, then the target\n"},
+        {"--distance a.hist", 2,
+         "huemimic: --distance needs two histogram files: the source, then the target\n"},
+        {"--picture m.svg a.hist", 2,
+         "huemimic: --picture needs two histogram files: the source, then the target\n"},
         {"--picture m.svg --distance a.hist b.hist", 2, "huemimic: give --picture or --distance, not both\n"},
         {"--picture '' a.hist b.hist", 2, "huemimic: --picture needs the name of the SVG file to write\n"},
         {"--picture a.hist a.hist b.hist", 1,
@@ -77,7 +85,8 @@ TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
         if (at + 1 < negative.size() && negative[at + 1] != '\n') negative.insert(at + 1, "-");
     }
     WriteFile(directory.Path("negative.hist"), negative);
-    const std::string a_before = ReadFile(directory.Path("a.hist")), b_before = ReadFile(directory.Path("b.hist"));
+    const std::string a_before = ReadFile(directory.Path("a.hist")),
+                      b_before = ReadFile(directory.Path("b.hist"));
     for (const Row& row : rows) {
         const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
         EXPECT_EQ(outcome.status, row.status) << row.arguments;

@@ -8,7 +8,8 @@
 namespace {
 
 // True when every visible byte of the plane repeats `pattern` from the start of each row.
-::testing::AssertionResult PlaneRepeats(const PVideoFrame& frame, int plane, const std::vector<int>& pattern) {
+::testing::AssertionResult PlaneRepeats(const PVideoFrame& frame, int plane,
+                                        const std::vector<int>& pattern) {
     const int row_size = frame->GetRowSize(plane);
     const std::vector<std::uint8_t> bytes = PlaneBytes(frame, plane);
     if (bytes.empty()) return ::testing::AssertionFailure() << "plane " << plane << " is empty";
@@ -105,9 +106,9 @@ TEST(BlankClip, KeepsTheFrameRateAsAFraction) {
         unsigned denominator;
     };
     const std::vector<Row> rows = {
-        {AVSValue(30), 30, 1},          {AVSValue(50.0), 50, 1},        {AVSValue(29.97), 30000, 1001},
+        {AVSValue(30), 30, 1},           {AVSValue(50.0), 50, 1},        {AVSValue(29.97), 30000, 1001},
         {AVSValue(23.976), 24000, 1001}, {AVSValue(59.94), 60000, 1001}, {AVSValue(12.5), 25, 2},
-        {AVSValue(0.5), 1, 2},          {AVSValue(15.25), 61, 4},       {AVSValue(1e6), 1000000, 1},
+        {AVSValue(0.5), 1, 2},           {AVSValue(15.25), 61, 4},       {AVSValue(1e6), 1000000, 1},
     };
     TestHost host;
     for (const Row& row : rows) {
@@ -124,15 +125,18 @@ TEST(BlankClip, RefusesBadArguments) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        {{{"pixel_type", "NV12"}}, "BlankClip: pixel_type 'NV12' is not one of YV12, I420, RGB32, RGB24, YUY2"},
+        {{{"pixel_type", "NV12"}},
+         "BlankClip: pixel_type 'NV12' is not one of YV12, I420, RGB32, RGB24, YUY2"},
         {{{"pixel_type", ""}}, "BlankClip: pixel_type '' is not one of YV12, I420, RGB32, RGB24, YUY2"},
         {{{"width", 641}}, "BlankClip: YV12 needs an even width and height, not 641x480"},
-        {{{"height", 481}, {"pixel_type", "I420"}}, "BlankClip: I420 needs an even width and height, not 640x481"},
+        {{{"height", 481}, {"pixel_type", "I420"}},
+         "BlankClip: I420 needs an even width and height, not 640x481"},
         {{{"width", 33}, {"pixel_type", "YUY2"}}, "BlankClip: YUY2 needs an even width, not 33x480"},
         {{{"width", 0}}, "BlankClip: width and height must be above 0, not 0x480"},
         {{{"height", -2}}, "BlankClip: width and height must be above 0, not 640x-2"},
         {{{"length", -1}}, "BlankClip: length must not be negative, not -1"},
-        {{{"width", 32768}, {"height", 16384}}, "BlankClip: 32768x16384 is too large (at most 16384 x 16384 samples)"},
+        {{{"width", 32768}, {"height", 16384}},
+         "BlankClip: 32768x16384 is too large (at most 16384 x 16384 samples)"},
         {{{"fps", 0}}, "BlankClip: fps must be above 0 and at most 1000000"},
         {{{"fps", -25.0}}, "BlankClip: fps must be above 0 and at most 1000000"},
         {{{"fps", 2e6}}, "BlankClip: fps must be above 0 and at most 1000000"},
@@ -151,11 +155,13 @@ TEST(BlankClip, OddSizesAreFineWhereTheLayoutAllowsThem) {
     TestHost host;
     for (const char* type : {"RGB32", "RGB24"}) {
         SCOPED_TRACE(type);
-        const PClip clip = host.Call("BlankClip", {}, {{"width", 33}, {"height", 7}, {"pixel_type", type}}).AsClip();
+        const PClip clip =
+            host.Call("BlankClip", {}, {{"width", 33}, {"height", 7}, {"pixel_type", type}}).AsClip();
         EXPECT_EQ(clip->GetVideoInfo().width, 33);
         EXPECT_EQ(clip->GetVideoInfo().height, 7);
     }
-    const PClip yuy2 = host.Call("BlankClip", {}, {{"width", 34}, {"height", 7}, {"pixel_type", "YUY2"}}).AsClip();
+    const PClip yuy2 =
+        host.Call("BlankClip", {}, {{"width", 34}, {"height", 7}, {"pixel_type", "YUY2"}}).AsClip();
     EXPECT_EQ(yuy2->GetVideoInfo().height, 7);
 }
 

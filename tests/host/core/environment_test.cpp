@@ -1,10 +1,9 @@
-#include "host/core/script_environment.h"
-
 #include <gtest/gtest.h>
 
 #include <new>
 #include <stdexcept>
 
+#include "host/core/script_environment.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,18 +14,28 @@ AVSValue EchoArguments(AVSValue args, void* user_data, IScriptEnvironment*) {
     for (int i = 0; i < args.ArraySize(); ++i) {
         const AVSValue& arg = args[i];
         text += "|";
-        if (!arg.Defined()) text += "void";
-        else if (arg.IsInt()) text += "i" + std::to_string(arg.AsInt());
-        else if (arg.IsFloat()) text += "f" + std::to_string(arg.AsFloat());
-        else if (arg.IsBool()) text += arg.AsBool() ? "true" : "false";
-        else if (arg.IsString()) text += std::string("s") + arg.AsString();
-        else if (arg.IsClip()) text += "clip";
+        if (!arg.Defined())
+            text += "void";
+        else if (arg.IsInt())
+            text += "i" + std::to_string(arg.AsInt());
+        else if (arg.IsFloat())
+            text += "f" + std::to_string(arg.AsFloat());
+        else if (arg.IsBool())
+            text += arg.AsBool() ? "true" : "false";
+        else if (arg.IsString())
+            text += std::string("s") + arg.AsString();
+        else if (arg.IsClip())
+            text += "clip";
     }
     return AVSValue(text);
 }
 
-AVSValue ThrowsHostError(AVSValue, void*, IScriptEnvironment* env) { env->ThrowError("Thrower: the message"); }
-AVSValue ThrowsRuntimeError(AVSValue, void*, IScriptEnvironment*) { throw std::runtime_error("disk on fire"); }
+AVSValue ThrowsHostError(AVSValue, void*, IScriptEnvironment* env) {
+    env->ThrowError("Thrower: the message");
+}
+AVSValue ThrowsRuntimeError(AVSValue, void*, IScriptEnvironment*) {
+    throw std::runtime_error("disk on fire");
+}
 AVSValue ThrowsOutOfRange(AVSValue, void*, IScriptEnvironment*) { throw std::out_of_range("index 9 of 3"); }
 AVSValue ThrowsBadAlloc(AVSValue, void*, IScriptEnvironment*) { throw std::bad_alloc(); }
 AVSValue ThrowsInt(AVSValue, void*, IScriptEnvironment*) { throw 42; }
@@ -119,9 +128,11 @@ TEST(ScriptEnvironment, RefusesBadRegistrations) {
         {"Bad", "c[every", EchoArguments,
          "AddFunction: cannot register 'Bad': malformed signature 'c[every': '[' without ']' at position 2"},
         {"Bad", "cq", EchoArguments,
-         "AddFunction: cannot register 'Bad': malformed signature 'cq': unknown type letter 'q' at position 2"},
+         "AddFunction: cannot register 'Bad': malformed signature 'cq': unknown type letter 'q' at position "
+         "2"},
         {"Bad", "[a]i[A]b", EchoArguments,
-         "AddFunction: cannot register 'Bad': malformed signature '[a]i[A]b': argument name 'A' used twice at "
+         "AddFunction: cannot register 'Bad': malformed signature '[a]i[A]b': argument name 'A' used twice "
+         "at "
          "position 5"},
         {"", "c", EchoArguments, "AddFunction: a function needs a name"},
         {nullptr, "c", EchoArguments, "AddFunction: a function needs a name"},

@@ -1,5 +1,3 @@
-#include "host/core/frame_allocation.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/core/frame_allocation.h"
 #include "host/core/script_environment.h"
 #include "tests/support/test_support.h"
 
@@ -20,7 +19,7 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"YV12", VideoInfo::CS_YV12, 1, true},   {"I420", VideoInfo::CS_I420, 1, true},
+    {"YV12", VideoInfo::CS_YV12, 1, true},    {"I420", VideoInfo::CS_I420, 1, true},
     {"RGB32", VideoInfo::CS_BGR32, 4, false}, {"RGB24", VideoInfo::CS_BGR24, 3, false},
     {"YUY2", VideoInfo::CS_YUY2, 2, false},
 };
@@ -32,7 +31,9 @@ std::vector<int> PlanesOf(const LayoutCase& layout) {
     return {PLANAR_Y};
 }
 
-std::uint8_t Pattern(int plane, int x, int y) { return static_cast<std::uint8_t>(plane * 31 + x * 7 + y * 13); }
+std::uint8_t Pattern(int plane, int x, int y) {
+    return static_cast<std::uint8_t>(plane * 31 + x * 7 + y * 13);
+}
 
 TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
     // Odd widths and heights, widths just below, at and above a multiple of 64.
@@ -41,7 +42,8 @@ TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
         for (const auto& size : sizes) {
             const int width = size[0];
             const int height = size[1];
-            SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(width) + "x" + std::to_string(height));
+            SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(width) + "x" +
+                         std::to_string(height));
             const PVideoFrame frame = AllocateFrame(MakeVideoInfo(layout.pixel_type, width, height, 1));
             const auto begin = reinterpret_cast<std::uintptr_t>(frame->Buffer()->Data());
             const std::uintptr_t end = begin + frame->Buffer()->Size();
@@ -246,8 +248,11 @@ TEST_P(MakeWritableTest, CopiesAFrameWhoseBufferIsShared) {
 TEST_P(MakeWritableTest, CopiesTheFrameABlankClipServes) {
     const VideoInfo vi = Info();
     TestHost host;
-    const PClip clip = host.Call("BlankClip", {}, {{"width", vi.width}, {"height", vi.height},
-                                                   {"pixel_type", GetParam().name}, {"color", 0x102030}})
+    const PClip clip = host.Call("BlankClip", {},
+                                 {{"width", vi.width},
+                                  {"height", vi.height},
+                                  {"pixel_type", GetParam().name},
+                                  {"color", 0x102030}})
                            .AsClip();
     PVideoFrame frame = clip->GetFrame(0, &host.Env());
     const auto before = Content(clip->GetFrame(1, &host.Env()), GetParam().planar);

@@ -40,13 +40,17 @@ std::uint8_t SampleOf(int n, int plane, int x, int y) {
 class VaryingClip final : public IClip {
 public:
     VaryingClip(const VideoInfo& vi, std::set<int> failing = {}, int missing = -1)
-        : vi_(vi), failing_(std::move(failing)), missing_(missing), requests_(static_cast<std::size_t>(vi.num_frames)) {}
+        : vi_(vi),
+          failing_(std::move(failing)),
+          missing_(missing),
+          requests_(static_cast<std::size_t>(vi.num_frames)) {}
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         requests_[static_cast<std::size_t>(n)].fetch_add(1);
         // Later frames finish first, so that any reliance on order shows.
         if (n % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-        if (failing_.count(n) > 0) env->ThrowError(("Varying: frame " + std::to_string(n) + " is broken").c_str());
+        if (failing_.count(n) > 0)
+            env->ThrowError(("Varying: frame " + std::to_string(n) + " is broken").c_str());
         if (n == missing_) return PVideoFrame();
         return MakeFrame(env, vi_, [n](int plane, int x, int y) { return SampleOf(n, plane, x, y); });
     }
@@ -84,14 +88,16 @@ Written WriteThroughPipe(IClip& clip, IScriptEnvironment* env, int first, int la
     std::thread reader([&written, fd = fds[0]] {
         char buffer[65536];
         ssize_t got = 0;
-        while ((got = read(fd, buffer, sizeof buffer)) > 0) written.bytes.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(fd, buffer, sizeof buffer)) > 0)
+            written.bytes.append(buffer, static_cast<std::size_t>(got));
         close(fd);
     });
     {
         OutputStream output = OutputStream::ToDescriptor(fds[1], "the pipe");
         try {
             FrameWriter writer(Container::kY4M, clip.GetVideoInfo(), output);
-            WriteFramesPipelined(clip, env, writer, first, last, requests, [&](int n) { written.told.push_back(n); });
+            WriteFramesPipelined(clip, env, writer, first, last, requests,
+                                 [&](int n) { written.told.push_back(n); });
         } catch (const std::exception& error) {
             written.error = error.what();
         }
@@ -131,12 +137,20 @@ TEST_F(PipelineTest, OutputIsTheSameWithAnyNumberOfWorkers) {
     };
     const Chain chains[] = {
         {"the source alone", [](PClip clip) { return clip; }},
-        {"Huemimic", [&](PClip clip) {
-             return host.Call("Huemimic", {AVSValue(clip), AVSValue(source_hist), AVSValue(target_hist)}).AsClip();
+        {"Huemimic",
+         [&](PClip clip) {
+             return host.Call("Huemimic", {AVSValue(clip), AVSValue(source_hist), AVSValue(target_hist)})
+                 .AsClip();
          }},
-        {"SaturationGamma", [&](PClip clip) { return host.Call("SaturationGamma", {AVSValue(clip), AVSValue(1.6)}).AsClip(); }},
-        {"SaturationGamma over Huemimic", [&](PClip clip) {
-             PClip matched = host.Call("Huemimic", {AVSValue(clip), AVSValue(source_hist), AVSValue(target_hist)}).AsClip();
+        {"SaturationGamma",
+         [&](PClip clip) {
+             return host.Call("SaturationGamma", {AVSValue(clip), AVSValue(1.6)}).AsClip();
+         }},
+        {"SaturationGamma over Huemimic",
+         [&](PClip clip) {
+             PClip matched =
+                 host.Call("Huemimic", {AVSValue(clip), AVSValue(source_hist), AVSValue(target_hist)})
+                     .AsClip();
              return host.Call("SaturationGamma", {AVSValue(matched), AVSValue(0.7)}).AsClip();
          }},
     };
@@ -166,8 +180,9 @@ TEST_F(PipelineTest, OutputIsTheSameWithAnyNumberOfWorkers) {
                 if (requests == 1) {
                     reference = written.bytes;
                     // 40 frames of 96x64 with their headers.
-                    EXPECT_EQ(reference.size(), std::string("YUV4MPEG2 W96 H64 F25:1 Ip A1:1 C420jpeg\n").size() +
-                                                    (range.last - range.first + 1) * (6 + 96 * 64 * 3 / 2));
+                    EXPECT_EQ(reference.size(),
+                              std::string("YUV4MPEG2 W96 H64 F25:1 Ip A1:1 C420jpeg\n").size() +
+                                  (range.last - range.first + 1) * (6 + 96 * 64 * 3 / 2));
                 } else {
                     EXPECT_EQ(Difference(written.bytes, reference), "");
                 }
@@ -229,10 +244,7 @@ TEST(FrameBudgetTest, BoundsTheFramesInFlight) {
         int expected;
     };
     const Row rows[] = {
-        {4, 10 * frame, 4},
-        {10, 10 * frame, 10},
-        {64, 10 * frame, 10},
-        {64, 10 * frame + frame / 2, 10},
+        {4, 10 * frame, 4},   {10, 10 * frame, 10}, {64, 10 * frame, 10}, {64, 10 * frame + frame / 2, 10},
         {64, frame - 1, 1},  // one frame at a time is the least there is
         {kMaxRequests, 0, 1},
     };
@@ -257,7 +269,11 @@ TEST_F(PipelineTest, TheFirstFailureInFrameOrderWinsAfterTheFramesBeforeIt) {
     };
     const Row rows[] = {
         {"the first frame", {0}, -1, 0, "Varying: frame 0 is broken"},
-        {"a middle frame, with later ones failing too", {11, 12, 14, 20}, -1, 11, "Varying: frame 11 is broken"},
+        {"a middle frame, with later ones failing too",
+         {11, 12, 14, 20},
+         -1,
+         11,
+         "Varying: frame 11 is broken"},
         {"the last frame", {29}, -1, 29, "Varying: frame 29 is broken"},
         {"no frame given", {}, 6, 6, "frame 6 is missing: the clip gave no frame"},
         {"no frame given before a failure", {9}, 4, 4, "frame 4 is missing: the clip gave no frame"},
@@ -338,7 +354,8 @@ TEST_F(PipelineTest, AFailingOutputStopsTheWorkers) {
 
 std::string StreamFrame(int n) {
     std::string bytes(16 * 8 * 3 / 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + static_cast<std::size_t>(n) * 29);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 5 + static_cast<std::size_t>(n) * 29);
     return bytes;
 }
 
@@ -500,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(OnTheAskingThreadAndReadAhead, StreamWindowTest, ::test
 
 using Outcome = CommandOutcome;
 
-Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments, const std::string& input = "") {
+Outcome Huemimic(const ScratchDirectory& directory, const std::string& arguments,
+                 const std::string& input = "") {
     return RunHuemimic(directory.Root(), arguments, input);
 }
 
@@ -511,15 +529,16 @@ protected:
         scratch_ = new ScratchDirectory();
         const std::string clip = ShellQuote(scratch_->Path("clip.y4m"));
         std::string output;
-        ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 30 "
-                             "-pix_fmt yuv420p -f yuv4mpegpipe " + clip +
-                             " && ffmpeg -v error -nostdin -i " + clip + " -c:v ffv1 " +
-                             ShellQuote(scratch_->Path("clip.mkv")) + " && ffmpeg -v error -nostdin -i " + clip +
-                             " -c:v libx264 -g 12 -bf 3 " + ShellQuote(scratch_->Path("clip.mp4")) +
-                             " && ffmpeg -v error -nostdin -i " + clip + " -vf eq=gamma=1.4:saturation=0.5 " +
-                             "-pix_fmt yuv420p -f yuv4mpegpipe " + ShellQuote(scratch_->Path("target.y4m")),
-                             &output),
-                  0)
+        ASSERT_EQ(
+            RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 30 "
+                       "-pix_fmt yuv420p -f yuv4mpegpipe " +
+                           clip + " && ffmpeg -v error -nostdin -i " + clip + " -c:v ffv1 " +
+                           ShellQuote(scratch_->Path("clip.mkv")) + " && ffmpeg -v error -nostdin -i " +
+                           clip + " -c:v libx264 -g 12 -bf 3 " + ShellQuote(scratch_->Path("clip.mp4")) +
+                           " && ffmpeg -v error -nostdin -i " + clip + " -vf eq=gamma=1.4:saturation=0.5 " +
+                           "-pix_fmt yuv420p -f yuv4mpegpipe " + ShellQuote(scratch_->Path("target.y4m")),
+                       &output),
+            0)
             << output;
         const Outcome measured = Huemimic(*scratch_,
                                           "--eval 'Y4MSource(\"clip.y4m\").WriteHistogram(\"clip.hist\")\n"
@@ -532,7 +551,9 @@ protected:
     }
     const ScratchDirectory& Scratch() const { return *scratch_; }
     // A run that ends before the stream does leaves cat with a closed pipe: not our message.
-    std::string Cat(const std::string& name) const { return "cat " + ShellQuote(scratch_->Path(name)) + " 2> /dev/null"; }
+    std::string Cat(const std::string& name) const {
+        return "cat " + ShellQuote(scratch_->Path(name)) + " 2> /dev/null";
+    }
 
     static ScratchDirectory* scratch_;
 };
@@ -554,10 +575,11 @@ TEST_F(PipelineCommandTest, FramesAreTheSameWithAnyNumberOfRequests) {
         {"Huemimic over a pipe", "Y4MSource(\"-\", frames=30)" + match, Cat("clip.y4m"), ""},
         {"SaturationGamma over a pipe, frames 4 to 25", "Y4MSource(\"-\", frames=30).SaturationGamma(1.5)",
          Cat("clip.y4m"), "-s 4 -e 25"},
-        {"Huemimic and SaturationGamma over a decoded video", "VideoSource(\"clip.mkv\")" + match + ".SaturationGamma(0.8)",
-         "", ""},
+        {"Huemimic and SaturationGamma over a decoded video",
+         "VideoSource(\"clip.mkv\")" + match + ".SaturationGamma(0.8)", "", ""},
         {"Huemimic over H.264 with B-frames", "VideoSource(\"clip.mp4\")" + match, "", ""},
-        {"Huemimic over H.264 with B-frames, frames 5 to 26", "VideoSource(\"clip.mp4\")" + match, "", "-s 5 -e 26"},
+        {"Huemimic over H.264 with B-frames, frames 5 to 26", "VideoSource(\"clip.mp4\")" + match, "",
+         "-s 5 -e 26"},
         {"raw frames of a pipe", "Y4MSource(\"-\", frames=30)" + match, Cat("clip.y4m"), "-c raw"},
     };
     for (const Row& row : rows) {
@@ -589,7 +611,8 @@ TEST_F(PipelineCommandTest, AFailingFrameEndsEveryRunAlike) {
     const std::string clip = ReadFile(Scratch().Path("clip.y4m"));
     const std::size_t header = clip.find('\n') + 1;
     const std::size_t frame = 6 + 320 * 240 * 3 / 2;
-    WriteFile(Scratch().Path("bad12.y4m"), clip.substr(0, header + 12 * frame) + "FRAMX" + clip.substr(header + 12 * frame + 5));
+    WriteFile(Scratch().Path("bad12.y4m"),
+              clip.substr(0, header + 12 * frame) + "FRAMX" + clip.substr(header + 12 * frame + 5));
     WriteFile(Scratch().Path("short.y4m"), clip.substr(0, header + 20 * frame + 1000));
     struct Row {
         const char* label;
@@ -599,16 +622,20 @@ TEST_F(PipelineCommandTest, AFailingFrameEndsEveryRunAlike) {
     };
     const Row rows[] = {
         {"a bad FRAME header at frame 12", Cat("bad12.y4m"),
-         "huemimic: Y4MSource: '-' has a bad FRAME header at frame 12: it does not start with \"FRAME\"\n", 12},
-        {"a stream cut inside frame 20", Cat("short.y4m"), "huemimic: Y4MSource: '-' ends inside frame 20 (of 30)\n", 20},
+         "huemimic: Y4MSource: '-' has a bad FRAME header at frame 12: it does not start with \"FRAME\"\n",
+         12},
+        {"a stream cut inside frame 20", Cat("short.y4m"),
+         "huemimic: Y4MSource: '-' ends inside frame 20 (of 30)\n", 20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         for (const int requests : kWorkerCounts) {
             SCOPED_TRACE(std::to_string(requests) + " requests");
-            const Outcome outcome = Huemimic(
-                Scratch(), "-r " + std::to_string(requests) + " --eval 'Y4MSource(\"-\", frames=30).SaturationGamma(1.2)' -",
-                row.input);
+            const Outcome outcome =
+                Huemimic(Scratch(),
+                         "-r " + std::to_string(requests) +
+                             " --eval 'Y4MSource(\"-\", frames=30).SaturationGamma(1.2)' -",
+                         row.input);
             EXPECT_EQ(outcome.status, 1);
             EXPECT_EQ(outcome.err, row.err);
             EXPECT_EQ(outcome.out.size(), std::string("YUV4MPEG2 W320 H240 F25:1 Ip A1:1 C420jpeg\n").size() +
@@ -625,11 +652,13 @@ TEST_F(PipelineCommandTest, AReaderThatGoesAwayEndsEveryRun) {
         const std::string err = Scratch().Path("closed.err"), status = Scratch().Path("closed.status");
         RunCommand("{ timeout 60 " HUEMIMIC_CLI_PATH " -r " + std::to_string(requests) +
                    " --eval 'BlankClip(width=320, height=240, length=2000).SaturationGamma(1.3)' - 2> " +
-                   ShellQuote(err) + "; echo $? > " + ShellQuote(status) + "; } | head -c 500000 > /dev/null");
+                   ShellQuote(err) + "; echo $? > " + ShellQuote(status) +
+                   "; } | head -c 500000 > /dev/null");
         EXPECT_EQ(ReadFile(status), "1\n");
         std::smatch match;
         const std::string message = ReadFile(err);
-        ASSERT_TRUE(std::regex_match(message, match, std::regex("huemimic: output closed by the reader after (\\d+) frames\n")))
+        ASSERT_TRUE(std::regex_match(
+            message, match, std::regex("huemimic: output closed by the reader after (\\d+) frames\n")))
             << message;
         // 500000 bytes are four frames; the pipe holds a few more.
         EXPECT_GE(std::stoi(match[1]), 4);
@@ -639,7 +668,8 @@ TEST_F(PipelineCommandTest, AReaderThatGoesAwayEndsEveryRun) {
 
 // Progress is shown from the writer when workers make the frames.
 TEST_F(PipelineCommandTest, ShowsProgressWithWorkers) {
-    const Outcome outcome = Huemimic(Scratch(), "-p -r 4 --eval 'Y4MSource(\"clip.y4m\").SaturationGamma(1.1)' out.y4m");
+    const Outcome outcome =
+        Huemimic(Scratch(), "-p -r 4 --eval 'Y4MSource(\"clip.y4m\").SaturationGamma(1.1)' out.y4m");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("Frame: 30/30 ("), std::string::npos) << outcome.err;
 }
@@ -649,19 +679,23 @@ TEST_F(PipelineCommandTest, ShowsProgressWithWorkers) {
 TEST_F(PipelineCommandTest, MakesFewerFramesAtOnceThanWouldNotFitInMemory) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_BGR32, 7680, 4320, kMaxRequests);
     const int fitting = RequestsWithinBudget(kMaxRequests, vi, FrameMemoryBudget());
-    const Outcome outcome = Huemimic(Scratch(), "-r " + std::to_string(kMaxRequests) +
-                                                    " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
-                                                    std::to_string(kMaxRequests) + ", pixel_type=\"RGB32\")' /dev/null");
+    const Outcome outcome =
+        Huemimic(Scratch(), "-r " + std::to_string(kMaxRequests) +
+                                " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
+                                std::to_string(kMaxRequests) + ", pixel_type=\"RGB32\")' /dev/null");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    if (fitting == kMaxRequests) GTEST_SKIP() << "this machine holds " << kMaxRequests << " 8K frames in a quarter of its memory";
-    EXPECT_EQ(outcome.err, "huemimic: --requests " + std::to_string(kMaxRequests) + ": making " +
-                               std::to_string(fitting) + " frames at once, since " + std::to_string(kMaxRequests) +
-                               " frames of 7680x4320 would take more than a quarter of the machine's memory (" +
-                               std::to_string(FrameMemoryBudget() >> 20) + " MiB)\n");
+    if (fitting == kMaxRequests)
+        GTEST_SKIP() << "this machine holds " << kMaxRequests << " 8K frames in a quarter of its memory";
+    EXPECT_EQ(outcome.err,
+              "huemimic: --requests " + std::to_string(kMaxRequests) + ": making " + std::to_string(fitting) +
+                  " frames at once, since " + std::to_string(kMaxRequests) +
+                  " frames of 7680x4320 would take more than a quarter of the machine's memory (" +
+                  std::to_string(FrameMemoryBudget() >> 20) + " MiB)\n");
     // Fewer frames than requests need no cut.
-    const Outcome short_clip = Huemimic(Scratch(), "-r " + std::to_string(fitting) +
-                                                       " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
-                                                       std::to_string(fitting) + ", pixel_type=\"RGB32\")' /dev/null");
+    const Outcome short_clip =
+        Huemimic(Scratch(), "-r " + std::to_string(fitting) +
+                                " -c raw --eval 'BlankClip(width=7680, height=4320, length=" +
+                                std::to_string(fitting) + ", pixel_type=\"RGB32\")' /dev/null");
     EXPECT_EQ(short_clip.status, 0);
     EXPECT_EQ(short_clip.err, "");
 }
@@ -730,18 +764,18 @@ long PeakKilobytes(const std::vector<std::string>& arguments, int frames) {
 TEST(PipelineMemoryTest, PeakMemoryDoesNotGrowWithTheClip) {
     std::signal(SIGPIPE, SIG_IGN);
     const auto peak = [](int frames) {
-        return PeakKilobytes({HUEMIMIC_CLI_PATH, "-r", "4", "--eval",
-                              "Y4MSource(\"-\", frames=" + std::to_string(frames) + ").SaturationGamma(1.4)",
-                              "/dev/null"},
-                             frames);
+        return PeakKilobytes(
+            {HUEMIMIC_CLI_PATH, "-r", "4", "--eval",
+             "Y4MSource(\"-\", frames=" + std::to_string(frames) + ").SaturationGamma(1.4)", "/dev/null"},
+            frames);
     };
     const long short_run = peak(100);
     const long long_run = peak(2000);
     ASSERT_GT(short_run, 0);
     ASSERT_GT(long_run, 0);
     // One frame is 450 KiB: keeping every tenth frame would add 85 MiB.
-    EXPECT_LT(long_run, short_run + 16 * 1024) << "peak of 100 frames: " << short_run << " KiB, of 2000: " << long_run
-                                               << " KiB";
+    EXPECT_LT(long_run, short_run + 16 * 1024)
+        << "peak of 100 frames: " << short_run << " KiB, of 2000: " << long_run << " KiB";
 }
 
 // The same for a decoded video: the frames read ahead of the workers, and
@@ -753,9 +787,10 @@ TEST(PipelineMemoryTest, PeakMemoryOfADecodedVideoDoesNotGrowWithTheClip) {
     const std::string short_clip = scratch.Path("short.mp4");
     std::string output;
     ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=640x480:rate=25 -frames:v 1000 "
-                         "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -g 50 " + ShellQuote(long_clip) +
-                         " && ffmpeg -v error -nostdin -i " + ShellQuote(long_clip) + " -frames:v 100 -c copy " +
-                         ShellQuote(short_clip), &output),
+                         "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -g 50 " +
+                             ShellQuote(long_clip) + " && ffmpeg -v error -nostdin -i " +
+                             ShellQuote(long_clip) + " -frames:v 100 -c copy " + ShellQuote(short_clip),
+                         &output),
               0)
         << output;
     const auto peak = [](const std::string& clip) {
@@ -768,8 +803,8 @@ TEST(PipelineMemoryTest, PeakMemoryOfADecodedVideoDoesNotGrowWithTheClip) {
     ASSERT_GT(short_run, 0);
     ASSERT_GT(long_run, 0);
     // One frame is 450 KiB: keeping every tenth frame would add 44 MiB.
-    EXPECT_LT(long_run, short_run + 16 * 1024) << "peak of 100 frames: " << short_run << " KiB, of 1000: " << long_run
-                                               << " KiB";
+    EXPECT_LT(long_run, short_run + 16 * 1024)
+        << "peak of 100 frames: " << short_run << " KiB, of 1000: " << long_run << " KiB";
 }
 
 TEST(RequestsOptionTest, TakesACountOfOneOrMore) {

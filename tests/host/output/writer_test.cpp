@@ -46,16 +46,21 @@ std::string Md5Hex(const std::vector<std::uint8_t>& data) {
         std::uint32_t w[16];
         for (int i = 0; i < 16; ++i) {
             w[i] = 0;
-            for (int b = 0; b < 4; ++b) w[i] |= static_cast<std::uint32_t>(message[block + 4 * i + b]) << (8 * b);
+            for (int b = 0; b < 4; ++b)
+                w[i] |= static_cast<std::uint32_t>(message[block + 4 * i + b]) << (8 * b);
         }
         std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
         for (int i = 0; i < 64; ++i) {
             std::uint32_t f;
             int g;
-            if (i < 16) f = (b & c) | (~b & d), g = i;
-            else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
-            else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
-            else f = c ^ (b | ~d), g = (7 * i) % 16;
+            if (i < 16)
+                f = (b & c) | (~b & d), g = i;
+            else if (i < 32)
+                f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+            else if (i < 48)
+                f = b ^ c ^ d, g = (3 * i + 5) % 16;
+            else
+                f = c ^ (b | ~d), g = (7 * i) % 16;
             const std::uint32_t rotated = a + f + k[i] + w[g];
             a = d;
             d = c;
@@ -81,14 +86,20 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 // plane, a shifted row or a repeated frame changes the bytes.
 SampleFunction Pattern(int frame) {
     return [frame](int plane, int x, int y) {
-        return static_cast<std::uint8_t>(x * 7 + y * 13 + frame * 31 + (plane == PLANAR_U ? 50 : plane == PLANAR_V ? 150 : 0));
+        return static_cast<std::uint8_t>(x * 7 + y * 13 + frame * 31 +
+                                         (plane == PLANAR_U   ? 50
+                                          : plane == PLANAR_V ? 150
+                                                              : 0));
     };
 }
 
-PClip PatternClip(IScriptEnvironment* env, const VideoInfo& vi) { return PClip(new GeneratedClip(env, vi, Pattern)); }
+PClip PatternClip(IScriptEnvironment* env, const VideoInfo& vi) {
+    return PClip(new GeneratedClip(env, vi, Pattern));
+}
 
 // Writes the clip's frames to a file through the writer and returns the file.
-std::string WriteToFile(IScriptEnvironment* env, const PClip& clip, Container container, const std::string& path) {
+std::string WriteToFile(IScriptEnvironment* env, const PClip& clip, Container container,
+                        const std::string& path) {
     OutputStream output = OutputStream::ToFile(path);
     FrameWriter writer(container, clip->GetVideoInfo(), output);
     WriteFrames(*clip, env, writer, 0, clip->GetVideoInfo().num_frames - 1);
@@ -98,7 +109,8 @@ std::string WriteToFile(IScriptEnvironment* env, const PClip& clip, Container co
 
 std::vector<std::string> FfmpegFrameChecksums(const std::string& input_options, const std::string& path) {
     std::string output;
-    const int status = RunCommand("ffmpeg -v error -nostdin " + input_options + " -i '" + path + "' -f framemd5 -", &output);
+    const int status =
+        RunCommand("ffmpeg -v error -nostdin " + input_options + " -i '" + path + "' -f framemd5 -", &output);
     EXPECT_EQ(status, 0) << output;
     std::vector<std::string> checksums;
     std::istringstream lines(output);
@@ -130,8 +142,9 @@ std::vector<std::string> OurFrameChecksums(IScriptEnvironment* env, const PClip&
 TEST(Md5Test, MatchesTheReferenceVectors) {
     EXPECT_EQ(Md5Hex({}), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Md5Hex(Bytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(Md5Hex(Bytes("12345678901234567890123456789012345678901234567890123456789012345678901234567890")),
-              "57edf4a22be3c955ac49da2e2107b67a");
+    EXPECT_EQ(
+        Md5Hex(Bytes("12345678901234567890123456789012345678901234567890123456789012345678901234567890")),
+        "57edf4a22be3c955ac49da2e2107b67a");
 }
 
 TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
@@ -146,11 +159,16 @@ TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
         {VideoInfo::CS_I420, 2, 2, 30000, 1001, "YUV4MPEG2 W2 H2 F30000:1001 Ip A1:1 C420jpeg\n"},
         {VideoInfo::CS_YV12, 16384, 16384, 4294967295u, 4294967295u,
          "YUV4MPEG2 W16384 H16384 F4294967295:4294967295 Ip A1:1 C420jpeg\n"},
-        {VideoInfo::CS_BGR32, 64, 48, 25, 1, "Y4M output takes YV12 or I420 clips, not RGB32: write it with -c raw (BGRA rows)"},
-        {VideoInfo::CS_YUY2, 64, 48, 25, 1, "Y4M output takes YV12 or I420 clips, not YUY2: write it with -c raw"},
-        {VideoInfo::CS_BGR24, 64, 48, 25, 1, "Y4M output takes YV12 or I420 clips, not RGB24: write it with -c raw"},
-        {VideoInfo::CS_YV12, 63, 48, 25, 1, "Y4M output needs an even width and height above 0 for 4:2:0, not 63x48"},
-        {VideoInfo::CS_YV12, 0, 0, 25, 1, "Y4M output needs an even width and height above 0 for 4:2:0, not 0x0"},
+        {VideoInfo::CS_BGR32, 64, 48, 25, 1,
+         "Y4M output takes YV12 or I420 clips, not RGB32: write it with -c raw (BGRA rows)"},
+        {VideoInfo::CS_YUY2, 64, 48, 25, 1,
+         "Y4M output takes YV12 or I420 clips, not YUY2: write it with -c raw"},
+        {VideoInfo::CS_BGR24, 64, 48, 25, 1,
+         "Y4M output takes YV12 or I420 clips, not RGB24: write it with -c raw"},
+        {VideoInfo::CS_YV12, 63, 48, 25, 1,
+         "Y4M output needs an even width and height above 0 for 4:2:0, not 63x48"},
+        {VideoInfo::CS_YV12, 0, 0, 25, 1,
+         "Y4M output needs an even width and height above 0 for 4:2:0, not 0x0"},
         {VideoInfo::CS_YV12, 64, 48, 0, 1, "Y4M output needs a frame rate above 0, not 0/1"},
         {VideoInfo::CS_YV12, 64, 48, 25, 0, "Y4M output needs a frame rate above 0, not 25/0"},
     };
@@ -247,7 +265,9 @@ TEST_F(WriterTest, WritesTheExactBytesOfSmallClips) {
     };
     // RGB32 2x2: pixel (x, y) is B G R A = 10x+y, 20+.., 30+.., 40+..
     const auto bgra = [](int frame) -> SampleFunction {
-        return [frame](int, int x, int y) { return static_cast<std::uint8_t>((x % 4 + 1) * 10 + (x / 4) * 2 + y + 100 * frame); };
+        return [frame](int, int x, int y) {
+            return static_cast<std::uint8_t>((x % 4 + 1) * 10 + (x / 4) * 2 + y + 100 * frame);
+        };
     };
     const std::string header = "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C420jpeg\n";
     struct Row {
@@ -267,9 +287,9 @@ TEST_F(WriterTest, WritesTheExactBytesOfSmallClips) {
         {"yv12.raw", VideoInfo::CS_YV12, Container::kRaw, tiny,
          std::string("\x01\x02\x03\x04\x05\x06\x0b\x0c\x0d\x0e\x0f\x10", 12)},
         {"rgb32.raw", VideoInfo::CS_BGR32, Container::kRaw, bgra,
-         std::string("\x0a\x14\x1e\x28\x0c\x16\x20\x2a"   // row 0, top
-                     "\x0b\x15\x1f\x29\x0d\x17\x21\x2b"   // row 1
-                     "\x6e\x78\x82\x8c\x70\x7a\x84\x8e"   // frame 1
+         std::string("\x0a\x14\x1e\x28\x0c\x16\x20\x2a"  // row 0, top
+                     "\x0b\x15\x1f\x29\x0d\x17\x21\x2b"  // row 1
+                     "\x6e\x78\x82\x8c\x70\x7a\x84\x8e"  // frame 1
                      "\x6f\x79\x83\x8d\x71\x7b\x85\x8f",
                      32)},
     };
@@ -355,7 +375,8 @@ TEST_F(WriterTest, RefusesFramesOfAnotherSize) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "frame 0 does not have the size the clip describes (16x8)");
     }
-    EXPECT_THROW(FrameWriter(Container::kY4M, MakeVideoInfo(VideoInfo::CS_BGR32, 8, 8, 1), output), std::invalid_argument);
+    EXPECT_THROW(FrameWriter(Container::kY4M, MakeVideoInfo(VideoInfo::CS_BGR32, 8, 8, 1), output),
+                 std::invalid_argument);
 }
 
 TEST_F(WriterTest, AFailedRunKeepsThePreviousFileAndLeavesNoTemporary) {
@@ -445,7 +466,8 @@ TEST(GuardStandardOutputTest, StrayPrintsGoToStandardErrorAndFramesToTheOldOutpu
         std::string text;
         char buffer[256];
         ssize_t got;
-        while ((got = read(descriptor, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(descriptor, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
         close(descriptor);
         return text;
     };

@@ -173,7 +173,8 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
     const ScriptCase cases[] = {
         // Errors raised by functions keep their message; the position is the
         // name of the function that raised it.
-        {"BlankClip(pixel_type=\"YUY2\").Huemimic(\"a\", \"b\")", "t.avs:1:30: Huemimic requires YV12 or RGB32."},
+        {"BlankClip(pixel_type=\"YUY2\").Huemimic(\"a\", \"b\")",
+         "t.avs:1:30: Huemimic requires YV12 or RGB32."},
         {"a = BlankClip(pixel_type=\"YUY2\")\n\n  Huemimic(a, \"a.hist\", \"b.hist\")",
          "t.avs:3:3: Huemimic requires YV12 or RGB32."},
         {"BlankClip(pixel_type=\"YUY2\")\nHuemimic(\"a.hist\", \"b.hist\", affectfirst=false)",
@@ -187,9 +188,11 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"ScaledWidth(2)", "t.avs:1:1: ScaledWidth: argument 1 must be a clip, not an int"},
         {"BlankClip(width=8, height=8)\nScaledWidth(\"2\")",
          "t.avs:2:1: ScaledWidth: argument 2 must be an int, not a string"},
-        {"BlankClip(width=8, height=8)\nBlankClip(widht=8)", "t.avs:2:1: BlankClip: no argument named 'widht'"},
+        {"BlankClip(width=8, height=8)\nBlankClip(widht=8)",
+         "t.avs:2:1: BlankClip: no argument named 'widht'"},
         {"Width", "t.avs:1:1: Width: missing argument 1 (a clip)"},
-        {"BlankClip(width=8, height=8).Width(1)", "t.avs:1:30: Width: too many arguments (2 given, at most 1 taken)"},
+        {"BlankClip(width=8, height=8).Width(1)",
+         "t.avs:1:30: Width: too many arguments (2 given, at most 1 taken)"},
         // Names.
         {"Nope(1)", "t.avs:1:1: there is no function named 'Nope'"},
         {"BlankClip(width=8, height=8).Nope", "t.avs:1:30: there is no function named 'Nope'"},
@@ -198,7 +201,8 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"-\"a\"", "t.avs:1:1: '-' needs a number, not a string"},
         {"x = BlankClip(width=8, height=8)\ny = -x", "t.avs:2:5: '-' needs a number, not a clip"},
         // Syntax.
-        {"BlankClip(width=64", "t.avs:1:19: expected ',' or ')' in the arguments of BlankClip, found the end of the line"},
+        {"BlankClip(width=64",
+         "t.avs:1:19: expected ',' or ')' in the arguments of BlankClip, found the end of the line"},
         {"BlankClip(width=64,)", "t.avs:1:20: expected a value, found ')'"},
         {"x = \"abc", "t.avs:1:5: the string has no closing '\"' on its line"},
         {"x = \"abc\ndef\"", "t.avs:1:5: the string has no closing '\"' on its line"},
@@ -242,7 +246,8 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
     const auto nested = [](int depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
     EXPECT_EQ(Run(nested(kMaxScriptNesting - 1)), "int 1");
     const std::string too_deep = "t.avs:1:" + std::to_string(kMaxScriptNesting + 1) +
-                                 ": the expression nests deeper than " + std::to_string(kMaxScriptNesting) + " levels";
+                                 ": the expression nests deeper than " + std::to_string(kMaxScriptNesting) +
+                                 " levels";
     EXPECT_EQ(Run(nested(kMaxScriptNesting)), too_deep);
     EXPECT_EQ(Run(nested(1000)), too_deep);
 
@@ -296,8 +301,9 @@ TEST_F(ScriptTest, BoundsTheChainOfFilters) {
 TEST(ScriptParserTest, RefusesArbitraryTextOnlyWithScriptErrors) {
     // Pieces of the notation in random order: deep nesting, stray signs,
     // broken strings and numbers must end in a ScriptError, never a crash.
-    const char* pieces[] = {"(", ")", ",", ".", "=", "-", "\n", "#", "\"", "$", "$F", "1", ".5", "x", "Width",
-                            "true", "return", " ", "a=", "\r", "\x80", "99999999999", "\"s\""};
+    const char* pieces[] = {"(",      ")", ",",  ".",  "=",    "-",           "\n",    "#",
+                            "\"",     "$", "$F", "1",  ".5",   "x",           "Width", "true",
+                            "return", " ", "a=", "\r", "\x80", "99999999999", "\"s\""};
     unsigned state = 12345;
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -328,8 +334,8 @@ TEST_F(ScriptTest, ParsesTheWholeScriptBeforeRunningAnyOfIt) {
 TEST_F(ScriptTest, PassesLastToAMeasuringFunctionThatWritesAFile) {
     // The output file is made before the format is tested; keep it in scratch space.
     ScratchDirectory scratch;
-    const std::string script = "BlankClip(pixel_type=\"YUY2\")\n\tWriteHistogram(\"" + scratch.Path("a.hist") +
-                               "\", every=2)";
+    const std::string script =
+        "BlankClip(pixel_type=\"YUY2\")\n\tWriteHistogram(\"" + scratch.Path("a.hist") + "\", every=2)";
     EXPECT_EQ(Run(script), "t.avs:2:2: WriteHistogram requires YV12 or RGB32.");
 }
 
@@ -351,9 +357,10 @@ TEST_F(ScriptTest, WrapsEveryClipThatASourceReturns) {
         wrapped.push_back(std::to_string(clip->GetVideoInfo().width));
         return clip;
     };
-    EXPECT_EQ(Run("a = BlankClip(width=8, height=8)\nb = a.Label\nBlankClip(width=16, height=8)\nWidth(a)\nWrap",
-                  options),
-              "clip 16x8 YV12 240");
+    EXPECT_EQ(
+        Run("a = BlankClip(width=8, height=8)\nb = a.Label\nBlankClip(width=16, height=8)\nWidth(a)\nWrap",
+            options),
+        "clip 16x8 YV12 240");
     // Only the calls that took no clip: the two BlankClips, not Label, Width
     // or Wrap, which took `last`.
     EXPECT_EQ(wrapped, (std::vector<std::string>{"8", "16"}));
@@ -371,8 +378,10 @@ TEST(ScriptFileTest, ReadsFilesAndReportsUnreadableOnes) {
     WriteFile(scratch.Path("a.avs"), "x = 1\n");
     EXPECT_EQ(ReadScriptFile(scratch.Path("a.avs")), "x = 1\n");
     const std::string missing = scratch.Path("missing.avs");
-    EXPECT_HOST_ERROR(ReadScriptFile(missing), "cannot read script '" + missing + "': No such file or directory");
-    EXPECT_HOST_ERROR(ReadScriptFile(scratch.Root()), "cannot read script '" + scratch.Root() + "': Is a directory");
+    EXPECT_HOST_ERROR(ReadScriptFile(missing),
+                      "cannot read script '" + missing + "': No such file or directory");
+    EXPECT_HOST_ERROR(ReadScriptFile(scratch.Root()),
+                      "cannot read script '" + scratch.Root() + "': Is a directory");
     WriteFile(scratch.Path("huge.avs"), std::string(kMaxScriptFileSize + 1, '#'));
     EXPECT_HOST_ERROR(ReadScriptFile(scratch.Path("huge.avs")),
                       "cannot read script '" + scratch.Path("huge.avs") + "': it is larger than 16 MiB");

@@ -47,7 +47,8 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         std::string waiting_outcome;
         std::thread waiting([&] {
             try {
-                waiting_outcome = std::string(1, static_cast<char>(PlaneBytes(source.GetFrame(1, &host.Env()), PLANAR_Y)[0]));
+                waiting_outcome = std::string(
+                    1, static_cast<char>(PlaneBytes(source.GetFrame(1, &host.Env()), PLANAR_Y)[0]));
             } catch (const AvisynthError& error) {
                 waiting_outcome = error.what();
             }
@@ -56,7 +57,8 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         std::string later_outcome;
         std::thread later([&] {
             try {
-                later_outcome = std::string(1, static_cast<char>(PlaneBytes(source.GetFrame(overtaking, &host.Env()), PLANAR_Y)[0]));
+                later_outcome = std::string(
+                    1, static_cast<char>(PlaneBytes(source.GetFrame(overtaking, &host.Env()), PLANAR_Y)[0]));
             } catch (const AvisynthError& error) {
                 later_outcome = error.what();
             }
@@ -76,7 +78,8 @@ TEST(StreamFaultTest, ARequestOvertakenWhileItWaitsIsRefused) {
         const std::string refusal =
             "Y4MSource: '-' (standard input) is read once, in order: frame 1 was asked for after frame " +
             std::to_string(overtaking) + kStreamReadTwice;
-        EXPECT_TRUE(waiting_outcome == refusal || waiting_outcome == "b") << "window " << window << ": " << waiting_outcome;
+        EXPECT_TRUE(waiting_outcome == refusal || waiting_outcome == "b")
+            << "window " << window << ": " << waiting_outcome;
         EXPECT_EQ(later_outcome, std::string(1, static_cast<char>('a' + overtaking))) << "window " << window;
     }
 }

@@ -102,13 +102,16 @@ TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
          "ApplyAMP: '" + path + "' holds 10 bytes; a curve map file needs 256."},
         {"255 bytes", VideoInfo::CS_BGR32, std::string(255, 'a'),
          "ApplyAMP: '" + path + "' holds 255 bytes; a curve map file needs 256."},
-        {"1 byte", VideoInfo::CS_I420, "a", "ApplyAMP: '" + path + "' holds 1 byte; a curve map file needs 256."},
+        {"1 byte", VideoInfo::CS_I420, "a",
+         "ApplyAMP: '" + path + "' holds 1 byte; a curve map file needs 256."},
         {"empty file", VideoInfo::CS_YV12, "",
          "ApplyAMP: '" + path + "' holds 0 bytes; a curve map file needs 256."},
         // The format test comes before the file is read.
         {"YUY2 with a missing file", VideoInfo::CS_YUY2, "missing", "ApplyAMP requires YV12 or RGB32."},
-        {"RGB24 with a short file", VideoInfo::CS_BGR24, std::string(10, 'a'), "ApplyAMP requires YV12 or RGB32."},
-        {"YUY2 with a good file", VideoInfo::CS_YUY2, std::string(256, 'a'), "ApplyAMP requires YV12 or RGB32."},
+        {"RGB24 with a short file", VideoInfo::CS_BGR24, std::string(10, 'a'),
+         "ApplyAMP requires YV12 or RGB32."},
+        {"YUY2 with a good file", VideoInfo::CS_YUY2, std::string(256, 'a'),
+         "ApplyAMP requires YV12 or RGB32."},
     };
     for (const RefusalCase& row : cases) {
         std::filesystem::remove_all(path);

@@ -33,7 +33,8 @@ protected:
     CopyPolarHistogramTest() {
         for (int i = 0; i < 256; ++i) luma_counts_[i] = (i * 13) % 17;
         for (std::size_t u = 0; u < 256; ++u) {
-            for (std::size_t v = 0; v < 256; ++v) chroma_counts_[u][v] = static_cast<double>((u ^ v) % 9 == 0 ? u + v : 0);
+            for (std::size_t v = 0; v < 256; ++v)
+                chroma_counts_[u][v] = static_cast<double>((u ^ v) % 9 == 0 ? u + v : 0);
         }
     }
 
@@ -107,7 +108,8 @@ TEST_F(CopyPolarHistogramTest, AFileThatCannotBeReadIsReportedAndNothingIsWritte
         {"missing", std::nullopt, "No such file or directory"},
         {"empty", "", "line 1: expected 256 values, found 0"},
         {"a channel histogram", channel_histogram.str(),
-         "it is a channel histogram file of Y, U, V; CopyPolarHistogram takes polar histogram files (Huemimic "
+         "it is a channel histogram file of Y, U, V; CopyPolarHistogram takes polar histogram files "
+         "(Huemimic "
          "takes channel ones)"},
         {"labels V U", labels_swapped, "line 2: expected labels U V, found V U"},
         {"a word in the table", word_in_table, "line 3: value 3 is not a number"},
@@ -117,7 +119,8 @@ TEST_F(CopyPolarHistogramTest, AFileThatCannotBeReadIsReportedAndNothingIsWritte
         const std::string to = directory_.Path("out.hist");
         if (c.content) WriteFile(from, *c.content);
         WriteFile(to, "old content\n");
-        EXPECT_HOST_ERROR(Copy(from, to), "CopyPolarHistogram: cannot read histogram file '" + from + "': " + c.reason);
+        EXPECT_HOST_ERROR(Copy(from, to),
+                          "CopyPolarHistogram: cannot read histogram file '" + from + "': " + c.reason);
         EXPECT_EQ(ReadFile(to), "old content\n") << c.name;
     }
 
@@ -139,7 +142,8 @@ TEST_F(CopyPolarHistogramTest, AMalformedFileCopiedOntoItselfStaysAsItWas) {
 TEST_F(CopyPolarHistogramTest, AnOutputThatCannotBeWrittenIsReportedFirst) {
     const std::string in = directory_.Path("missing.hist");
     const std::string out = directory_.Path("no/such/dir/out.hist");
-    EXPECT_HOST_ERROR(Copy(in, out), "CopyPolarHistogram: cannot write '" + out + "': No such file or directory");
+    EXPECT_HOST_ERROR(Copy(in, out),
+                      "CopyPolarHistogram: cannot write '" + out + "': No such file or directory");
 }
 
 }  // namespace

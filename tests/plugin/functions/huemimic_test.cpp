@@ -18,17 +18,23 @@ constexpr int kPlanes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
 // A dark clip with narrow channels, to be matched to a bright, wide one.
 std::uint8_t Dark(int plane, int x, int y) {
     switch (plane) {
-        case PLANAR_U: return static_cast<std::uint8_t>(100 + (x + y) % 20);
-        case PLANAR_V: return static_cast<std::uint8_t>(140 + (2 * x + y) % 30);
-        default: return static_cast<std::uint8_t>(x % 4 == 3 ? 200 - y : 40 + (3 * x + 5 * y) % 60);
+        case PLANAR_U:
+            return static_cast<std::uint8_t>(100 + (x + y) % 20);
+        case PLANAR_V:
+            return static_cast<std::uint8_t>(140 + (2 * x + y) % 30);
+        default:
+            return static_cast<std::uint8_t>(x % 4 == 3 ? 200 - y : 40 + (3 * x + 5 * y) % 60);
     }
 }
 
 std::uint8_t Bright(int plane, int x, int y) {
     switch (plane) {
-        case PLANAR_U: return static_cast<std::uint8_t>(60 + (x * x + y) % 100);
-        case PLANAR_V: return static_cast<std::uint8_t>(90 + (x + 3 * y) % 110);
-        default: return static_cast<std::uint8_t>(100 + (7 * x + 3 * y + x * y) % 120);
+        case PLANAR_U:
+            return static_cast<std::uint8_t>(60 + (x * x + y) % 100);
+        case PLANAR_V:
+            return static_cast<std::uint8_t>(90 + (x + 3 * y) % 110);
+        default:
+            return static_cast<std::uint8_t>(100 + (7 * x + 3 * y + x * y) % 120);
     }
 }
 
@@ -97,8 +103,8 @@ TEST(Huemimic, BringsTheClipsHistogramCloseToTheTarget) {
         for (int k = 0; k < 3; ++k) {
             const double distance_before = MovedMass(before[k], target[k]);
             const double distance_after = MovedMass(after[k], target[k]);
-            EXPECT_LT(distance_after, distance_before / 10) << "channel " << k << ": before " << distance_before
-                                                            << " levels, after " << distance_after;
+            EXPECT_LT(distance_after, distance_before / 10)
+                << "channel " << k << ": before " << distance_before << " levels, after " << distance_after;
         }
     }
 }
@@ -117,11 +123,13 @@ TEST(Huemimic, MapsTheFlaggedChannelsThroughTheMatchingCurves) {
         {"affectfirst false", {{"affectfirst", false}}, {false, true, true}},
         {"affectsecond false", {{"affectsecond", false}}, {true, false, true}},
         {"affectthird false", {{"affectthird", false}}, {true, true, false}},
-        {"all given true", {{"affectfirst", true}, {"affectsecond", true}, {"affectthird", true}}, {true, true, true}},
-        {"only the second",
-         {{"affectfirst", false}, {"affectthird", false}},
-         {false, true, false}},
-        {"none", {{"affectfirst", false}, {"affectsecond", false}, {"affectthird", false}}, {false, false, false}},
+        {"all given true",
+         {{"affectfirst", true}, {"affectsecond", true}, {"affectthird", true}},
+         {true, true, true}},
+        {"only the second", {{"affectfirst", false}, {"affectthird", false}}, {false, true, false}},
+        {"none",
+         {{"affectfirst", false}, {"affectsecond", false}, {"affectthird", false}},
+         {false, false, false}},
     };
     for (const ClipFormat& format : kFormats) {
         TestHost host;
@@ -186,7 +194,6 @@ TEST(Huemimic, OneFileAsSourceAndTargetLiftsEverySampleByOne) {
         }
     }
 }
-
 
 std::string HistogramText(const std::string& labels) {
     std::string text;
@@ -253,9 +260,11 @@ TEST(Huemimic, ReportsBadClipsAndFilesInOrder) {
             const std::string& text = row.failing == "a.hist" ? row.source : row.target;
             const std::string description =
                 row.description.empty() ? ReaderDescription(text, IsRGB(row.pixel_type)) : row.description;
-            message = "Huemimic: cannot read histogram file '" + scratch.Path(row.failing) + "': " + description;
+            message =
+                "Huemimic: cannot read histogram file '" + scratch.Path(row.failing) + "': " + description;
         }
-        EXPECT_HOST_ERROR(host.Call("Huemimic", {clip, scratch.Path("a.hist"), scratch.Path("b.hist")}), message);
+        EXPECT_HOST_ERROR(host.Call("Huemimic", {clip, scratch.Path("a.hist"), scratch.Path("b.hist")}),
+                          message);
     }
 }
 

@@ -60,9 +60,12 @@ std::string ReaderDescription(const std::string& content) {
 SampleFunction Content() {
     return [](int plane, int x, int y) -> std::uint8_t {
         switch (plane) {
-            case PLANAR_U: return static_cast<std::uint8_t>(128 + (x % 21) - 10);
-            case PLANAR_V: return static_cast<std::uint8_t>(128 + (y % 17) - 8);
-            default: return static_cast<std::uint8_t>(20 + (x * 3 + y) % 80);
+            case PLANAR_U:
+                return static_cast<std::uint8_t>(128 + (x % 21) - 10);
+            case PLANAR_V:
+                return static_cast<std::uint8_t>(128 + (y % 17) - 8);
+            default:
+                return static_cast<std::uint8_t>(20 + (x * 3 + y) % 80);
         }
     };
 }
@@ -84,7 +87,9 @@ protected:
         clip = MakeClip(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 64, 32, 2), Content());
     }
 
-    Planes FrameOf(const AVSValue& value, int n = 0) { return PlanesOf(value.AsClip()->GetFrame(n, &host.Env())); }
+    Planes FrameOf(const AVSValue& value, int n = 0) {
+        return PlanesOf(value.AsClip()->GetFrame(n, &host.Env()));
+    }
 
     // The frame that YV12ApplyPolarCurves gives with the curves matched from
     // the two files (as read back) and the given flags.
@@ -114,7 +119,9 @@ TEST_F(PolarHuemimicTest, AppliesTheMatchedCurvesUnderItsFlags) {
         {"both false", {{"affectfirst", false}, {"affectsecond", false}}, {false, false}},
         {"both true", {{"affectfirst", true}, {"affectsecond", true}}, {true, true}},
         {"affectthird false", {{"affectthird", false}}, {true, true}},
-        {"affectthird true, affectfirst false", {{"affectthird", true}, {"affectfirst", false}}, {false, true}},
+        {"affectthird true, affectfirst false",
+         {{"affectthird", true}, {"affectfirst", false}},
+         {false, true}},
     };
     const Planes input = FrameOf(clip);
     for (const Row& row : rows) {
@@ -160,14 +167,19 @@ TEST_F(PolarHuemimicTest, ReportsWhatStopsIt) {
     const std::vector<Row> rows = {
         {"an RGB32 clip", rgb, source_path, target_path, "PolarHuemimic requires YV12."},
         {"an RGB32 clip before any file", rgb, missing, missing, "PolarHuemimic requires YV12."},
-        {"a missing first file", clip, missing, target_path, cannot_read(missing, "No such file or directory")},
-        {"a missing second file", clip, source_path, missing, cannot_read(missing, "No such file or directory")},
+        {"a missing first file", clip, missing, target_path,
+         cannot_read(missing, "No such file or directory")},
+        {"a missing second file", clip, source_path, missing,
+         cannot_read(missing, "No such file or directory")},
         {"a directory", clip, directory, target_path, cannot_read(directory, "Is a directory")},
-        {"a truncated first file", clip, truncated, target_path, cannot_read(truncated, ReaderDescription(truncated_text))},
-        {"a truncated second file", clip, source_path, truncated, cannot_read(truncated, ReaderDescription(truncated_text))},
+        {"a truncated first file", clip, truncated, target_path,
+         cannot_read(truncated, ReaderDescription(truncated_text))},
+        {"a truncated second file", clip, source_path, truncated,
+         cannot_read(truncated, ReaderDescription(truncated_text))},
         {"labels V U", clip, labels, target_path, cannot_read(labels, ReaderDescription(labels_text))},
         // The second file is not read when the first fails.
-        {"a bad first and a missing second", clip, truncated, missing, cannot_read(truncated, ReaderDescription(truncated_text))},
+        {"a bad first and a missing second", clip, truncated, missing,
+         cannot_read(truncated, ReaderDescription(truncated_text))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,8 +237,10 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
         return [n](int plane, int x, int y) -> std::uint8_t {
             const double angle = (x * 7 + y * 3 + n) * 0.1;
             const double radius = (x + y * 5 + n) % 15;
-            if (plane == PLANAR_U) return static_cast<std::uint8_t>(std::lround(128 + radius * std::cos(angle)));
-            if (plane == PLANAR_V) return static_cast<std::uint8_t>(std::lround(128 + radius * std::sin(angle)));
+            if (plane == PLANAR_U)
+                return static_cast<std::uint8_t>(std::lround(128 + radius * std::cos(angle)));
+            if (plane == PLANAR_V)
+                return static_cast<std::uint8_t>(std::lround(128 + radius * std::sin(angle)));
             return static_cast<std::uint8_t>(20 + (x * 5 + y * 3 + n) % 80);
         };
     }));
@@ -235,8 +249,10 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
         return [n](int plane, int x, int y) -> std::uint8_t {
             const double angle = (x * 5 + y * 11 + n) * 0.13;
             const double radius = 30 + (x * 3 + y + n) % 60;
-            if (plane == PLANAR_U) return static_cast<std::uint8_t>(std::lround(128 + radius * std::cos(angle)));
-            if (plane == PLANAR_V) return static_cast<std::uint8_t>(std::lround(128 + radius * std::sin(angle)));
+            if (plane == PLANAR_U)
+                return static_cast<std::uint8_t>(std::lround(128 + radius * std::cos(angle)));
+            if (plane == PLANAR_V)
+                return static_cast<std::uint8_t>(std::lround(128 + radius * std::sin(angle)));
             return static_cast<std::uint8_t>(90 + (x * 7 + y + n) % 140);
         };
     }));
@@ -267,7 +283,8 @@ TEST(PolarHuemimicScript, BringsAClipsDistributionsCloseToTheOther) {
         const PClip matched = result.AsClip();
         const double radius_before = LargestGap(RadiusCdf(row.clip, env), RadiusCdf(row.reference, env));
         const double radius_after = LargestGap(RadiusCdf(matched, env), RadiusCdf(row.reference, env));
-        EXPECT_LT(radius_after, 0.2 * radius_before) << "before " << radius_before << ", after " << radius_after;
+        EXPECT_LT(radius_after, 0.2 * radius_before)
+            << "before " << radius_before << ", after " << radius_after;
         const double luma_before = LargestGap(LumaCdf(row.clip, env), LumaCdf(row.reference, env));
         const double luma_after = LargestGap(LumaCdf(matched, env), LumaCdf(row.reference, env));
         EXPECT_LT(luma_after, 0.2 * luma_before) << "before " << luma_before << ", after " << luma_after;

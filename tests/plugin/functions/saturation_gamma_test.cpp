@@ -101,8 +101,10 @@ TEST(SaturationChromaMap, MapsPairsToTheirNearestScaledOffsets) {
     for (const MapCase& c : cases) {
         const ChromaMap map = SaturationChromaMap(c.gamma, c.fixed);
         const ChromaPair got = map[c.u][c.v];
-        EXPECT_EQ(got.u, c.new_u) << "gamma " << c.gamma << " fixed " << c.fixed << " at (" << c.u << ", " << c.v << ")";
-        EXPECT_EQ(got.v, c.new_v) << "gamma " << c.gamma << " fixed " << c.fixed << " at (" << c.u << ", " << c.v << ")";
+        EXPECT_EQ(got.u, c.new_u) << "gamma " << c.gamma << " fixed " << c.fixed << " at (" << c.u << ", "
+                                  << c.v << ")";
+        EXPECT_EQ(got.v, c.new_v) << "gamma " << c.gamma << " fixed " << c.fixed << " at (" << c.u << ", "
+                                  << c.v << ")";
     }
 }
 
@@ -112,7 +114,8 @@ TEST(SaturationChromaMap, GammaOneIsTheIdentityForAnyFixedDistance) {
         int differing = 0;
         for (int u = 0; u < 256; ++u) {
             for (int v = 0; v < 256; ++v) {
-                if (map[u][v] != ChromaPair{static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v)}) ++differing;
+                if (map[u][v] != ChromaPair{static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v)})
+                    ++differing;
             }
         }
         EXPECT_EQ(differing, 0) << "fixed " << fixed;
@@ -166,9 +169,12 @@ TEST(SaturationChromaMap, IsSymmetricAboutTheNeutralPoint) {
 SampleFunction AllPairs() {
     return [](int plane, int x, int y) -> std::uint8_t {
         switch (plane) {
-            case PLANAR_U: return static_cast<std::uint8_t>(x);
-            case PLANAR_V: return static_cast<std::uint8_t>(y * 5 + x / 7);
-            default: return static_cast<std::uint8_t>(x * 3 + y);
+            case PLANAR_U:
+                return static_cast<std::uint8_t>(x);
+            case PLANAR_V:
+                return static_cast<std::uint8_t>(y * 5 + x / 7);
+            default:
+                return static_cast<std::uint8_t>(x * 3 + y);
         }
     };
 }
@@ -191,7 +197,8 @@ TEST_F(SaturationGammaTest, GammaOneReturnsFramesIdenticalToItsInput) {
             const PVideoFrame in = Frame(clip, n);
             const PVideoFrame out = Frame(result, n);
             for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-                EXPECT_EQ(PlaneBytes(out, plane), PlaneBytes(in, plane)) << "plane " << plane << " frame " << n;
+                EXPECT_EQ(PlaneBytes(out, plane), PlaneBytes(in, plane))
+                    << "plane " << plane << " frame " << n;
             }
         }
     }
@@ -248,7 +255,8 @@ TEST_F(SaturationGammaTest, IntAndFloatArgumentsAndTheDefaultAgree) {
         {"gamma 2.0", {clip, 2.0}, {}},
         {"gamma 2, fixed 127", {clip, 2}, {{"fixed", 127}}},
     };
-    const PVideoFrame reference = Frame(host.Call("SaturationGamma", variants[0].positional, variants[0].named));
+    const PVideoFrame reference =
+        Frame(host.Call("SaturationGamma", variants[0].positional, variants[0].named));
     // The reference is not the input: the comparison below means something.
     EXPECT_NE(PlaneBytes(reference, PLANAR_U), PlaneBytes(Frame(clip), PLANAR_U));
     for (const Variant& variant : variants) {

@@ -32,7 +32,8 @@ ChannelHistogram ReadHistogram(const std::string& path, bool rgb) {
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename());
     return names;
 }
 
@@ -42,8 +43,10 @@ TEST(WriteHistogram, WritesAFlatGreyClipAsOneAt128) {
     const std::string path = scratch.Path("g.hist");
     RunScriptText(host.Env(), "done.avs",
                   "BlankClip(width=64, height=48, length=10, pixel_type=\"YV12\", color_yuv=$808080)"
-                  ".WriteHistogram(\"" + path + "\")");
-    EXPECT_EQ(ReadFile(path), SingleValueLine('Y', 128) + SingleValueLine('U', 128) + SingleValueLine('V', 128));
+                  ".WriteHistogram(\"" +
+                      path + "\")");
+    EXPECT_EQ(ReadFile(path),
+              SingleValueLine('Y', 128) + SingleValueLine('U', 128) + SingleValueLine('V', 128));
 }
 
 struct FlatClip {
@@ -56,22 +59,42 @@ struct FlatClip {
 
 TEST(WriteHistogram, WritesFlatClipsOfEachAcceptedFormat) {
     const std::vector<FlatClip> cases = {
-        {"YV12", "YV12", 64, {"color_yuv", 0x808080}, SingleValueLine('Y', 128) + SingleValueLine('U', 128) + SingleValueLine('V', 128)},
-        {"I420", "I420", 64, {"color_yuv", 0x4B5AF0}, SingleValueLine('Y', 0x4B) + SingleValueLine('U', 0x5A) + SingleValueLine('V', 0xF0)},
-        {"YV12 with chroma rows of odd size", "YV12", 854, {"color_yuv", 0x102030},
+        {"YV12",
+         "YV12",
+         64,
+         {"color_yuv", 0x808080},
+         SingleValueLine('Y', 128) + SingleValueLine('U', 128) + SingleValueLine('V', 128)},
+        {"I420",
+         "I420",
+         64,
+         {"color_yuv", 0x4B5AF0},
+         SingleValueLine('Y', 0x4B) + SingleValueLine('U', 0x5A) + SingleValueLine('V', 0xF0)},
+        {"YV12 with chroma rows of odd size",
+         "YV12",
+         854,
+         {"color_yuv", 0x102030},
          SingleValueLine('Y', 0x10) + SingleValueLine('U', 0x20) + SingleValueLine('V', 0x30)},
         // Red 30, green 20, blue 10: the "R" line holds the first byte, blue.
-        {"RGB32", "RGB32", 64, {"color", 0x1E140A}, SingleValueLine('R', 10) + SingleValueLine('G', 20) + SingleValueLine('B', 30)},
+        {"RGB32",
+         "RGB32",
+         64,
+         {"color", 0x1E140A},
+         SingleValueLine('R', 10) + SingleValueLine('G', 20) + SingleValueLine('B', 30)},
     };
     for (const FlatClip& flat : cases) {
         TestHost host;
         ScratchDirectory scratch;
         const std::string path = scratch.Path("flat.hist");
-        const AVSValue clip = host.Call("BlankClip", {}, {{"width", flat.width}, {"height", 48}, {"length", 3},
-                                                           {"pixel_type", flat.pixel_type}, flat.colour});
+        const AVSValue clip = host.Call("BlankClip", {},
+                                        {{"width", flat.width},
+                                         {"height", 48},
+                                         {"length", 3},
+                                         {"pixel_type", flat.pixel_type},
+                                         flat.colour});
         const AVSValue result = host.Call("WriteHistogram", {clip, path});
         EXPECT_EQ(ReadFile(path), flat.expected) << flat.name;
-        EXPECT_EQ(result.AsClip().get(), clip.AsClip().get()) << flat.name << ": the input clip itself is returned";
+        EXPECT_EQ(result.AsClip().get(), clip.AsClip().get())
+            << flat.name << ": the input clip itself is returned";
     }
 }
 
@@ -80,10 +103,11 @@ TEST(WriteHistogram, CountsTheLastByteOfOddChromaRows) {
     ScratchDirectory scratch;
     const std::string path = scratch.Path("odd.hist");
     // 6 x 4: chroma rows of 3 bytes, the last byte of each row unlike the others.
-    const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 6, 4, 1), [](int plane, int x, int) {
-        if (plane == PLANAR_Y) return std::uint8_t{50};
-        return static_cast<std::uint8_t>(x == 2 ? 250 : (plane == PLANAR_U ? 10 : 20));
-    });
+    const PClip clip =
+        MakeClip(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 6, 4, 1), [](int plane, int x, int) {
+            if (plane == PLANAR_Y) return std::uint8_t{50};
+            return static_cast<std::uint8_t>(x == 2 ? 250 : (plane == PLANAR_U ? 10 : 20));
+        });
     host.Call("WriteHistogram", {clip, path});
     const ChannelHistogram written = ReadHistogram(path, false);
     EXPECT_EQ(written[0][50], 1.0);
@@ -118,8 +142,11 @@ TEST(WriteHistogram, CountsEveryNthFrameFromTheFirst) {
             const VideoInfo vi = MakeVideoInfo(rgb ? VideoInfo::CS_BGR32 : VideoInfo::CS_YV12, 8, 4, 10);
             auto* generated = new GeneratedClip(&host.Env(), vi, [rgb](int n) -> SampleFunction {
                 return [rgb, n](int plane, int x, int) {
-                    if (rgb) return static_cast<std::uint8_t>(std::array{10 * n, 100 + n, 200 - n, 7 * x}[x % 4]);
-                    return static_cast<std::uint8_t>(plane == PLANAR_Y ? 10 * n : plane == PLANAR_U ? 100 + n : 33);
+                    if (rgb)
+                        return static_cast<std::uint8_t>(std::array{10 * n, 100 + n, 200 - n, 7 * x}[x % 4]);
+                    return static_cast<std::uint8_t>(plane == PLANAR_Y   ? 10 * n
+                                                     : plane == PLANAR_U ? 100 + n
+                                                                         : 33);
                 };
             });
             const PClip clip(generated);
@@ -140,7 +167,8 @@ TEST(WriteHistogram, CountsEveryNthFrameFromTheFirst) {
             const ChannelHistogram written = ReadHistogram(path, rgb);
             for (std::size_t k = 0; k < 3; ++k) {
                 for (std::size_t v = 0; v < 256; ++v) {
-                    EXPECT_NEAR(written[k][v], expected[k][v], 1e-6) << label << ", line " << k + 1 << ", value " << v;
+                    EXPECT_NEAR(written[k][v], expected[k][v], 1e-6)
+                        << label << ", line " << k + 1 << ", value " << v;
                 }
             }
         }
@@ -217,8 +245,10 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
         {"every -3", VideoInfo::CS_BGR32, 16, 4, 10, -3, step},
         {"every INT_MIN", VideoInfo::CS_YV12, 16, 4, 10, INT_MIN, step},
         {"a bad format before a bad step", VideoInfo::CS_YUY2, 16, 4, 10, 0, format},
-        {"a YV12 clip of no frames", VideoInfo::CS_YV12, 16, 4, 0, std::nullopt, "WriteHistogram: the clip has no frames to measure."},
-        {"an RGB32 clip of no frames", VideoInfo::CS_BGR32, 16, 4, 0, 2, "WriteHistogram: the clip has no frames to measure."},
+        {"a YV12 clip of no frames", VideoInfo::CS_YV12, 16, 4, 0, std::nullopt,
+         "WriteHistogram: the clip has no frames to measure."},
+        {"an RGB32 clip of no frames", VideoInfo::CS_BGR32, 16, 4, 0, 2,
+         "WriteHistogram: the clip has no frames to measure."},
         {"a YV12 clip too narrow for chroma", VideoInfo::CS_YV12, 1, 4, 3, std::nullopt,
          "WriteHistogram: the clip's frames have no samples to measure."},
         {"an RGB32 clip of no rows", VideoInfo::CS_BGR32, 16, 0, 3, std::nullopt,
@@ -230,7 +260,8 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
             ScratchDirectory scratch;
             const std::string path = scratch.Path("old.hist");
             if (old_file) WriteFile(path, "old content\n");
-            const VideoInfo vi = MakeVideoInfo(refusal.pixel_type, refusal.width, refusal.height, refusal.frames);
+            const VideoInfo vi =
+                MakeVideoInfo(refusal.pixel_type, refusal.width, refusal.height, refusal.frames);
             auto* generated = new GeneratedClip(&host.Env(), vi, [](int) -> SampleFunction {
                 return [](int, int, int) { return std::uint8_t{1}; };
             });
@@ -238,7 +269,8 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
             std::vector<NamedArgument> named;
             if (refusal.every) named.push_back({"every", *refusal.every});
             EXPECT_HOST_ERROR(host.Call("WriteHistogram", {clip, path}, named), refusal.message);
-            const std::string label = std::string(refusal.name) + (old_file ? ", over an old file" : ", no old file");
+            const std::string label =
+                std::string(refusal.name) + (old_file ? ", over an old file" : ", no old file");
             EXPECT_TRUE(generated->Requests().empty()) << label << ": no frame is read";
             if (old_file) {
                 EXPECT_EQ(ReadFile(path), "old content\n") << label;
@@ -253,7 +285,8 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
 // Fails with a host error on one frame, as a damaged source would.
 class FailingClip final : public GenericVideoFilter {
 public:
-    FailingClip(PClip child, int failing_frame) : GenericVideoFilter(std::move(child)), failing_frame_(failing_frame) {}
+    FailingClip(PClip child, int failing_frame)
+        : GenericVideoFilter(std::move(child)), failing_frame_(failing_frame) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         if (n == failing_frame_) env->ThrowError("Source: frame 4 cannot be decoded");
         return child->GetFrame(n, env);
@@ -284,9 +317,9 @@ TEST(WriteHistogram, NamesAnOutputThatCannotBeWritten) {
     ScratchDirectory scratch;
     const std::string path = scratch.Path("missing/g.hist");
     for (const int pixel_type : {VideoInfo::CS_YV12, VideoInfo::CS_BGR24}) {
-        auto* generated = new GeneratedClip(&host.Env(), MakeVideoInfo(pixel_type, 8, 4, 3), [](int) -> SampleFunction {
-            return [](int, int, int) { return std::uint8_t{1}; };
-        });
+        auto* generated = new GeneratedClip(
+            &host.Env(), MakeVideoInfo(pixel_type, 8, 4, 3),
+            [](int) -> SampleFunction { return [](int, int, int) { return std::uint8_t{1}; }; });
         const PClip clip(generated);
         EXPECT_HOST_ERROR(host.Call("WriteHistogram", {clip, path}),
                           "WriteHistogram: cannot write '" + path + "': No such file or directory");

@@ -80,8 +80,8 @@ TEST(WriteHuemimicCurve, WritesTheCurvesOfTwoHistogramFiles) {
     const std::string uniform = HistogramText("YUV", {Flat(), Flat(), Flat()});
     WriteFile(scratch.Path("a.hist"), uniform);
     WriteFile(scratch.Path("b.hist"), uniform);
-    const AVSValue result = host.Call("WriteHuemimicCurve",
-                                      {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
+    const AVSValue result = host.Call(
+        "WriteHuemimicCurve", {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
     ASSERT_TRUE(result.IsInt());
     EXPECT_EQ(result.AsInt(-1), 0);
     const std::string text = ReadFile(scratch.Path("curve.txt"));
@@ -106,7 +106,8 @@ TEST(WriteHuemimicCurve, KeepsTheChannelsInOrder) {
     ScratchDirectory scratch;
     WriteFile(scratch.Path("a.hist"), HistogramText("YUV", {Flat(), SpikeAt(100), SpikeAt(50)}));
     WriteFile(scratch.Path("b.hist"), HistogramText("YUV", {Flat(), SpikeAt(100), Flat()}));
-    host.Call("WriteHuemimicCurve", {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
+    host.Call("WriteHuemimicCurve",
+              {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
     const std::vector<std::string> lines = Lines(ReadFile(scratch.Path("curve.txt")));
     ASSERT_EQ(lines.size(), 771u);
     EXPECT_EQ(lines[0], "Y\t0: 1");
@@ -124,7 +125,8 @@ TEST(WriteHuemimicCurve, KeepsTheChannelsInOrder) {
 
 std::vector<std::string> DirectoryEntries(const std::string& root) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -144,8 +146,9 @@ TEST(WriteHuemimicCurve, RefusesToReplaceOneOfItsHistogramFiles) {
     for (const std::vector<std::string>& files : calls) {
         SCOPED_TRACE(files[0] + " from " + files[1] + ", " + files[2]);
         TestHost host;
-        EXPECT_HOST_ERROR(host.Call("WriteHuemimicCurve", {files[0], files[1], files[2]}),
-                          "WriteHuemimicCurve: the output '" + files[0] + "' is also an input of WriteHuemimicCurve");
+        EXPECT_HOST_ERROR(
+            host.Call("WriteHuemimicCurve", {files[0], files[1], files[2]}),
+            "WriteHuemimicCurve: the output '" + files[0] + "' is also an input of WriteHuemimicCurve");
         EXPECT_EQ(ReadFile(path_a), a);
         EXPECT_EQ(ReadFile(path_b), b);
         EXPECT_EQ(DirectoryEntries(scratch.Root()), (std::vector<std::string>{"a.hist", "b.hist"}));
@@ -199,9 +202,10 @@ TEST(WriteHuemimicCurve, ReportsUnreadableHistogramFiles) {
         WriteFile(scratch.Path("curve.txt"), "previous curves\n");
         const std::vector<std::string> before = DirectoryEntries(scratch.Root());
         const std::string failing_text = row.failing == "a.hist" ? row.source : row.target;
-        const std::string description = row.description.empty() ? ReaderDescription(failing_text) : row.description;
-        EXPECT_HOST_ERROR(host.Call("WriteHuemimicCurve",
-                                    {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")}),
+        const std::string description =
+            row.description.empty() ? ReaderDescription(failing_text) : row.description;
+        EXPECT_HOST_ERROR(host.Call("WriteHuemimicCurve", {scratch.Path("curve.txt"), scratch.Path("a.hist"),
+                                                           scratch.Path("b.hist")}),
                           "WriteHuemimicCurve: cannot read histogram file '" + scratch.Path(row.failing) +
                               "': " + description);
         EXPECT_EQ(ReadFile(scratch.Path("curve.txt")), "previous curves\n");

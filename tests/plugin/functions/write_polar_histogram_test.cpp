@@ -50,7 +50,8 @@ protected:
 };
 
 TEST_F(WritePolarHistogramTest, OneColourGivesOneLumaValueAndOneChromaCell) {
-    const PClip clip = MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 3), Flat(100, 90, 160));
+    const PClip clip =
+        MakeClip(&host_.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, 3), Flat(100, 90, 160));
     const std::string path = directory_.Path("flat.hist");
     const AVSValue result = Write(clip, path);
     EXPECT_TRUE(result.AsClip() == clip);
@@ -118,7 +119,8 @@ TEST_F(WritePolarHistogramTest, RefusalsReadNoFrameAndKeepTheOldFile) {
         {"RGB32 and every 0", VideoInfo::CS_BGR32, 4, 0, "WritePolarHistogram requires YV12."},
         {"every 0", VideoInfo::CS_YV12, 4, 0, "WritePolarHistogram: every must be 1 or more."},
         {"every -3", VideoInfo::CS_YV12, 4, -3, "WritePolarHistogram: every must be 1 or more."},
-        {"no frames", VideoInfo::CS_YV12, 0, std::nullopt, "WritePolarHistogram: the clip has no frames to measure."},
+        {"no frames", VideoInfo::CS_YV12, 0, std::nullopt,
+         "WritePolarHistogram: the clip has no frames to measure."},
         {"no frames and every 0", VideoInfo::CS_I420, 0, 0, "WritePolarHistogram: every must be 1 or more."},
     };
     for (const Case& c : cases) {
@@ -155,7 +157,9 @@ TEST_F(WritePolarHistogramTest, AFrameThatFailsLeavesTheOldFile) {
 
 TEST_F(WritePolarHistogramTest, I420IsMeasuredAsYV12AndASecondRunReplacesTheFile) {
     const SampleFunction gradient = [](int plane, int x, int y) {
-        return static_cast<std::uint8_t>(plane == PLANAR_U ? 60 + x : plane == PLANAR_V ? 180 - y : x * 8 + y);
+        return static_cast<std::uint8_t>(plane == PLANAR_U   ? 60 + x
+                                         : plane == PLANAR_V ? 180 - y
+                                                             : x * 8 + y);
     };
     const std::string yv12 = directory_.Path("yv12.hist");
     const std::string i420 = directory_.Path("i420.hist");
@@ -203,7 +207,8 @@ TEST_F(WritePolarHistogramTest, AGeneratedClipWrites258LinesThatCopyPolarHistogr
         for (std::size_t k = i == 0 ? 1 : 0; k < lines[0][i].size(); ++k) {
             const double written = std::stod(lines[0][i][k]);
             nonzero += written != 0.0;
-            ASSERT_NEAR(std::stod(lines[1][i][k]), written, 1e-5 * written) << "line " << i + 1 << ", value " << k;
+            ASSERT_NEAR(std::stod(lines[1][i][k]), written, 1e-5 * written)
+                << "line " << i + 1 << ", value " << k;
         }
     }
     EXPECT_EQ(lines[0][0][0], "Y");
