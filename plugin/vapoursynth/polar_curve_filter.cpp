@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plugin/vapoursynth/frames.h"
+#include "plugin/vapoursynth/parallel_filter.h"
 
 namespace vapoursynth {
 
@@ -19,12 +20,7 @@ void PolarCurveFilter::Create(const char* name, NodeRef clip, const PolarCurveSe
     VSNode* source = clip.get();
     auto filter =
         std::unique_ptr<PolarCurveFilter>(new PolarCurveFilter(std::move(clip), curves, flags, level));
-    const VSFilterDependency dependency{source, rpStrictSpatial};
-    VSNode* node =
-        vsapi->createVideoFilter2(name, &vi, GetFrame, Free, fmParallel, &dependency, 1, filter.get(), core);
-    if (node == nullptr) env->ThrowError((std::string(name) + ": VapourSynth refused the filter.").c_str());
-    filter.release();  // VapourSynth owns it now and frees it through Free
-    vsapi->mapConsumeNode(out, "clip", node, maReplace);
+    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
 }
 
 const VSFrame* VS_CC PolarCurveFilter::GetFrame(int n, int reason, void* instance, void**,

@@ -1,0 +1,27 @@
+// Hands a filter over one clip to VapourSynth: a parallel filter whose
+// frames depend on the same frames of its clip. The new clip becomes "clip"
+// of `out`, and VapourSynth owns the filter from then on (it frees it
+// through `free`).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "VapourSynth4.h"
+#include "plugin/creator_host.h"
+
+namespace vapoursynth {
+
+template <class Filter>
+void RegisterParallelFilter(const char* name, const VSVideoInfo& vi, VSNode* source,
+                            std::unique_ptr<Filter> filter, VSFilterGetFrame get_frame, VSFilterFree free,
+                            VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env) {
+    const VSFilterDependency dependency{source, rpStrictSpatial};
+    VSNode* node =
+        vsapi->createVideoFilter2(name, &vi, get_frame, free, fmParallel, &dependency, 1, filter.get(), core);
+    if (node == nullptr) env->ThrowError((std::string(name) + ": VapourSynth refused the filter.").c_str());
+    filter.release();
+    vsapi->mapConsumeNode(out, "clip", node, maReplace);
+}
+
+}  // namespace vapoursynth
