@@ -90,9 +90,11 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
     const MemoryFile file(bytes);
     std::vector<std::string> from_file;
     std::size_t frame_bytes = 0;
+    int file_frames = 0;
     try {
         Y4MSource source(file.Path(), 0, &env);
         const VideoInfo& vi = source.GetVideoInfo();
+        file_frames = vi.num_frames;
         if (!vi.IsYV12() || vi.num_frames < 1 || vi.width < 1 || vi.height < 1) std::abort();
         frame_bytes = source.Header().FrameBytes();
         const int count = std::min(vi.num_frames, kMaxFrames);
@@ -124,8 +126,9 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
         } catch (const AvisynthError&) {
         }
     } catch (const AvisynthError&) {
-        // A stream that fails must fail when the file did, or hold fewer frames.
-        if (!from_file.empty()) std::abort();
+        // A stream that fails must fail when the file did, hold fewer frames,
+        // or hold more than the frames it was told (only some are read here).
+        if (!from_file.empty() && file_frames <= static_cast<int>(from_file.size())) std::abort();
         return;
     }
     if (!from_file.empty() && from_stream != from_file) std::abort();
