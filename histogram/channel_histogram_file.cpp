@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kRowValues = 256;
-
 // The descriptions a reader gives, always "line N: ..." with N counting the
 // lines of the file from 1 (LF, CR LF or a lone CR ends a line):
 //   "line 2: expected label U, found V"         (or "found the byte 0x01")
@@ -34,7 +32,7 @@ void WriteLabelledHistogram(std::ostream& out, const ChannelHistogram& histogram
 
 }  // namespace
 
-void WriteHistogramRow(std::ostream& out, const Distribution& row) {
+void WriteHistogramRow(std::ostream& out, std::span<const double> row) {
     std::string line;
     line.reserve(row.size() * 13 + 1);
     for (const double value : row) {
@@ -54,27 +52,14 @@ void WriteRGBHistogram(std::ostream& out, const ChannelHistogram& histogram) {
 }
 
 void ReadHistogramRow(HistogramTextCursor& text, Distribution& row) {
-    const int row_line = text.Line();
     Distribution values{};
-    HistogramValueSum sum;
-    for (std::size_t i = 0; i < kRowValues; ++i) {
-        // What follows the last value belongs to the caller.
-        values[i] = ReadRowValue(text, row_line, i, i + 1 < kRowValues);
-        sum.Add(values[i], text.Line(), i);
-    }
-    sum.Check(row_line, "the values sum");
-    sum.ScaleForNormalising(values.data(), values.size());
+    ReadRowValues(text, values);
     row = Normalise(values);
 }
 
 void ReadChannelHistogram(HistogramTextCursor& text, ChannelHistogram& histogram, std::string_view labels) {
     for (std::size_t k = 0; k < histogram.size(); ++k) {
-        text.SkipWhiteSpace();
-        const std::string expected = "expected label " + std::string(1, labels[k]) + ", found ";
-        const int c = text.Peek();
-        if (c == HistogramTextCursor::kEnd) FailAtLine(text.Line(), expected + "the end of the file");
-        if (c != labels[k]) FailAtLine(text.Line(), expected + ShownByte(c));
-        text.Advance();
+        ReadRowLabel(text, labels[k]);
         // Only the letter is the label; what follows it up to the first value
         // is white space (or the value itself, as a stream would read it).
         ReadHistogramRow(text, histogram[k]);

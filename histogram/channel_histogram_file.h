@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "histogram/channel_histogram.h"
@@ -11,8 +12,9 @@
 
 class HistogramTextCursor;
 
-// 256 values, each followed by a tab, then a line break; no label.
-void WriteHistogramRow(std::ostream& out, const Distribution& row);
+// The values (256 in a channel file, 2^bits in a deeper one), each followed
+// by a tab, then a line break; no label.
+void WriteHistogramRow(std::ostream& out, std::span<const double> row);
 void WriteYUVHistogram(std::ostream& out, const ChannelHistogram& histogram);  // labels Y, U, V
 void WriteRGBHistogram(std::ostream& out, const ChannelHistogram& histogram);  // labels R, G, B
 

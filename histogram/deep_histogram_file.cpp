@@ -4,8 +4,8 @@
 #include <bit>
 #include <string>
 
+#include "histogram/channel_histogram_file.h"
 #include "histogram/histogram_text_cursor.h"
-#include "histogram/number_text.h"
 
 namespace {
 
@@ -13,24 +13,13 @@ void WriteLabelled(std::ostream& out, const DeepChannelHistogram& histogram, con
     for (std::size_t k = 0; k < histogram.channels.size(); ++k) {
         const char label[2] = {labels[k], '\t'};
         out.write(label, sizeof label);
-        WriteDeepHistogramRow(out, histogram.channels[k]);
+        WriteHistogramRow(out, histogram.channels[k]);
     }
 }
 
 bool IsLabel(int c) { return c == 'Y' || c == 'U' || c == 'V' || c == 'R' || c == 'G' || c == 'B'; }
 
 }  // namespace
-
-void WriteDeepHistogramRow(std::ostream& out, std::span<const double> row) {
-    std::string line;
-    line.reserve(row.size() * 13 + 1);
-    for (const double value : row) {
-        AppendHistogramValue(line, value);
-        line.push_back('\t');
-    }
-    line.push_back('\n');
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-}
 
 void WriteDeepYUVHistogram(std::ostream& out, const DeepChannelHistogram& histogram) {
     WriteLabelled(out, histogram, "YUV");
@@ -72,16 +61,8 @@ std::size_t DeepRowLength(HistogramTextCursor text) {
 }
 
 LevelDistribution ReadDeepHistogramRow(HistogramTextCursor& text, std::size_t length) {
-    const int row_line = text.Line();
     LevelDistribution values(length, 0.0);
-    HistogramValueSum sum;
-    for (std::size_t i = 0; i < length; ++i) {
-        // What follows the last value belongs to the caller.
-        values[i] = ReadRowValue(text, row_line, i, i + 1 < length, length);
-        sum.Add(values[i], text.Line(), i);
-    }
-    sum.Check(row_line, "the values sum");
-    sum.ScaleForNormalising(values.data(), values.size());
+    ReadRowValues(text, values);
     return NormaliseLevels(values);
 }
 
@@ -89,12 +70,7 @@ DeepChannelHistogram ReadDeepChannelHistogram(HistogramTextCursor& text, std::st
     DeepChannelHistogram histogram;
     std::size_t length = 0;
     for (std::size_t k = 0; k < histogram.channels.size(); ++k) {
-        text.SkipWhiteSpace();
-        const std::string expected = "expected label " + std::string(1, labels[k]) + ", found ";
-        const int c = text.Peek();
-        if (c == HistogramTextCursor::kEnd) FailAtLine(text.Line(), expected + "the end of the file");
-        if (c != labels[k]) FailAtLine(text.Line(), expected + ShownByte(c));
-        text.Advance();
+        ReadRowLabel(text, labels[k]);
         if (k == 0) length = DeepRowLength(text);
         histogram.channels[k] = ReadDeepHistogramRow(text, length);
     }

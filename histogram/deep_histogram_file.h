@@ -14,8 +14,6 @@
 
 class HistogramTextCursor;
 
-// The values, each followed by a tab, then a line break; no label.
-void WriteDeepHistogramRow(std::ostream& out, std::span<const double> row);
 void WriteDeepYUVHistogram(std::ostream& out, const DeepChannelHistogram& histogram);  // labels Y, U, V
 void WriteDeepRGBHistogram(std::ostream& out, const DeepChannelHistogram& histogram);  // labels R, G, B
 

@@ -1,12 +1,13 @@
 #include "histogram/deep_polar_histogram_file.h"
 
+#include "histogram/channel_histogram_file.h"
 #include "histogram/deep_histogram_file.h"
 #include "histogram/histogram_text_cursor.h"
 #include "histogram/polar_histogram_file.h"
 
 void WriteDeepPolarHistogramFile(std::ostream& out, const DeepPolarHistogram& histogram) {
     out.write("Y\t", 2);
-    WriteDeepHistogramRow(out, histogram.luma);
+    WriteHistogramRow(out, histogram.luma);
     WriteChromaPart(out, histogram.chroma);
 }
 

@@ -70,3 +70,23 @@ void HistogramValueSum::ScaleForNormalising(double* values, std::size_t count) c
     if (std::isfinite(1.0 / sum_)) return;
     for (std::size_t i = 0; i < count; ++i) values[i] = std::ldexp(values[i], 600);
 }
+
+void ReadRowLabel(HistogramTextCursor& text, char label) {
+    text.SkipWhiteSpace();
+    const std::string expected = "expected label " + std::string(1, label) + ", found ";
+    const int c = text.Peek();
+    if (c == HistogramTextCursor::kEnd) FailAtLine(text.Line(), expected + "the end of the file");
+    if (c != label) FailAtLine(text.Line(), expected + ShownByte(c));
+    text.Advance();
+}
+
+void ReadRowValues(HistogramTextCursor& text, std::span<double> values) {
+    const int row_line = text.Line();
+    HistogramValueSum sum;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = ReadRowValue(text, row_line, i, i + 1 < values.size(), values.size());
+        sum.Add(values[i], text.Line(), i);
+    }
+    sum.Check(row_line, "the values sum");
+    sum.ScaleForNormalising(values.data(), values.size());
+}

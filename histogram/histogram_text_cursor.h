@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,15 @@ std::string ShownByte(int c);
 // or the end must follow it: "0,5" or "1-1" would otherwise read as two values.
 double ReadRowValue(HistogramTextCursor& text, int row_line, std::size_t index, bool separated,
                     std::size_t row_length = 256);
+
+// The label of a row: after white space, the letter `label`, else "expected
+// label U, found V" (or "found the end of the file").
+void ReadRowLabel(HistogramTextCursor& text, char label);
+
+// All values of the row that starts at `text`, checked (none negative, a sum
+// above zero that a double holds) and ready for normalising; the cursor is
+// left right after the last value, which belongs to the caller.
+void ReadRowValues(HistogramTextCursor& text, std::span<double> values);
 
 // The sum of a row or table of values, and the first negative one: a value
 // below zero, or a sum that is zero or beyond a double, makes no histogram.
