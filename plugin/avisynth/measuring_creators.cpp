@@ -3,14 +3,14 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
-#include "histogram/chroma_pair_accumulator.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/plane_accumulator.h"
+#include "histogram/measuring_counts.h"
 #include "histogram/polar_histogram_file.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/frame_planes.h"
 #include "plugin/avisynth/host_errors.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
 
 namespace avsplus {
@@ -37,18 +37,19 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
-        PlaneAccumulator y, u, v;
-        ForEachSampledFrame(vi.num_frames, every, [&](int n) {
-            const PVideoFrame frame = clip->GetFrame(n, env);
-            y.AddPlane(ReadPlane(frame, PLANAR_Y));
-            u.AddPlane(ReadPlane(frame, PLANAR_U));
-            v.AddPlane(ReadPlane(frame, PLANAR_V));
-        });
-        WriteYUVHistogram(output.Stream(), {y.Result(), u.Result(), v.Result()});
+        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
+            errors, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                c.channels[0].AddPlane(ReadPlane(frame, PLANAR_Y));
+                c.channels[1].AddPlane(ReadPlane(frame, PLANAR_U));
+                c.channels[2].AddPlane(ReadPlane(frame, PLANAR_V));
+            });
+        WriteYUVHistogram(output.Stream(), {counts.channels[0].Result(), counts.channels[1].Result(),
+                                            counts.channels[2].Result()});
     } else {
-        RGB32Accumulator pixels;
-        ForEachSampledFrame(vi.num_frames, every,
-                            [&](int n) { pixels.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
+        RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
+            errors, vi.num_frames, every,
+            [&](RGB32Accumulator& c, int n) { c.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
     }
     output.Commit();
@@ -65,14 +66,13 @@ AVSValue __cdecl CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironm
     if (!vi.IsYV12()) env->ThrowError("WritePolarHistogram requires YV12.");
     RefuseBadSampling(kFunction, every, vi, env);
 
-    PlaneAccumulator luma;
-    ChromaPairAccumulator chroma;
-    ForEachSampledFrame(vi.num_frames, every, [&](int n) {
-        const PVideoFrame frame = clip->GetFrame(n, env);
-        luma.AddPlane(ReadPlane(frame, PLANAR_Y));
-        chroma.AddPlanePair(ReadPlane(frame, PLANAR_U), ReadPlane(frame, PLANAR_V));
-    });
-    WritePolarHistogramFile(output.Stream(), PolarHistogram(luma.Result(), chroma.Result()));
+    PolarCounts counts =
+        CountSampledFrames<PolarCounts>(errors, vi.num_frames, every, [&](PolarCounts& c, int n) {
+            const PVideoFrame frame = clip->GetFrame(n, env);
+            c.luma.AddPlane(ReadPlane(frame, PLANAR_Y));
+            c.chroma.AddPlanePair(ReadPlane(frame, PLANAR_U), ReadPlane(frame, PLANAR_V));
+        });
+    WritePolarHistogramFile(output.Stream(), PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
     output.Commit();
     return clip;
 }

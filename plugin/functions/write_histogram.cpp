@@ -2,25 +2,12 @@
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/plane_accumulator.h"
+#include "histogram/measuring_counts.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
-
-namespace {
-
-struct YUVCounts {
-    PlaneAccumulator y, u, v;
-    void Merge(YUVCounts& other) {
-        y.Merge(other.y);
-        u.Merge(other.u);
-        v.Merge(other.v);
-    }
-};
-
-}  // namespace
 
 AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     const PClip clip = args[0].AsClip();
@@ -35,14 +22,15 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
-        YUVCounts counts =
-            CountSampledFrames<YUVCounts>(*env, vi.num_frames, every, [&](YUVCounts& c, int n) {
+        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
+            *env, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
                 const PVideoFrame frame = clip->GetFrame(n, env);
-                c.y.AddPlane(ReadPlane(*frame, PLANAR_Y));
-                c.u.AddPlane(ReadPlane(*frame, PLANAR_U));
-                c.v.AddPlane(ReadPlane(*frame, PLANAR_V));
+                c.channels[0].AddPlane(ReadPlane(*frame, PLANAR_Y));
+                c.channels[1].AddPlane(ReadPlane(*frame, PLANAR_U));
+                c.channels[2].AddPlane(ReadPlane(*frame, PLANAR_V));
             });
-        WriteYUVHistogram(output.Stream(), {counts.y.Result(), counts.u.Result(), counts.v.Result()});
+        WriteYUVHistogram(output.Stream(), {counts.channels[0].Result(), counts.channels[1].Result(),
+                                            counts.channels[2].Result()});
     } else {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
             *env, vi.num_frames, every,

@@ -1,26 +1,12 @@
 #include <string>
 
-#include "histogram/chroma_pair_accumulator.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/plane_accumulator.h"
+#include "histogram/measuring_counts.h"
 #include "histogram/polar_histogram_file.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
-
-namespace {
-
-struct PolarCounts {
-    PlaneAccumulator luma;
-    ChromaPairAccumulator chroma;
-    void Merge(PolarCounts& other) {
-        luma.Merge(other.luma);
-        chroma.Merge(other.chroma);
-    }
-};
-
-}  // namespace
 
 AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
-#include "histogram/chroma_pair_accumulator.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/plane_accumulator.h"
+#include "histogram/measuring_counts.h"
 #include "histogram/polar_histogram_file.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
 #include "plugin/vapoursynth/arguments.h"
 #include "plugin/vapoursynth/creator_boundary.h"
@@ -39,12 +39,13 @@ void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void*, VSCore*, con
 
         // Channel k is byte k of an RGB32 pixel; the planes are counted in that order.
         const std::array<int, 3>& planes = rgb ? kRGBPlaneOfChannel : kYUVPlaneOfChannel;
-        PlaneAccumulator channels[3];
-        ForEachSampledFrame(vi.numFrames, every, [&](int n) {
-            const FrameRef frame = GetFrameNow(clip.get(), n, kFunction, vsapi, env);
-            for (int k = 0; k < 3; ++k) channels[k].AddPlane(ReadPlane(frame.get(), planes[k], vsapi));
-        });
-        const ChannelHistogram histogram{channels[0].Result(), channels[1].Result(), channels[2].Result()};
+        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
+            *env, vi.numFrames, every, [&](ChannelPlaneCounts& c, int n) {
+                const FrameRef frame = GetFrameNow(clip.get(), n, kFunction, vsapi, env);
+                for (int k = 0; k < 3; ++k) c.channels[k].AddPlane(ReadPlane(frame.get(), planes[k], vsapi));
+            });
+        const ChannelHistogram histogram{counts.channels[0].Result(), counts.channels[1].Result(),
+                                         counts.channels[2].Result()};
         if (rgb) {
             WriteRGBHistogram(output.Stream(), histogram);
         } else {
@@ -66,14 +67,14 @@ void VS_CC CreateWritePolarHistogram(const VSMap* in, VSMap* out, void*, VSCore*
         if (!IsYUV420P8(vi)) env->ThrowError("WritePolarHistogram requires YUV420P8.");
         RefuseBadSampling(kFunction, every, vi, env);
 
-        PlaneAccumulator luma;
-        ChromaPairAccumulator chroma;
-        ForEachSampledFrame(vi.numFrames, every, [&](int n) {
-            const FrameRef frame = GetFrameNow(clip.get(), n, kFunction, vsapi, env);
-            luma.AddPlane(ReadPlane(frame.get(), 0, vsapi));
-            chroma.AddPlanePair(ReadPlane(frame.get(), 1, vsapi), ReadPlane(frame.get(), 2, vsapi));
-        });
-        WritePolarHistogramFile(output.Stream(), PolarHistogram(luma.Result(), chroma.Result()));
+        PolarCounts counts =
+            CountSampledFrames<PolarCounts>(*env, vi.numFrames, every, [&](PolarCounts& c, int n) {
+                const FrameRef frame = GetFrameNow(clip.get(), n, kFunction, vsapi, env);
+                c.luma.AddPlane(ReadPlane(frame.get(), 0, vsapi));
+                c.chroma.AddPlanePair(ReadPlane(frame.get(), 1, vsapi), ReadPlane(frame.get(), 2, vsapi));
+            });
+        WritePolarHistogramFile(output.Stream(),
+                                PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
         output.Commit();
         vsapi->mapConsumeNode(out, "clip", clip.release(), maReplace);
     });
