@@ -29,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Values that differ from frame to frame and across the picture.
 SampleFunction Pattern(int frame) {
     return [frame](int plane, int x, int y) {
@@ -214,14 +206,14 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
                 WriteFile(bad, good.substr(0, end));
             }
             WriteFile(out, "previous output\n");
-            const std::vector<std::string> before = Entries(outputs.Root());
+            const std::vector<std::string> before = DirectoryEntries(outputs.Root());
 
             const std::string outcome = Outcome([&] { reader.call(host_, *this, bad, out); });
             EXPECT_EQ(outcome, std::string(reader.function) + ": cannot read " + reader.what + " '" + bad +
                                    "': " + reader.descriptions[d])
                 << label;
             EXPECT_EQ(ReadFile(out), "previous output\n") << label;
-            EXPECT_EQ(Entries(outputs.Root()), before) << label << ": no temporary file is left";
+            EXPECT_EQ(DirectoryEntries(outputs.Root()), before) << label << ": no temporary file is left";
         }
     }
 }
@@ -404,7 +396,7 @@ TEST_F(FaultTest, AnOutputThatCannotBeWrittenIsNamedAndTheOldFileStays) {
         fs::permissions(locked.Root(), fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(outcome, f + ": cannot write '" + old_file + "': Permission denied");
         EXPECT_EQ(ReadFile(old_file), "previous output\n") << f;
-        EXPECT_EQ(Entries(locked.Root()), std::vector<std::string>{"out"}) << f;
+        EXPECT_EQ(DirectoryEntries(locked.Root()), std::vector<std::string>{"out"}) << f;
     }
 }
 
@@ -453,7 +445,7 @@ TEST_F(FullDiskTest, AnOutputThatFillsTheDiskKeepsTheOldFile) {
                   f + ": cannot write '" + old_file + "': No space left on device")
             << "room for " << room << " bytes";
         EXPECT_EQ(ReadFile(old_file), "previous output\n") << f;
-        EXPECT_EQ(Entries(disk_.Root()), (std::vector<std::string>{"filler", "out"})) << f;
+        EXPECT_EQ(DirectoryEntries(disk_.Root()), (std::vector<std::string>{"filler", "out"})) << f;
         fs::remove(disk_.Path("filler"));
     }
 }
@@ -566,7 +558,7 @@ TEST_F(FaultTest, ASourceThatFailsMidwayLeavesThePreviousHistogram) {
                 << label;
             EXPECT_EQ(failing->Requests(), row.requests) << label;
             EXPECT_EQ(ReadFile(out), previous) << label;
-            EXPECT_EQ(Entries(outputs.Root()), std::vector<std::string>{"measured"}) << label;
+            EXPECT_EQ(DirectoryEntries(outputs.Root()), std::vector<std::string>{"measured"}) << label;
         }
     }
 }

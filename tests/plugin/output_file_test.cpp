@@ -21,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
@@ -122,9 +114,9 @@ TEST_F(OutputFileTest, ReplacesTheFileOnlyOnCommit) {
         EXPECT_EQ(FileExists(path), row.exists_after);
         if (row.exists_after) {
             EXPECT_EQ(ReadFile(path), row.content_after);
-            EXPECT_EQ(Entries(scratch_.Root()), std::vector<std::string>{"a.hist"});
+            EXPECT_EQ(DirectoryEntries(scratch_.Root()), std::vector<std::string>{"a.hist"});
         } else {
-            EXPECT_TRUE(Entries(scratch_.Root()).empty());
+            EXPECT_TRUE(DirectoryEntries(scratch_.Root()).empty());
         }
     }
 }
@@ -139,7 +131,7 @@ TEST_F(OutputFileTest, LeavesTheOldFileWhenTheFunctionRaises) {
     } catch (const AvisynthError&) {
     }
     EXPECT_EQ(ReadFile(path), "previous content");
-    EXPECT_EQ(Entries(scratch_.Root()), std::vector<std::string>{"a.hist"});
+    EXPECT_EQ(DirectoryEntries(scratch_.Root()), std::vector<std::string>{"a.hist"});
 }
 
 TEST_F(OutputFileTest, ReportsAnOutputThatCannotBeCreatedAtOnce) {
@@ -165,7 +157,7 @@ TEST_F(OutputFileTest, ReportsAnOutputThatCannotBeCreatedAtOnce) {
                           "WriteHistogram: cannot write '" + row.path + "': " + row.reason);
     }
     EXPECT_FALSE(FileExists(scratch_.Path("x")));
-    EXPECT_TRUE(Entries(directory).empty());
+    EXPECT_TRUE(DirectoryEntries(directory).empty());
 }
 
 TEST_F(OutputFileTest, RefusesADirectoryWeMayNotWrite) {
@@ -180,7 +172,7 @@ TEST_F(OutputFileTest, RefusesADirectoryWeMayNotWrite) {
               "WriteHistogram: cannot write '" + path + "': Permission denied");
     fs::permissions(directory, fs::perms::owner_all);
     EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(Entries(directory), std::vector<std::string>{"a.hist"});
+    EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{"a.hist"});
 }
 
 TEST_F(OutputFileTest, RefusesAFileWeMayNotWrite) {
@@ -192,7 +184,7 @@ TEST_F(OutputFileTest, RefusesAFileWeMayNotWrite) {
     EXPECT_EQ(HostErrorAsUnprivilegedUser([&] { Write(path, "new", true); }),
               "WriteHistogram: cannot write '" + path + "': Permission denied");
     EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(Entries(scratch_.Root()), std::vector<std::string>{"a.hist"});
+    EXPECT_EQ(DirectoryEntries(scratch_.Root()), std::vector<std::string>{"a.hist"});
 }
 
 TEST_F(OutputFileTest, ReadsAndWritesTheSameFile) {
@@ -208,7 +200,7 @@ TEST_F(OutputFileTest, ReadsAndWritesTheSameFile) {
     output.Commit();
     EXPECT_EQ(sum, 6);
     EXPECT_EQ(ReadFile(path), "sum 6");
-    EXPECT_EQ(Entries(scratch_.Root()), std::vector<std::string>{"same.hist"});
+    EXPECT_EQ(DirectoryEntries(scratch_.Root()), std::vector<std::string>{"same.hist"});
 }
 
 TEST_F(OutputFileTest, WritesDevicesInPlace) {
@@ -218,7 +210,7 @@ TEST_F(OutputFileTest, WritesDevicesInPlace) {
     struct stat info {};
     ASSERT_EQ(stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-    for (const std::string& name : Entries("/dev"))
+    for (const std::string& name : DirectoryEntries("/dev"))
         EXPECT_EQ(name.rfind(".null.tmp-", 0), std::string::npos) << name;
 
     OutputFile full_output("/dev/full", "WriteHistogram", &env_);
@@ -248,7 +240,7 @@ TEST_F(OutputFileTest, WritesANamedPipeInPlace) {
     struct stat info {};
     ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(Entries(scratch_.Root()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(DirectoryEntries(scratch_.Root()), std::vector<std::string>{"pipe"});
 }
 
 TEST_F(OutputFileTest, FollowsSymbolicLinks) {
@@ -275,7 +267,7 @@ TEST_F(OutputFileTest, FollowsSymbolicLinks) {
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link).string(), row.link_text);
         EXPECT_EQ(ReadFile(row.target), "new");
-        EXPECT_EQ(Entries(scratch_.Path("real")),
+        EXPECT_EQ(DirectoryEntries(scratch_.Path("real")),
                   std::vector<std::string>{fs::path(row.target).filename().string()});
     }
 }

@@ -66,6 +66,9 @@ std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane);
 std::string Difference(const std::string& actual, const std::string& expected);
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
+// The names in a directory, sorted: what a run left behind.
+std::vector<std::string> DirectoryEntries(const std::string& directory);
+
 // A fresh directory under the test temp dir, removed afterwards.
 class ScratchDirectory {
 public:

@@ -20,20 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Outcome {
     int status = -1;
     std::string err;
@@ -46,10 +32,10 @@ struct Outcome {
 Outcome Huemimic(const std::string& directory, const std::string& arguments, const std::string& redirect = "",
                  const std::string& input = "", const std::string& program = HUEMIMIC_CLI_PATH) {
     const std::string err = directory + "/.stderr";
-    const std::string command = "{ cd " + Quote(directory) + " && " + (input.empty() ? "" : input + " | ") +
-                                program + " " + arguments + " " +
-                                (redirect.empty() ? "> " + Quote(directory + "/.stdout") : redirect) +
-                                " 2> " + Quote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
+    const std::string command = "{ cd " + ShellQuote(directory) + " && " +
+                                (input.empty() ? "" : input + " | ") + program + " " + arguments + " " +
+                                (redirect.empty() ? "> " + ShellQuote(directory + "/.stdout") : redirect) +
+                                " 2> " + ShellQuote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
     Outcome outcome;
     std::string shell_output;
     outcome.status = RunCommand(command, &shell_output);
@@ -65,7 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(RunCommand("ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=32x16:rate=25 -frames:v 10 "
                              "-pix_fmt yuv420p -f yuv4mpegpipe " +
-                             Quote(Path("in.y4m"))),
+                             ShellQuote(Path("in.y4m"))),
                   0);
     }
     std::string Path(const std::string& name) const { return scratch_.Path(name); }
@@ -92,8 +78,8 @@ TEST_F(CommandFaultTest, StandardOutputThatIsClosedOrGoesAwayEndsTheRunAfterTheM
     const std::string status_file = Path("status");
     const std::string long_clip =
         "--eval 'BlankClip(width=32, height=16, length=100000).WriteHistogram(\"out.hist\", every=50000)'";
-    RunCommand("{ cd " + Quote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + long_clip +
-               " - 2> err; echo $? > " + Quote(status_file) + "; } | head -c 200 > /dev/null");
+    RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + long_clip +
+               " - 2> err; echo $? > " + ShellQuote(status_file) + "; } | head -c 200 > /dev/null");
     EXPECT_EQ(ReadFile(status_file), "1\n");
     EXPECT_EQ(ReadFile(Path("err")).rfind("huemimic: output closed by the reader after ", 0), 0u)
         << ReadFile(Path("err"));
@@ -122,7 +108,7 @@ TEST_F(CommandFaultTest, AStreamThatFailsMidMeasurementKeepsThePreviousHistogram
             << row.function;
         EXPECT_EQ(ReadFile(Path(row.file)), "previous histogram\n") << row.function;
     }
-    EXPECT_EQ(Entries(scratch_.Root()),
+    EXPECT_EQ(DirectoryEntries(scratch_.Root()),
               (std::vector<std::string>{"cut.y4m", "in.y4m", "out.hist", "out.polar"}));
 }
 
@@ -145,14 +131,14 @@ TEST_F(CommandFaultTest, AFrameOutputThatCannotBeWrittenKeepsThePreviousFile) {
         for (const char* name : {"bin", "bin/huemimic", "bin/libhuemimic.so"})
             fs::permissions(Path(name), fs::perms::others_read | fs::perms::others_exec,
                             fs::perm_options::add);
-        program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(Path("bin/huemimic"));
+        program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(Path("bin/huemimic"));
     }
     const Outcome locked = Huemimic(scratch_.Root(), clip + "locked/out.y4m", "> /dev/null", "", program);
     fs::permissions(Path("locked"), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, "huemimic: cannot write 'locked/out.y4m': Permission denied\n");
     EXPECT_EQ(ReadFile(Path("locked/out.y4m")), "previous output\n");
-    EXPECT_EQ(Entries(Path("locked")), std::vector<std::string>{"out.y4m"});
+    EXPECT_EQ(DirectoryEntries(Path("locked")), std::vector<std::string>{"out.y4m"});
 }
 
 // A tmpfs of 64 KiB, where we may mount one, that the frames overflow mid-write.
@@ -165,9 +151,9 @@ TEST_F(CommandFaultTest, AFullDiskKeepsThePreviousFile) {
     WriteFile(out, "previous output\n");
     // 100 frames of 32 x 16 are 77 KB.
     const Outcome full =
-        Huemimic(scratch_.Root(), "--eval 'BlankClip(width=32, height=16, length=100)' " + Quote(out));
+        Huemimic(scratch_.Root(), "--eval 'BlankClip(width=32, height=16, length=100)' " + ShellQuote(out));
     const std::string kept = ReadFile(out);
-    const std::vector<std::string> entries = Entries(disk.Root());
+    const std::vector<std::string> entries = DirectoryEntries(disk.Root());
     umount2(disk.Root().c_str(), MNT_DETACH);
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "huemimic: cannot write '" + out + "': No space left on device\n");
@@ -197,7 +183,7 @@ TEST_F(CommandFaultTest, ScriptFilesThatAreNoScripts) {
         {".", "huemimic: cannot read script '.': Is a directory\n"},
     };
     for (const Row& row : rows) {
-        const Outcome outcome = Huemimic(scratch_.Root(), Quote(row.script) + " -");
+        const Outcome outcome = Huemimic(scratch_.Root(), ShellQuote(row.script) + " -");
         EXPECT_EQ(outcome.status, 1) << row.script;
         EXPECT_EQ(outcome.err, row.err) << row.script;
     }
@@ -236,7 +222,7 @@ TEST_F(HostReaderFaultTest, SourcesRefuseBrokenFiles) {
         RunCommand(
             "ffmpeg -v error -nostdin -f lavfi -i testsrc2=size=32x16:rate=25 -frames:v 3 -pix_fmt yuv420p "
             "-f yuv4mpegpipe " +
-            Quote(Path("good.y4m"))),
+            ShellQuote(Path("good.y4m"))),
         0);
     const std::string good = ReadFile(Path("good.y4m"));
     WriteFile(Path("empty"), "");

@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Writer {
     const char* name;
     std::function<void(const std::string& path)> write;
@@ -107,8 +99,8 @@ TEST_F(OutputRulesTest, LinksAreFollowedDanglingOnesIncluded) {
             EXPECT_EQ(fs::read_symlink(scratch.Path("link")).string(), row.link_text);
             ASSERT_TRUE(FileExists(scratch.Path("real/file")));
             EXPECT_NE(ReadFile(scratch.Path("real/file")), "old");
-            EXPECT_EQ(Entries(scratch.Path("real")), std::vector<std::string>{"file"});
-            EXPECT_EQ(Entries(scratch.Root()), (std::vector<std::string>{"link", "real"}));
+            EXPECT_EQ(DirectoryEntries(scratch.Path("real")), std::vector<std::string>{"file"});
+            EXPECT_EQ(DirectoryEntries(scratch.Root()), (std::vector<std::string>{"link", "real"}));
         }
     }
 }
@@ -129,7 +121,7 @@ TEST_F(OutputRulesTest, TheReplacedFileKeepsItsModeAndANewFileGetsTheUmasks) {
             ASSERT_EQ(stat(path.c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 07777, mode);
         }
-        EXPECT_EQ(Entries(scratch.Root()), std::vector<std::string>{"out"});
+        EXPECT_EQ(DirectoryEntries(scratch.Root()), std::vector<std::string>{"out"});
     }
     umask(saved);
 }
@@ -181,7 +173,7 @@ TEST_F(OutputRulesTest, TemporariesAreListedWhileTheyLive) {
     }
     EXPECT_TRUE(ProcessTemporaryFiles().Listed().empty());
     EXPECT_EQ(ReadFile(scratch.Path("out.y4m")), "old");
-    EXPECT_EQ(Entries(scratch.Root()), (std::vector<std::string>{"h.hist", "out.y4m"}));
+    EXPECT_EQ(DirectoryEntries(scratch.Root()), (std::vector<std::string>{"h.hist", "out.y4m"}));
 }
 
 }  // namespace
