@@ -9,19 +9,21 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
 #include "histogram/histogram_text_cursor.h"
 #include "host/analysis/histogram_distance.h"
 #include "host/analysis/match_picture.h"
+#include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
 
 namespace {
 
 // A reader either fills the histogram or raises HistogramInputError with a
 // description; anything else escaping is a finding.
-bool Read(std::string_view text, HistogramFileKind kind, ChannelHistogram& histogram) {
+bool Read(std::string_view text, HistogramFileKind kind, DeepChannelHistogram& histogram) {
     try {
         histogram = ReadHistogramFileAs(text, kind).Channels();
     } catch (const HistogramInputError& error) {
@@ -38,7 +40,8 @@ ChannelHistogram Flat() {
 }
 
 // What every row a reader lets through must be.
-void RequirePlain(const Distribution& row) {
+template <typename Row>
+void RequirePlain(const Row& row) {
     double sum = 0.0;
     for (const double value : row) {
         if (!std::isfinite(value) || value < 0.0) std::abort();
@@ -48,8 +51,17 @@ void RequirePlain(const Distribution& row) {
 }
 
 // The distance report and the picture may hold no number that is not one.
-void Analyse(const ChannelHistogram& histogram, ChannelLabels labels) {
-    static const ChannelHistogram flat = Flat();
+// Deeper files are compared with the 8-bit flat one, across depths.
+template <typename Histogram>
+void Analyse(const Histogram& histogram, ChannelLabels labels) {
+    static const ChannelHistogram flat8 = Flat();
+    static const DeepChannelHistogram deep_flat8 = DeepFromEightBit(flat8);
+    const auto& flat = [&]() -> const Histogram& {
+        if constexpr (std::is_same_v<Histogram, ChannelHistogram>)
+            return flat8;
+        else
+            return deep_flat8;
+    }();
     const std::string report = DistanceReport(ChannelHistogramDistance(histogram, flat, labels));
     const std::string picture = ChannelMatchPicture(histogram, flat, labels, {"source", "target"});
     for (const std::string* text : {&report, &picture}) {
@@ -72,18 +84,40 @@ void Match(const ChannelHistogram& histogram) {
     }
 }
 
+// A deeper file matched against itself and the 8-bit flat one, across depths.
+void MatchDeep(const DeepChannelHistogram& histogram) {
+    static const DeepChannelHistogram flat = DeepFromEightBit(Flat());
+    const DeepChannelCurveSet curves[] = {MatchDeepChannelCurves(histogram, histogram),
+                                          MatchDeepChannelCurves(histogram, flat)};
+    for (const DeepChannelCurveSet& set : curves) {
+        for (const DeepCurve& curve : set.curves) {
+            if (curve.size() != LevelCount(histogram.bits)) std::abort();
+            for (std::size_t v = 1; v < curve.size(); ++v) {
+                if (curve[v] < curve[v - 1]) std::abort();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     for (const HistogramFileKind kind : {HistogramFileKind::kYUVChannel, HistogramFileKind::kRGBChannel}) {
-        ChannelHistogram histogram{};
-        if (!Read(text, kind, histogram)) continue;
-        for (const Distribution& row : histogram) RequirePlain(row);
-        Match(histogram);
-        Analyse(histogram,
-                kind == HistogramFileKind::kRGBChannel ? ChannelLabels::kRGB : ChannelLabels::kYUV);
+        DeepChannelHistogram deep;
+        if (!Read(text, kind, deep)) continue;
+        for (const LevelDistribution& row : deep.channels) RequirePlain(row);
+        const ChannelLabels labels =
+            kind == HistogramFileKind::kRGBChannel ? ChannelLabels::kRGB : ChannelLabels::kYUV;
+        if (deep.bits == 8) {
+            const ChannelHistogram histogram = EightBitFromDeep(deep);
+            Match(histogram);
+            Analyse(histogram, labels);
+        } else {
+            MatchDeep(deep);
+            Analyse(deep, labels);
+        }
     }
 
     HistogramTextCursor cursor(text);

@@ -11,15 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
-#include "histogram/polar_histogram_file.h"
 #include "host/analysis/histogram_distance.h"
 #include "host/analysis/match_picture.h"
-#include "matching/polar_matching.h"
+#include "matching/deep_polar_matching.h"
 
 namespace {
 
-bool Read(std::string_view text, PolarHistogram& histogram) {
+bool Read(std::string_view text, DeepPolarHistogram& histogram) {
     try {
         histogram = ReadHistogramFileAs(text, HistogramFileKind::kPolar).Polar();
     } catch (const HistogramInputError& error) {
@@ -49,14 +49,15 @@ void RequirePlain(const Values& values) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    PolarHistogram histogram;
+    DeepPolarHistogram histogram;
     if (!Read(std::string_view(reinterpret_cast<const char*>(data), size), histogram)) return 0;
     RequirePlain(histogram.luma);
     RequirePlain(histogram.chroma.Cells());
 
-    static const PolarHistogram flat = Flat();
-    MatchPolarCurves(histogram, flat);
-    MatchPolarCurves(flat, histogram);
+    // Files of every depth are matched and compared with the 8-bit flat one.
+    static const DeepPolarHistogram flat = DeepFromEightBit(Flat());
+    if (MatchDeepPolarCurves(histogram, flat).luma.size() != LevelCount(histogram.bits)) std::abort();
+    MatchDeepPolarCurves(flat, histogram);
 
     const std::string report = DistanceReport(PolarHistogramDistance(histogram, flat));
     const std::string picture = PolarMatchPicture(histogram, flat, {"source", "target"});
@@ -66,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // What the writer prints of them reads again.
     std::ostringstream out;
-    WritePolarHistogramFile(out, histogram);
-    PolarHistogram again;
+    WriteDeepPolarHistogramFile(out, histogram);
+    DeepPolarHistogram again;
     if (!Read(out.str(), again)) std::abort();
     return 0;
 }

@@ -4,7 +4,9 @@
 // can be matched with one another.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "core/deep_plane_view.h"
@@ -46,3 +48,18 @@ private:
     std::vector<std::uint64_t> totals_;  // 65536, index first * 256 + second
     std::vector<std::uint8_t> eight_;    // every 16-bit sample's 8-bit level
 };
+
+// The same histogram as an 8-bit one (bits must be 8: raises
+// std::invalid_argument otherwise), and back.
+inline PolarHistogram EightBitFromDeep(const DeepPolarHistogram& histogram) {
+    if (histogram.bits != 8 || histogram.luma.size() != 256)
+        throw std::invalid_argument("EightBitFromDeep: the polar histogram is not 8-bit");
+    PolarHistogram eight;
+    std::copy(histogram.luma.begin(), histogram.luma.end(), eight.luma.begin());
+    eight.chroma = histogram.chroma;
+    return eight;
+}
+
+inline DeepPolarHistogram DeepFromEightBit(const PolarHistogram& histogram) {
+    return {8, LevelDistribution(histogram.luma.begin(), histogram.luma.end()), histogram.chroma};
+}

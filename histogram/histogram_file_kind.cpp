@@ -3,13 +3,18 @@
 #include <cctype>
 #include <cstddef>
 
-#include "histogram/channel_histogram_file.h"
+#include "histogram/deep_histogram_file.h"
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/histogram_text_cursor.h"
-#include "histogram/polar_histogram_file.h"
 
 namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// What a row's values may start with; a label never does.
+bool StartsValue(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+}
 
 }  // namespace
 
@@ -21,8 +26,11 @@ HistogramFileKind DetectHistogramFileKind(std::string_view text) {
     skip_space();
     if (at < text.size() && text[at] == 'R') return HistogramFileKind::kRGBChannel;
     ++at;  // the luma label; a value may follow it at once
-    for (int value = 0; value < 256; ++value) {
+    // The luma row holds 2^bits values; it ends where something that is not a
+    // value starts (its length is for the reader to check).
+    for (std::size_t value = 0; value <= LevelCount(kMaxSampleBits); ++value) {
         skip_space();
+        if (at >= text.size() || !StartsValue(text[at])) break;
         while (at < text.size() && !IsSpace(text[at])) ++at;
     }
     skip_space();
@@ -49,13 +57,10 @@ HistogramFile ReadHistogramFileAs(std::string_view text, HistogramFileKind kind)
     HistogramFile file;
     file.kind = kind;
     if (kind == HistogramFileKind::kPolar) {
-        PolarHistogram polar;
-        ReadPolarHistogram(cursor, polar);
-        file.histogram = std::move(polar);
+        file.histogram = ReadDeepPolarHistogram(cursor);
     } else {
-        ChannelHistogram channels{};
-        ReadChannelHistogram(cursor, channels, kind == HistogramFileKind::kRGBChannel ? "RGB" : "YUV");
-        file.histogram = channels;
+        file.histogram =
+            ReadDeepChannelHistogram(cursor, kind == HistogramFileKind::kRGBChannel ? "RGB" : "YUV");
     }
     return file;
 }

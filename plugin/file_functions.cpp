@@ -1,8 +1,8 @@
 #include "plugin/file_functions.h"
 
-#include "histogram/polar_histogram_file.h"
-#include "matching/curve_file.h"
-#include "matching/match_curve.h"
+#include "histogram/deep_polar_histogram_file.h"
+#include "matching/deep_curve_file.h"
+#include "matching/deep_match_curve.h"
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 #include "plugin/read_histogram_argument.h"
@@ -14,9 +14,10 @@ void CopyPolarHistogramFile(const std::string& input_path, const std::string& ou
     // read, so the input may also be the output.
     OutputFile output(output_path, kFunction, env, /*rewrites_its_input=*/true);
 
-    const PolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
+    // The copy keeps the file's depth.
+    const DeepPolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
 
-    WritePolarHistogramFile(output.Stream(), histogram);
+    WriteDeepPolarHistogramFile(output.Stream(), histogram);
     output.Commit();
 }
 
@@ -29,11 +30,12 @@ void WriteHuemimicCurveFile(const std::string& curve_path, const std::string& so
     InputFile target_file(target_path, kFunction, env);
     OutputFile curve_file(curve_path, kFunction, env);
 
-    // The curves are always those of YV12 histograms: files labelled R, G, B are refused.
-    const ChannelHistogram source =
+    // The curves are always those of YUV histograms: files labelled R, G, B
+    // are refused. The source's depth is the curves' (2^bits lines a block).
+    const DeepChannelHistogram source =
         ReadChannelHistogramArgument(source_file, HistogramFileKind::kYUVChannel, kFunction, env);
-    const ChannelHistogram target =
+    const DeepChannelHistogram target =
         ReadChannelHistogramArgument(target_file, HistogramFileKind::kYUVChannel, kFunction, env);
-    WriteCurveFile(curve_file.Stream(), MatchChannelCurves(source, target));
+    WriteDeepCurveFile(curve_file.Stream(), MatchDeepChannelCurves(source, target));
     curve_file.Commit();
 }

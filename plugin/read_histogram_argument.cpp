@@ -57,14 +57,15 @@ HistogramFile ReadArgument(InputFile& file, std::optional<HistogramFileKind> wan
 
 }  // namespace
 
-ChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels, const char* function,
-                                              CreatorHost* env) {
-    return ReadArgument(file, labels, function, env).Channels();
+DeepChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels,
+                                                  const char* function, CreatorHost* env) {
+    HistogramFile read = ReadArgument(file, labels, function, env);
+    return std::get<DeepChannelHistogram>(std::move(read.histogram));
 }
 
-PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env) {
+DeepPolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env) {
     HistogramFile read = ReadArgument(file, HistogramFileKind::kPolar, function, env);
-    return std::get<PolarHistogram>(std::move(read.histogram));
+    return std::get<DeepPolarHistogram>(std::move(read.histogram));
 }
 
 HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, CreatorHost* env) {

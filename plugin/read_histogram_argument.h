@@ -2,21 +2,22 @@
 // did not open, or does not parse, is reported through the host with the
 // function, the file and the reason, "<function>: cannot read histogram file
 // '<path>': <reason>". The file is read in one bounded go and parsed from
-// memory.
+// memory. Files of every depth from 8 to 16 bits are read; what a depth
+// means is for the function to decide.
 #pragma once
 
-#include "histogram/channel_histogram.h"
+#include "histogram/deep_histogram.h"
+#include "histogram/deep_polar_histogram.h"
 #include "histogram/histogram_file_kind.h"
-#include "histogram/polar_histogram.h"
 #include "plugin/input_file.h"
 
 // The file read as the kind the function takes (`labels`: kYUVChannel or
 // kRGBChannel). A file that reads as one of the other kind is refused as
 // such: "it is a polar histogram file; Huemimic takes channel histogram files
 // (PolarHuemimic takes polar ones)".
-ChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels, const char* function,
-                                              CreatorHost* env);
-PolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env);
+DeepChannelHistogram ReadChannelHistogramArgument(InputFile& file, HistogramFileKind labels,
+                                                  const char* function, CreatorHost* env);
+DeepPolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* function, CreatorHost* env);
 
 // For the functions that take every kind: the file read as the kind its
 // content shows (DetectHistogramFileKind).

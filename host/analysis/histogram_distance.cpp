@@ -4,17 +4,23 @@
 #include <cmath>
 
 #include "host/analysis/fixed_text.h"
+#include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
 
 DistributionDistance CompareDistributions(const Distribution& a, const Distribution& b) {
-    const CumulativeCurve ca = CumulativeDistribution(a);
-    const CumulativeCurve cb = CumulativeDistribution(b);
-    // C[k] is the mass below level k: C[0] is 0 and C[256] the total for
-    // both, so only the levels between can differ. Levels are one apart,
-    // so the earth mover's distance is the area between the two curves.
+    return CompareLevelDistributions(a, b);
+}
+
+DistributionDistance CompareLevelDistributions(std::span<const double> a, std::span<const double> b) {
+    // C[k] is the mass below level k: C[0] is 0 and C[levels] the total for
+    // both, so only the levels between can differ. Levels are one apart, so
+    // the earth mover's distance is the area between the two curves.
     DistributionDistance distance;
-    for (std::size_t k = 1; k < 256; ++k) {
-        const double gap = std::abs(ca[k] - cb[k]);
+    double below_a = 0.0, below_b = 0.0;
+    for (std::size_t k = 1; k < a.size() && k < b.size(); ++k) {
+        below_a += a[k - 1];
+        below_b += b[k - 1];
+        const double gap = std::abs(below_a - below_b);
         distance.largest_cdf_gap = std::max(distance.largest_cdf_gap, gap);
         distance.earth_movers += gap;
     }
@@ -65,6 +71,39 @@ std::vector<ChannelDistance> ChannelHistogramDistance(const ChannelHistogram& a,
 std::vector<ChannelDistance> PolarHistogramDistance(const PolarHistogram& a, const PolarHistogram& b) {
     return {
         {"Y", "levels", CompareDistributions(a.luma, b.luma)},
+        {"saturation radius", "radius units",
+         CompareRadiusDistributions(RadiusDistribution(a.chroma), RadiusDistribution(b.chroma))},
+    };
+}
+
+namespace {
+
+// Both distributions at `bits`, compared; `bits` is the coarser of theirs.
+ChannelDistance CompareAtDepth(std::string channel, const LevelDistribution& a, const LevelDistribution& b,
+                               int bits) {
+    const LevelDistribution at_a = ResampleDistribution(a, LevelCount(bits));
+    const LevelDistribution at_b = ResampleDistribution(b, LevelCount(bits));
+    return {std::move(channel), bits == 8 ? "levels" : DepthName(bits) + " levels",
+            CompareLevelDistributions(at_a, at_b)};
+}
+
+}  // namespace
+
+std::vector<ChannelDistance> ChannelHistogramDistance(const DeepChannelHistogram& a,
+                                                      const DeepChannelHistogram& b, ChannelLabels labels) {
+    const int bits = std::min(a.bits, b.bits);
+    std::vector<ChannelDistance> distances;
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::size_t k = static_cast<std::size_t>(channel);
+        distances.push_back(CompareAtDepth(ChannelName(labels, channel), a.channels[k], b.channels[k], bits));
+    }
+    return distances;
+}
+
+std::vector<ChannelDistance> PolarHistogramDistance(const DeepPolarHistogram& a,
+                                                    const DeepPolarHistogram& b) {
+    return {
+        CompareAtDepth("Y", a.luma, b.luma, std::min(a.bits, b.bits)),
         {"saturation radius", "radius units",
          CompareRadiusDistributions(RadiusDistribution(a.chroma), RadiusDistribution(b.chroma))},
     };

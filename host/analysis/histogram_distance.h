@@ -4,10 +4,13 @@
 // units). Both are 0 for equal distributions.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "histogram/channel_histogram.h"
+#include "histogram/deep_histogram.h"
+#include "histogram/deep_polar_histogram.h"
 #include "histogram/polar_histogram.h"
 #include "matching/polar_matching.h"
 
@@ -18,12 +21,15 @@ struct DistributionDistance {
 
 // Distributions of levels 0-255, each summing to 1.
 DistributionDistance CompareDistributions(const Distribution& a, const Distribution& b);
+// Distributions of the same number of levels, each summing to 1; the earth
+// mover's distance is in those levels.
+DistributionDistance CompareLevelDistributions(std::span<const double> a, std::span<const double> b);
 // Radius distributions over the same grid radii (as RadiusDistribution gives).
 DistributionDistance CompareRadiusDistributions(const RadiusMap& a, const RadiusMap& b);
 
 struct ChannelDistance {
     std::string channel;  // "Y", "byte 0 (blue)", "saturation radius"
-    std::string unit;     // "levels" or "radius units"
+    std::string unit;     // "levels", "10-bit levels" or "radius units"
     DistributionDistance distance;
 };
 
@@ -38,6 +44,15 @@ std::vector<ChannelDistance> ChannelHistogramDistance(const ChannelHistogram& a,
                                                       ChannelLabels labels);
 // The luma and the saturation radius.
 std::vector<ChannelDistance> PolarHistogramDistance(const PolarHistogram& a, const PolarHistogram& b);
+
+// Histograms of any depths: two depths are compared at the coarser one, the
+// finer brought to it by summing groups of levels (which loses nothing that
+// the coarser one holds). The earth mover's distance is in levels of that
+// depth: "levels" at 8 bits, "10-bit levels" above. Chroma tables are 8-bit
+// at every depth.
+std::vector<ChannelDistance> ChannelHistogramDistance(const DeepChannelHistogram& a,
+                                                      const DeepChannelHistogram& b, ChannelLabels labels);
+std::vector<ChannelDistance> PolarHistogramDistance(const DeepPolarHistogram& a, const DeepPolarHistogram& b);
 
 // One line per channel:
 // "Y: largest CDF gap 0.1234, earth mover's distance 5.67 levels\n".

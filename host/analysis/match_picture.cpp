@@ -6,6 +6,7 @@
 
 #include "host/analysis/fixed_text.h"
 #include "host/analysis/svg_writer.h"
+#include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
 
@@ -427,4 +428,34 @@ std::string PolarMatchPicture(const PolarHistogram& source, const PolarHistogram
 
     return Render(Title(names), "Polar histograms: luma matched by a curve, saturation by a radius mapping",
                   names, "curve, radius mapping (in to out)", rows);
+}
+
+namespace {
+
+Distribution AtEightBits(const LevelDistribution& levels) {
+    const LevelDistribution resampled = ResampleDistribution(levels, 256);
+    Distribution eight{};
+    std::copy(resampled.begin(), resampled.end(), eight.begin());
+    return eight;
+}
+
+ChannelHistogram AtEightBits(const DeepChannelHistogram& histogram) {
+    return {AtEightBits(histogram.channels[0]), AtEightBits(histogram.channels[1]),
+            AtEightBits(histogram.channels[2])};
+}
+
+PolarHistogram AtEightBits(const DeepPolarHistogram& histogram) {
+    return {AtEightBits(histogram.luma), histogram.chroma};
+}
+
+}  // namespace
+
+std::string ChannelMatchPicture(const DeepChannelHistogram& source, const DeepChannelHistogram& target,
+                                ChannelLabels labels, const PictureNames& names) {
+    return ChannelMatchPicture(AtEightBits(source), AtEightBits(target), labels, names);
+}
+
+std::string PolarMatchPicture(const DeepPolarHistogram& source, const DeepPolarHistogram& target,
+                              const PictureNames& names) {
+    return PolarMatchPicture(AtEightBits(source), AtEightBits(target), names);
 }

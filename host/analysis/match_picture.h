@@ -9,6 +9,8 @@
 #include <string>
 
 #include "histogram/channel_histogram.h"
+#include "histogram/deep_histogram.h"
+#include "histogram/deep_polar_histogram.h"
 #include "histogram/polar_histogram.h"
 #include "host/analysis/histogram_distance.h"
 #include "matching/curve.h"
@@ -48,4 +50,12 @@ struct PictureNames {
 std::string ChannelMatchPicture(const ChannelHistogram& source, const ChannelHistogram& target,
                                 ChannelLabels labels, const PictureNames& names);
 std::string PolarMatchPicture(const PolarHistogram& source, const PolarHistogram& target,
+                              const PictureNames& names);
+
+// Histograms of any depth are drawn on the 8-bit scale: each is brought to
+// 256 levels by summing groups of levels, and the match drawn is that of the
+// 256-level histograms.
+std::string ChannelMatchPicture(const DeepChannelHistogram& source, const DeepChannelHistogram& target,
+                                ChannelLabels labels, const PictureNames& names);
+std::string PolarMatchPicture(const DeepPolarHistogram& source, const DeepPolarHistogram& target,
                               const PictureNames& names);

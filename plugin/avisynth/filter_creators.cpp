@@ -18,7 +18,8 @@ AVSValue __cdecl CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
 
-    const ChannelCurveSet curves = ReadHuemimicCurves(source_file, target_file, vi.IsRGB32(), &errors);
+    const ChannelCurveSet curves =
+        EightBitCurves(ReadHuemimicCurves(source_file, target_file, vi.IsRGB32(), 8, &errors));
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
     if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);
     return new RGBApplyCurves(clip, curves, flags, env);
@@ -32,8 +33,8 @@ AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* e
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    return new YV12ApplyPolarCurves(clip, ReadPolarHuemimicCurves(source_file, target_file, &errors), flags,
-                                    env);
+    return new YV12ApplyPolarCurves(
+        clip, EightBitCurves(ReadPolarHuemimicCurves(source_file, target_file, 8, &errors)), flags, env);
 }
 
 AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {

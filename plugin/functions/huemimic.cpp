@@ -12,7 +12,8 @@ AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
 
     // The clip's format decides which labels the files must carry.
-    const ChannelCurveSet curves = ReadHuemimicCurves(source_file, target_file, vi.IsRGB32(), env);
+    const ChannelCurveSet curves =
+        EightBitCurves(ReadHuemimicCurves(source_file, target_file, vi.IsRGB32(), /*clip_bits=*/8, env));
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
     if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);
     return new RGBApplyCurves(clip, curves, flags, env);

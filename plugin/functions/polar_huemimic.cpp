@@ -10,5 +10,7 @@ AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    return new YV12ApplyPolarCurves(clip, ReadPolarHuemimicCurves(source_file, target_file, env), flags, env);
+    const PolarCurveSet curves =
+        EightBitCurves(ReadPolarHuemimicCurves(source_file, target_file, /*clip_bits=*/8, env));
+    return new YV12ApplyPolarCurves(clip, curves, flags, env);
 }

@@ -22,7 +22,7 @@ void VS_CC CreateHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core, cons
         const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
         const bool rgb = IsRGB24(vi);
         if (!IsYUV420P8(vi) && !rgb) env->ThrowError("Huemimic requires YUV420P8 or RGB24.");
-        const ChannelCurveSet curves = ReadHuemimicCurves(source, target, rgb, env);
+        const ChannelCurveSet curves = EightBitCurves(ReadHuemimicCurves(source, target, rgb, 8, env));
         const ChannelFlags flags{args.Bool("affectfirst", true), args.Bool("affectsecond", true),
                                  args.Bool("affectthird", true)};
         ChannelCurveFilter::Create(kFunction, std::move(clip), curves, flags, out, core, vsapi, env);
@@ -40,7 +40,7 @@ void VS_CC CreatePolarHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core,
         const PolarFlags flags{args.Bool("affectfirst", true), args.Bool("affectsecond", true)};
         if (!IsYUV420P8(*vsapi->getVideoInfo(clip.get())))
             env->ThrowError("PolarHuemimic requires YUV420P8.");
-        const PolarCurveSet curves = ReadPolarHuemimicCurves(source, target, env);
+        const PolarCurveSet curves = EightBitCurves(ReadPolarHuemimicCurves(source, target, 8, env));
         PolarCurveFilter::Create(kFunction, std::move(clip), curves, flags, out, core, vsapi, env);
     });
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/deep_histogram_file.h"
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 
 namespace {
@@ -36,6 +38,23 @@ struct Files {
     }
 };
 
+// Files of `bits`, every level occupied.
+struct DeepFiles {
+    std::string yuv, polar;
+    explicit DeepFiles(int bits) {
+        DeepChannelHistogram channels;
+        channels.bits = bits;
+        for (LevelDistribution& row : channels.channels) row.assign(LevelCount(bits), 1.0);
+        DeepPolarHistogram polar_histogram{bits, channels.channels[0], {}};
+        polar_histogram.chroma[128][128] = 1.0;
+        std::ostringstream yuv_out, polar_out;
+        WriteDeepYUVHistogram(yuv_out, channels);
+        WriteDeepPolarHistogramFile(polar_out, polar_histogram);
+        yuv = yuv_out.str();
+        polar = polar_out.str();
+    }
+};
+
 TEST(HistogramFileKind, TellsFilesApartByTheirContent) {
     const Files files;
     std::string polar_labels_apart = files.polar_text;
@@ -56,6 +75,9 @@ TEST(HistogramFileKind, TellsFilesApartByTheirContent) {
         {"polar, value right after Y", polar_label_touching, HistogramFileKind::kPolar},
         {"polar cut after its luma row", files.polar_text.substr(0, files.polar_text.find("UV")),
          HistogramFileKind::kYUVChannel},
+        {"10-bit YUV channel file", DeepFiles(10).yuv, HistogramFileKind::kYUVChannel},
+        {"16-bit polar file", DeepFiles(16).polar, HistogramFileKind::kPolar},
+        {"10-bit polar file", DeepFiles(10).polar, HistogramFileKind::kPolar},
         {"empty", "", HistogramFileKind::kYUVChannel},
         {"something else", "hello\n", HistogramFileKind::kYUVChannel},
     };
@@ -75,14 +97,15 @@ TEST(HistogramFileKind, ReadsTextAsTheKindAsked) {
     std::istringstream yuv_in(files.yuv);
     ReadYUVHistogram(yuv_in, expected);
     EXPECT_EQ(yuv.kind, HistogramFileKind::kYUVChannel);
-    EXPECT_EQ(yuv.Channels(), expected);
+    EXPECT_EQ(yuv.Bits(), 8);
+    EXPECT_EQ(EightBitFromDeep(yuv.Channels()), expected);
     EXPECT_EQ(rgb.kind, HistogramFileKind::kRGBChannel);
-    EXPECT_EQ(rgb.Channels(), expected);
+    EXPECT_EQ(EightBitFromDeep(rgb.Channels()), expected);
     PolarHistogram expected_polar;
     std::istringstream polar_in(files.polar_text);
     ReadPolarHistogramFile(polar_in, expected_polar);
     EXPECT_EQ(polar.kind, HistogramFileKind::kPolar);
-    EXPECT_EQ(polar.Polar().luma, expected_polar.luma);
+    EXPECT_EQ(EightBitFromDeep(polar.Polar()).luma, expected_polar.luma);
     EXPECT_EQ(polar.Polar().chroma, expected_polar.chroma);
     EXPECT_DOUBLE_EQ(polar.Polar().chroma[100][150], 1.0);
 
@@ -95,6 +118,8 @@ TEST(HistogramFileKind, ReadsTextAsTheKindAsked) {
         return "no error";
     };
     EXPECT_EQ(description(files.yuv, HistogramFileKind::kRGBChannel), "line 1: expected label R, found Y");
+    EXPECT_EQ(ReadHistogramFileAs(DeepFiles(12).polar, HistogramFileKind::kPolar).Bits(), 12);
+    EXPECT_EQ(ReadHistogramFileAs(DeepFiles(16).yuv, HistogramFileKind::kYUVChannel).Bits(), 16);
     EXPECT_EQ(description(files.polar_text, HistogramFileKind::kYUVChannel),
               "line 2: value 1 is not a number");
 }

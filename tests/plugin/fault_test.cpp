@@ -148,6 +148,8 @@ struct Reader {
 TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
     const auto clip = [this](int pixel_type) { return PatternClip(&host_.Env(), pixel_type, 2); };
     const std::string not_a_number = "line 1: value 1 is not a number";
+    // Rows may hold up to 65,536 values, one for each level of a 16-bit clip.
+    const std::string kTooLong = "line 1: expected at most 65536 values, found more";
     // A label and 256 values, each with its tab, make the first line; the
     // polar file's "UV" line has none and each table row 256.
     const int kChannelCut = 257 + 1 + 100;        // 100 values into line 2
@@ -160,7 +162,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          },
          kChannelCut,
          {"line 1: expected label Y, found the end of the file", "line 2: expected 256 values, found 100",
-          "line 1: expected label Y, found the byte 0x89", not_a_number, "line 1: expected label U, found 1",
+          "line 1: expected label Y, found the byte 0x89", not_a_number, kTooLong,
           "No such file or directory", "Is a directory"}},
         {"Huemimic",
          "source.hist",
@@ -169,7 +171,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          },
          kChannelCut,
          {"line 1: expected label Y, found the end of the file", "line 2: expected 256 values, found 100",
-          "line 1: expected label Y, found the byte 0x89", not_a_number, "line 1: expected label U, found 1",
+          "line 1: expected label Y, found the byte 0x89", not_a_number, kTooLong,
           "No such file or directory", "Is a directory"}},
         {"CopyPolarHistogram",
          "source.polar",
@@ -178,8 +180,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          },
          kPolarCut,
          {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number,
-          not_a_number, "line 1: expected labels U V, found 1 1", "No such file or directory",
-          "Is a directory"}},
+          not_a_number, kTooLong, "No such file or directory", "Is a directory"}},
         {"PolarHuemimic",
          "target.polar",
          [&clip](TestHost& host, const FaultTest& test, const std::string& bad, const std::string&) {
@@ -187,8 +188,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
          },
          kPolarCut,
          {"line 1: expected 256 values, found 0", "line 130: expected 256 values, found 100", not_a_number,
-          not_a_number, "line 1: expected labels U V, found 1 1", "No such file or directory",
-          "Is a directory"}},
+          not_a_number, kTooLong, "No such file or directory", "Is a directory"}},
     };
     for (const Reader& reader : readers) {
         ASSERT_EQ(reader.descriptions.size(), Damages().size()) << reader.function;

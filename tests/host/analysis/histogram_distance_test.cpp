@@ -182,6 +182,52 @@ TEST(HistogramDistance, PolarComparesLumaAndSaturationRadius) {
     EXPECT_NEAR(distances[1].distance.largest_cdf_gap, 1.0, 1e-12);
 }
 
+// Deeper files are compared at the coarser depth, in its levels: a 10-bit
+// spike moved by 8 levels is 8 10-bit levels away, and 2 8-bit levels away
+// from the same spike at 8 bits.
+TEST(HistogramDistance, FilesOfTwoDepthsCompareAtTheCoarser) {
+    const auto spike = [](int bits, int level) {
+        DeepChannelHistogram histogram;
+        histogram.bits = bits;
+        for (LevelDistribution& row : histogram.channels) {
+            row.assign(LevelCount(bits), 0.0);
+            row[static_cast<std::size_t>(level)] = 1.0;
+        }
+        return histogram;
+    };
+    struct Row {
+        const char* name;
+        DeepChannelHistogram a, b;
+        const char* unit;
+        double earth_movers;
+    };
+    const std::vector<Row> rows = {
+        {"10-bit with 10-bit", spike(10, 400), spike(10, 408), "10-bit levels", 8.0},
+        {"10-bit with 8-bit", spike(10, 400), spike(8, 102), "levels", 2.0},
+        {"8-bit with 16-bit", spike(8, 102), spike(16, 100 * 256 + 255), "levels", 2.0},
+        {"16-bit with 16-bit", spike(16, 1000), spike(16, 1300), "16-bit levels", 300.0},
+        {"8-bit with 8-bit", spike(8, 10), spike(8, 13), "levels", 3.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool swapped : {false, true}) {
+            const std::vector<ChannelDistance> distances =
+                swapped ? ChannelHistogramDistance(row.b, row.a, ChannelLabels::kYUV)
+                        : ChannelHistogramDistance(row.a, row.b, ChannelLabels::kYUV);
+            ASSERT_EQ(distances.size(), 3u);
+            EXPECT_EQ(distances[0].unit, row.unit);
+            EXPECT_NEAR(distances[2].distance.earth_movers, row.earth_movers, 1e-9);
+            EXPECT_NEAR(distances[2].distance.largest_cdf_gap, 1.0, 1e-12);
+        }
+    }
+    DeepPolarHistogram a{10, spike(10, 400).channels[0], TableOf({{131, 132, 1}})};
+    DeepPolarHistogram b{8, spike(8, 103).channels[0], TableOf({{134, 136, 1}})};
+    const std::vector<ChannelDistance> polar = PolarHistogramDistance(a, b);
+    EXPECT_EQ(polar[0].unit, "levels");
+    EXPECT_NEAR(polar[0].distance.earth_movers, 3.0, 1e-9);
+    EXPECT_NEAR(polar[1].distance.earth_movers, 5.0, 1e-9);
+}
+
 // The picture's legend and the distance report write numbers alike: a NaN of
 // either sign is "nan", and a value longer than a small buffer is written whole.
 TEST(FixedText, OneMeaningForEveryValue) {

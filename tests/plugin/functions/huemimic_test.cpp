@@ -109,6 +109,50 @@ TEST(Huemimic, BringsTheClipsHistogramCloseToTheTarget) {
     }
 }
 
+// The 10-bit form of a histogram file: each level's count split over the
+// four 10-bit levels it covers, unevenly.
+std::string TenBitFile(const std::string& eight_bit_path) {
+    std::istringstream in(ReadFile(eight_bit_path));
+    std::string deep, word;
+    while (in >> word) {
+        if (word == "Y" || word == "U" || word == "V") {
+            deep += (deep.empty() ? "" : "\n") + word + "\t";
+            continue;
+        }
+        const double value = std::stod(word);
+        for (const double part : {0.5, 0.25, 0.125, 0.125}) {
+            std::ostringstream share;
+            share.precision(17);
+            share << value * part << '\t';
+            deep += share.str();
+        }
+    }
+    return deep + "\n";
+}
+
+// A target of another depth is brought to the clip's levels first; a source
+// of another depth cannot index the clip's samples.
+TEST(Huemimic, TakesTargetsOfAnyDepthAndOnlyASourceOfTheClips) {
+    TestHost host;
+    ScratchDirectory scratch;
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 64, 48, 2);
+    const PClip dark = MakeClip(&host.Env(), vi, Dark);
+    const PClip bright = MakeClip(&host.Env(), vi, Bright);
+    const std::string a = scratch.Path("a.hist"), b = scratch.Path("b.hist"), b10 = scratch.Path("b10.hist");
+    host.Call("WriteHistogram", {dark, a});
+    host.Call("WriteHistogram", {bright, b});
+    WriteFile(b10, TenBitFile(b));
+
+    const PVideoFrame eight = host.Call("Huemimic", {dark, a, b}).AsClip()->GetFrame(1, &host.Env());
+    const PVideoFrame ten = host.Call("Huemimic", {dark, a, b10}).AsClip()->GetFrame(1, &host.Env());
+    for (const int plane : kPlanes) EXPECT_EQ(PlaneBytes(ten, plane), PlaneBytes(eight, plane)) << plane;
+    EXPECT_NE(PlaneBytes(eight, PLANAR_Y), PlaneBytes(dark->GetFrame(1, &host.Env()), PLANAR_Y));
+
+    EXPECT_HOST_ERROR(host.Call("Huemimic", {dark, b10, b}),
+                      "Huemimic: the source histogram is 10-bit but the clip is 8-bit ('" + b10 +
+                          "'); measure the source at the clip's depth");
+}
+
 struct FlagCase {
     std::string name;
     std::vector<NamedArgument> named;
