@@ -43,3 +43,8 @@ LevelDistribution DeepPlaneAccumulator::Result() const {
     for (std::size_t v = 0; v < counts.size(); ++v) values[v] = static_cast<double>(counts[v]);
     return NormaliseLevels(values);
 }
+
+void DeepPlaneAccumulator::Merge(const DeepPlaneAccumulator& other) {
+    if (other.bits_ != bits_) throw std::invalid_argument("DeepPlaneAccumulator: merging another depth");
+    for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
+}

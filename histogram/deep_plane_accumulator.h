@@ -25,6 +25,9 @@ public:
     // The exact counts by level.
     std::vector<std::uint64_t> Counts() const;
 
+    // Adds everything `other` (of the same depth) has counted, exactly.
+    void Merge(const DeepPlaneAccumulator& other);
+
 private:
     int bits_;
     // Two sets of counters, for even and odd columns: a run of equal samples

@@ -33,3 +33,8 @@ ChromaTable DeepChromaPairAccumulator::Result() const {
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<double>(totals_[i]);
     return NormaliseTable(std::move(table));
 }
+
+void DeepChromaPairAccumulator::Merge(const DeepChromaPairAccumulator& other) {
+    if (other.bits_ != bits_) throw std::invalid_argument("DeepChromaPairAccumulator: merging another depth");
+    for (std::size_t i = 0; i < totals_.size(); ++i) totals_[i] += other.totals_[i];
+}

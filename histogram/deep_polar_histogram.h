@@ -38,6 +38,8 @@ public:
 
     // The normalised table [first][second]; the counts remain.
     ChromaTable Result() const;
+    // Adds everything `other` (of the same depth) has counted, exactly.
+    void Merge(const DeepChromaPairAccumulator& other);
     // The exact count of the 8-bit pair (first, second).
     std::uint64_t Count(int first, int second) const {
         return totals_[static_cast<std::size_t>(first * 256 + second)];

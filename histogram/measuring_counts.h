@@ -6,6 +6,8 @@
 #include <array>
 
 #include "histogram/chroma_pair_accumulator.h"
+#include "histogram/deep_plane_accumulator.h"
+#include "histogram/deep_polar_histogram.h"
 #include "histogram/plane_accumulator.h"
 
 struct ChannelPlaneCounts {
@@ -19,6 +21,26 @@ struct PolarCounts {
     PlaneAccumulator luma;
     ChromaPairAccumulator chroma;
     void Merge(PolarCounts& other) {
+        luma.Merge(other.luma);
+        chroma.Merge(other.chroma);
+    }
+};
+
+// The same for clips of 9 to 16 bits, made for their depth.
+struct DeepChannelPlaneCounts {
+    explicit DeepChannelPlaneCounts(int bits)
+        : channels{DeepPlaneAccumulator(bits), DeepPlaneAccumulator(bits), DeepPlaneAccumulator(bits)} {}
+    std::array<DeepPlaneAccumulator, 3> channels;  // in the channel order of the file
+    void Merge(DeepChannelPlaneCounts& other) {
+        for (std::size_t k = 0; k < channels.size(); ++k) channels[k].Merge(other.channels[k]);
+    }
+};
+
+struct DeepPolarCounts {
+    explicit DeepPolarCounts(int bits) : luma(bits), chroma(bits) {}
+    DeepPlaneAccumulator luma;
+    DeepChromaPairAccumulator chroma;
+    void Merge(DeepPolarCounts& other) {
         luma.Merge(other.luma);
         chroma.Merge(other.chroma);
     }

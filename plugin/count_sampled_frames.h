@@ -10,14 +10,16 @@
 
 #include "plugin/creator_host.h"
 
-// Counts must be default-constructible and have Merge(Counts&);
-// count(counts, n) counts frame n into counts.
+// Counts must be copyable and have Merge(Counts&); each worker starts from a
+// copy of `blank`. count(counts, n) counts frame n into counts.
 template <typename Counts, typename CountFrame>
-Counts CountSampledFrames(CreatorHost& host, int frames, int every, CountFrame count) {
+Counts CountSampledFrames(CreatorHost& host, int frames, int every, CountFrame count,
+                          const Counts& blank = Counts()) {
     class Counting final : public FrameCounting {
     public:
-        Counting(int every, CountFrame& count) : every_(every), count_(count) {}
-        void Prepare(int workers) override { counts_.resize(static_cast<std::size_t>(workers)); }
+        Counting(int every, CountFrame& count, const Counts& blank)
+            : every_(every), count_(count), blank_(blank) {}
+        void Prepare(int workers) override { counts_.assign(static_cast<std::size_t>(workers), blank_); }
         void Count(int worker, int item) override {
             // 64-bit, so that a large step cannot overflow the frame number.
             count_(counts_[static_cast<std::size_t>(worker)],
@@ -31,11 +33,12 @@ Counts CountSampledFrames(CreatorHost& host, int frames, int every, CountFrame c
     private:
         std::int64_t every_;
         CountFrame& count_;
+        const Counts& blank_;
         std::vector<Counts> counts_;
     };
 
     const std::int64_t items = (static_cast<std::int64_t>(frames) + every - 1) / every;
-    Counting counting(every, count);
+    Counting counting(every, count, blank);
     host.CountFrames(static_cast<int>(items), every, counting);
     return counting.Merged();
 }

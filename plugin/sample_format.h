@@ -1,0 +1,37 @@
+// A clip's samples as the computation sees them in the real frame servers,
+// which hand the plug-in planar YUV and planar RGB of 8 to 16 bits (and, in
+// AviSynth+, packed RGB32). Each adapter tells its host's formats apart and
+// words its refusals in its host's names; what each function takes is shared.
+#pragma once
+
+enum class SampleLayout {
+    kPlanarYUV,    // Y, U, V planes; U and V of any subsampling
+    kPlanarRGB,    // one plane per colour
+    kPackedRGB32,  // one plane of B, G, R, A bytes, 8 bits
+};
+
+struct SampleFormat {
+    SampleLayout layout = SampleLayout::kPlanarYUV;
+    int bits = 8;  // per sample, 8 to 16
+
+    bool IsRGB() const { return layout != SampleLayout::kPlanarYUV; }
+    // Samples held in 16-bit words rather than bytes.
+    bool IsDeep() const { return bits > 8; }
+};
+
+// What a function takes: the channel functions take YUV and RGB; the polar
+// ones, which work on chroma pairs, take YUV only; ApplyAMP's 256-entry
+// curve takes 8-bit clips only.
+enum class FormatsTaken { kYUVOrRGB, kYUV, kEightBitYUVOrRGB };
+
+inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
+    switch (taken) {
+        case FormatsTaken::kYUVOrRGB:
+            return true;
+        case FormatsTaken::kYUV:
+            return format.layout == SampleLayout::kPlanarYUV;
+        case FormatsTaken::kEightBitYUVOrRGB:
+            return format.bits == 8;
+    }
+    return false;
+}
