@@ -1,6 +1,7 @@
 #include "plugin/avisynth/curve_filters.h"
 
 #include "plugin/avisynth/frame_planes.h"
+#include "plugin/avisynth/sample_formats.h"
 
 namespace avsplus {
 
@@ -10,18 +11,20 @@ int __stdcall NiceFilter::SetCacheHints(int cachehints, int) {
 
 // The format tests repeat the creators' so that the classes guard themselves;
 // a script never sees these messages.
-YV12ApplyCurves::YV12ApplyCurves(PClip clip, const ChannelCurveSet& curves, ChannelFlags flags,
-                                 IScriptEnvironment* env)
-    : NiceFilter(clip), planes_(curves, flags) {
-    if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyCurves requires YV12.");
+PlanarApplyCurves::PlanarApplyCurves(PClip clip, const ChannelCurveSet& curves, ChannelFlags flags,
+                                     SampleLayout layout, IScriptEnvironment* env)
+    : NiceFilter(clip), planes_(curves, flags), plane_ids_(ChannelPlanes(layout)) {
+    if (layout == SampleLayout::kPackedRGB32 || !vi.IsPlanar() || vi.BitsPerComponent() != 8)
+        env->ThrowError("Huemimic: PlanarApplyCurves requires 8-bit planar YUV or RGB.");
 }
 
-PVideoFrame __stdcall YV12ApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
+PVideoFrame __stdcall PlanarApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
     PVideoFrame frame = child->GetFrame(n, env);
     // Nothing to change: hand the child's frame on without a copy.
     if (!planes_.ChangesAnything()) return frame;
     env->MakeWritable(&frame);
-    planes_.Apply(WritePlane(frame, PLANAR_Y), WritePlane(frame, PLANAR_U), WritePlane(frame, PLANAR_V));
+    planes_.Apply(WritePlane(frame, plane_ids_[0]), WritePlane(frame, plane_ids_[1]),
+                  WritePlane(frame, plane_ids_[2]));
     return frame;
 }
 
@@ -39,13 +42,14 @@ PVideoFrame __stdcall RGBApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
     return frame;
 }
 
-YV12ApplyPolarCurves::YV12ApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
-                                           IScriptEnvironment* env)
+PlanarApplyPolarCurves::PlanarApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
+                                               IScriptEnvironment* env)
     : NiceFilter(clip), planes_(curves, flags) {
-    if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyPolarCurves requires YV12.");
+    if (!vi.IsPlanar() || !vi.IsYUV() || vi.IsY() || vi.BitsPerComponent() != 8)
+        env->ThrowError("Huemimic: PlanarApplyPolarCurves requires 8-bit planar YUV.");
 }
 
-PVideoFrame __stdcall YV12ApplyPolarCurves::GetFrame(int n, IScriptEnvironment* env) {
+PVideoFrame __stdcall PlanarApplyPolarCurves::GetFrame(int n, IScriptEnvironment* env) {
     PVideoFrame frame = child->GetFrame(n, env);
     env->MakeWritable(&frame);
     planes_.Apply(WritePlane(frame, PLANAR_Y), WritePlane(frame, PLANAR_U), WritePlane(frame, PLANAR_V));

@@ -1,10 +1,12 @@
-// The filters of Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma in
-// AviSynth+: thin GetFrame wrappers over the plane loops, stateless after
-// construction, so AviSynth+ may call them from any number of threads at once
-// (MT_NICE_FILTER).
+// The filters of Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma on
+// clips of 8 bits in AviSynth+: thin GetFrame wrappers over the plane loops,
+// stateless after construction, so AviSynth+ may call them from any number of
+// threads at once (MT_NICE_FILTER).
 #pragma once
 
 #include <avisynth.h>
+
+#include <array>
 
 #include "filters/channel_curve_pixels.h"
 #include "filters/channel_curve_planes.h"
@@ -12,6 +14,7 @@
 #include "filters/polar_curve_planes.h"
 #include "matching/curve.h"
 #include "matching/polar_curve_set.h"
+#include "plugin/sample_format.h"
 
 namespace avsplus {
 
@@ -21,15 +24,18 @@ public:
     int __stdcall SetCacheHints(int cachehints, int frame_range) override;
 };
 
-// Every sample of the Y, U and V planes of YV12 (or I420) frames through the
-// first, second and third curve.
-class YV12ApplyCurves final : public NiceFilter {
+// Every sample of the planes of channels 0, 1 and 2 (Y, U, V; or blue,
+// green, red) of 8-bit planar frames through the first, second and third
+// curve; an alpha plane passes unchanged.
+class PlanarApplyCurves final : public NiceFilter {
 public:
-    YV12ApplyCurves(PClip clip, const ChannelCurveSet& curves, ChannelFlags flags, IScriptEnvironment* env);
+    PlanarApplyCurves(PClip clip, const ChannelCurveSet& curves, ChannelFlags flags, SampleLayout layout,
+                      IScriptEnvironment* env);
     PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override;
 
 private:
     ChannelCurvePlanes planes_;
+    std::array<int, 3> plane_ids_;
 };
 
 // Bytes 0, 1 and 2 (blue, green, red) of every RGB32 pixel through the
@@ -43,10 +49,12 @@ private:
     ChannelCurvePixels pixels_;
 };
 
-// The luma curve on Y, the chroma map jointly on each co-sited (U, V) pair.
-class YV12ApplyPolarCurves final : public NiceFilter {
+// The luma curve on Y, the chroma map jointly on each co-sited (U, V) pair of
+// 8-bit planar YUV frames, whatever the subsampling.
+class PlanarApplyPolarCurves final : public NiceFilter {
 public:
-    YV12ApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags, IScriptEnvironment* env);
+    PlanarApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
+                           IScriptEnvironment* env);
     PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override;
 
 private:

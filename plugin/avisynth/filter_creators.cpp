@@ -1,61 +1,81 @@
 // Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma: the files are read
 // and the tables computed when the function is called; the filter applies
-// them to every frame.
+// them to every frame. 8-bit clips keep the 8-bit tables and loops.
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/curve_filters.h"
+#include "plugin/avisynth/deep_curve_filters.h"
 #include "plugin/avisynth/host_errors.h"
+#include "plugin/avisynth/sample_formats.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 
 namespace avsplus {
 
+namespace {
+
+// The channel curves as the clip's format takes them.
+AVSValue ChannelCurveFilter(const PClip& clip, DeepChannelCurveSet curves, ChannelFlags flags,
+                            const SampleFormat& format, IScriptEnvironment* env) {
+    if (format.IsDeep()) return new DeepApplyCurves(clip, std::move(curves), flags, format.layout, env);
+    if (format.layout == SampleLayout::kPackedRGB32)
+        return new RGBApplyCurves(clip, EightBitCurves(curves), flags, env);
+    return new PlanarApplyCurves(clip, EightBitCurves(curves), flags, format.layout, env);
+}
+
+}  // namespace
+
 AVSValue __cdecl CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "Huemimic";
     HostErrors errors(env);
     const PClip clip = args[0].AsClip();
-    InputFile source_file(args[1].AsString(""), "Huemimic", &errors);
-    InputFile target_file(args[2].AsString(""), "Huemimic", &errors);
-    const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("Huemimic requires YV12 or RGB32.");
+    InputFile source_file(args[1].AsString(""), kFunction, &errors);
+    InputFile target_file(args[2].AsString(""), kFunction, &errors);
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUVOrRGB, clip->GetVideoInfo(), env);
 
-    const ChannelCurveSet curves =
-        EightBitCurves(ReadHuemimicCurves(source_file, target_file, vi.IsRGB32(), 8, &errors));
+    DeepChannelCurveSet curves =
+        ReadHuemimicCurves(source_file, target_file, format.IsRGB(), format.bits, &errors);
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
-    if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, flags, env);
-    return new RGBApplyCurves(clip, curves, flags, env);
+    return ChannelCurveFilter(clip, std::move(curves), flags, format, env);
 }
 
 AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "PolarHuemimic";
     HostErrors errors(env);
     const PClip clip = args[0].AsClip();
-    InputFile source_file(args[1].AsString(""), "PolarHuemimic", &errors);
-    InputFile target_file(args[2].AsString(""), "PolarHuemimic", &errors);
+    InputFile source_file(args[1].AsString(""), kFunction, &errors);
+    InputFile target_file(args[2].AsString(""), kFunction, &errors);
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
-    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    return new YV12ApplyPolarCurves(
-        clip, EightBitCurves(ReadPolarHuemimicCurves(source_file, target_file, 8, &errors)), flags, env);
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, clip->GetVideoInfo(), env);
+    const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source_file, target_file, format.bits, &errors);
+    if (format.IsDeep()) return new DeepApplyPolarCurves(clip, curves, flags, env);
+    return new PlanarApplyPolarCurves(clip, EightBitCurves(curves), flags, env);
 }
 
 AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "ApplyAMP";
     HostErrors errors(env);
     const PClip clip = args[0].AsClip();
-    InputFile file(args[1].AsString(""), "ApplyAMP", &errors, /*binary=*/true);
-    const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("ApplyAMP requires YV12 or RGB32.");
+    InputFile file(args[1].AsString(""), kFunction, &errors, /*binary=*/true);
+    const SampleFormat format =
+        RequireFormat(kFunction, FormatsTaken::kEightBitYUVOrRGB, clip->GetVideoInfo(), env);
 
     const Curve curve = ReadCurveMap(file, &errors);
     const ChannelCurveSet curves{curve, curve, curve};
-    if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, ApplyAMPFlags(/*rgb=*/false), env);
-    return new RGBApplyCurves(clip, curves, ApplyAMPFlags(/*rgb=*/true), env);
+    const ChannelFlags flags = ApplyAMPFlags(format.IsRGB());
+    if (format.layout == SampleLayout::kPackedRGB32) return new RGBApplyCurves(clip, curves, flags, env);
+    return new PlanarApplyCurves(clip, curves, flags, format.layout, env);
 }
 
 AVSValue __cdecl CreateSaturationGamma(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "SaturationGamma";
     const PClip clip = args[0].AsClip();
     const double gamma = args[1].AsFloat();
     const double fixed = args[2].AsFloat(127.0f);
-    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("SaturationGamma requires YV12.");
-    return new YV12ApplyPolarCurves(clip, SaturationGammaCurves(gamma, fixed), kSaturationGammaFlags, env);
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, clip->GetVideoInfo(), env);
+    if (format.IsDeep()) return new DeepSaturationGamma(clip, gamma, fixed, env);
+    return new PlanarApplyPolarCurves(clip, SaturationGammaCurves(gamma, fixed), kSaturationGammaFlags, env);
 }
 
 }  // namespace avsplus

@@ -1,8 +1,11 @@
 // WriteHistogram and WritePolarHistogram: every sampled frame is read when
 // the function is called, and the clip is returned as it came.
+#include <array>
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/deep_histogram_file.h"
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/frame_sampling.h"
 #include "histogram/measuring_counts.h"
 #include "histogram/polar_histogram_file.h"
@@ -10,6 +13,7 @@
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/frame_planes.h"
 #include "plugin/avisynth/host_errors.h"
+#include "plugin/avisynth/sample_formats.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
 
@@ -22,6 +26,19 @@ void RefuseBadSampling(const char* function, int every, const VideoInfo& vi, ISc
     if (!refusal.empty()) env->ThrowError("%s", refusal.c_str());
 }
 
+// Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
+// wide has chroma planes of none).
+bool HasSamples(const VideoInfo& vi, const SampleFormat& format) {
+    if (!vi.HasVideo()) return false;
+    if (format.layout != SampleLayout::kPlanarYUV) return true;
+    return (vi.width >> vi.GetPlaneWidthSubsampling(PLANAR_U)) > 0 &&
+           (vi.height >> vi.GetPlaneHeightSubsampling(PLANAR_U)) > 0;
+}
+
+void WriteChannelFile(std::ostream& out, const DeepChannelHistogram& histogram, bool rgb) {
+    rgb ? WriteDeepRGBHistogram(out, histogram) : WriteDeepYUVHistogram(out, histogram);
+}
+
 }  // namespace
 
 AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
@@ -31,26 +48,41 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
     OutputFile output(args[1].AsString(""), kFunction, &errors);
     const int every = args[2].AsInt(1);
     const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("WriteHistogram requires YV12 or RGB32.");
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUVOrRGB, vi, env);
     RefuseBadSampling(kFunction, every, vi, env);
-    const bool has_samples = vi.IsYV12() ? vi.width / 2 > 0 && vi.height / 2 > 0 : vi.HasVideo();
-    if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
+    if (!HasSamples(vi, format))
+        env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
+    const std::array<int, 3> planes = ChannelPlanes(format.layout);
 
-    if (vi.IsYV12()) {
-        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
-            errors, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                c.channels[0].AddPlane(ReadPlane(frame, PLANAR_Y));
-                c.channels[1].AddPlane(ReadPlane(frame, PLANAR_U));
-                c.channels[2].AddPlane(ReadPlane(frame, PLANAR_V));
-            });
-        WriteYUVHistogram(output.Stream(), {counts.channels[0].Result(), counts.channels[1].Result(),
-                                            counts.channels[2].Result()});
-    } else {
+    if (format.layout == SampleLayout::kPackedRGB32) {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
             errors, vi.num_frames, every,
             [&](RGB32Accumulator& c, int n) { c.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
+    } else if (!format.IsDeep()) {
+        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
+            errors, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                for (std::size_t k = 0; k < planes.size(); ++k)
+                    c.channels[k].AddPlane(ReadPlane(frame, planes[k]));
+            });
+        const ChannelHistogram histogram{counts.channels[0].Result(), counts.channels[1].Result(),
+                                         counts.channels[2].Result()};
+        format.IsRGB() ? WriteRGBHistogram(output.Stream(), histogram)
+                       : WriteYUVHistogram(output.Stream(), histogram);
+    } else {
+        DeepChannelPlaneCounts counts = CountSampledFrames<DeepChannelPlaneCounts>(
+            errors, vi.num_frames, every,
+            [&](DeepChannelPlaneCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                for (std::size_t k = 0; k < planes.size(); ++k)
+                    c.channels[k].AddPlane(ReadDeepPlane(frame, planes[k]));
+            },
+            DeepChannelPlaneCounts(format.bits));
+        DeepChannelHistogram histogram;
+        histogram.bits = format.bits;
+        for (std::size_t k = 0; k < planes.size(); ++k) histogram.channels[k] = counts.channels[k].Result();
+        WriteChannelFile(output.Stream(), histogram, format.IsRGB());
     }
     output.Commit();
     return clip;
@@ -63,16 +95,30 @@ AVSValue __cdecl CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironm
     OutputFile output(args[1].AsString(""), kFunction, &errors);
     const int every = args[2].AsInt(1);
     const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12()) env->ThrowError("WritePolarHistogram requires YV12.");
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, vi, env);
     RefuseBadSampling(kFunction, every, vi, env);
 
-    PolarCounts counts =
-        CountSampledFrames<PolarCounts>(errors, vi.num_frames, every, [&](PolarCounts& c, int n) {
-            const PVideoFrame frame = clip->GetFrame(n, env);
-            c.luma.AddPlane(ReadPlane(frame, PLANAR_Y));
-            c.chroma.AddPlanePair(ReadPlane(frame, PLANAR_U), ReadPlane(frame, PLANAR_V));
-        });
-    WritePolarHistogramFile(output.Stream(), PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
+    if (!format.IsDeep()) {
+        PolarCounts counts =
+            CountSampledFrames<PolarCounts>(errors, vi.num_frames, every, [&](PolarCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                c.luma.AddPlane(ReadPlane(frame, PLANAR_Y));
+                c.chroma.AddPlanePair(ReadPlane(frame, PLANAR_U), ReadPlane(frame, PLANAR_V));
+            });
+        WritePolarHistogramFile(output.Stream(),
+                                PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
+    } else {
+        DeepPolarCounts counts = CountSampledFrames<DeepPolarCounts>(
+            errors, vi.num_frames, every,
+            [&](DeepPolarCounts& c, int n) {
+                const PVideoFrame frame = clip->GetFrame(n, env);
+                c.luma.AddPlane(ReadDeepPlane(frame, PLANAR_Y));
+                c.chroma.AddPlanePair(ReadDeepPlane(frame, PLANAR_U), ReadDeepPlane(frame, PLANAR_V));
+            },
+            DeepPolarCounts(format.bits));
+        WriteDeepPolarHistogramFile(
+            output.Stream(), DeepPolarHistogram{format.bits, counts.luma.Result(), counts.chroma.Result()});
+    }
     output.Commit();
     return clip;
 }

@@ -152,50 +152,93 @@ TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
     }
 }
 
+// Our frame server keeps the formats of its own; AviSynth+ takes more, and
+// its refusals list them in AviSynth+'s names.
 TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
+    const std::string yuv_or_rgb =
+        " requires planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
+        "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32; this clip is ";
+    const std::string yuv =
+        " requires planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
+        "YUV444P16; this clip is ";
     struct Case {
         std::string script;
         std::string message;
-        const char* file;  // the function's output, which must not appear
+        const char* file;         // the function's output, which must not appear
+        std::string avs_message;  // when AviSynth+ says otherwise
     };
     const Case cases[] = {
         {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).WriteHistogram(\"a.hist\")\n",
-         "WriteHistogram requires YV12 or RGB32.", "a.hist"},
+         "WriteHistogram requires YV12 or RGB32.", "a.hist",
+         "WriteHistogram" + yuv_or_rgb + "YUY2. Convert it with ConvertToYV16() first."},
         {"BlankClip(pixel_type=\"RGB24\", width=8, height=8).Huemimic(\"c.hist\", \"r.hist\")\n",
-         "Huemimic requires YV12 or RGB32.", nullptr},
+         "Huemimic requires YV12 or RGB32.", nullptr,
+         "Huemimic" + yuv_or_rgb + "RGB24. Convert it with ConvertToPlanarRGB() first."},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WritePolarHistogram(\"a.polar\")\n",
-         "WritePolarHistogram requires YV12.", "a.polar"},
+         "WritePolarHistogram requires YV12.", "a.polar", "WritePolarHistogram" + yuv + "RGB32."},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").PolarHuemimic(\"c.polar\", \"r.polar\")\n",
-         "PolarHuemimic requires YV12.", nullptr},
+         "PolarHuemimic requires YV12.", nullptr, "PolarHuemimic" + yuv + "RGB32."},
         {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).ApplyAMP(\"amp.map\")\n",
-         "ApplyAMP requires YV12 or RGB32.", nullptr},
+         "ApplyAMP requires YV12 or RGB32.", nullptr,
+         "ApplyAMP requires planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, "
+         "I420, "
+         "YV16, YV24, RGBP8, RGB32; this clip is YUY2."},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").SaturationGamma(2)\n",
-         "SaturationGamma requires YV12.", nullptr},
+         "SaturationGamma requires YV12.", nullptr, "SaturationGamma" + yuv + "RGB32."},
         {"Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=0)\n",
-         "WriteHistogram: every must be 1 or more.", "a.hist"},
+         "WriteHistogram: every must be 1 or more.", "a.hist", ""},
         {"Y4MSource(\"in.y4m\").Huemimic(\"missing.hist\", \"r.hist\")\n",
-         "Huemimic: cannot read histogram file 'missing.hist': No such file or directory", nullptr},
+         "Huemimic: cannot read histogram file 'missing.hist': No such file or directory", nullptr, ""},
         {"Y4MSource(\"in.y4m\").PolarHuemimic(\"in.y4m\", \"r.polar\")\n",
-         "PolarHuemimic: cannot read histogram file 'in.y4m'", nullptr},
+         "PolarHuemimic: cannot read histogram file 'in.y4m'", nullptr, ""},
         {"Y4MSource(\"in.y4m\").ApplyAMP(\"in.y4m.none\")\n",
-         "ApplyAMP: cannot read curve map file 'in.y4m.none': No such file or directory", nullptr},
+         "ApplyAMP: cannot read curve map file 'in.y4m.none': No such file or directory", nullptr, ""},
         {"x = WriteHuemimicCurve(\"m.curves\", \"absent.hist\", \"r.hist\")\nY4MSource(\"in.y4m\")\n",
-         "WriteHuemimicCurve: cannot read histogram file 'absent.hist'", "m.curves"},
+         "WriteHuemimicCurve: cannot read histogram file 'absent.hist'", "m.curves", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Runs runs;
         RunBoth(runs, c.script, false);
-        for (const CommandOutcome* run : {&runs.avs, &runs.ours}) {
-            EXPECT_EQ(run->status, 1) << run->err;
-            EXPECT_NE(run->err.find(c.message), std::string::npos) << run->err;
-        }
+        EXPECT_EQ(runs.ours.status, 1) << runs.ours.err;
+        EXPECT_NE(runs.ours.err.find(c.message), std::string::npos) << runs.ours.err;
+        EXPECT_EQ(runs.avs.status, 1) << runs.avs.err;
+        const std::string& avs_message = c.avs_message.empty() ? c.message : c.avs_message;
+        EXPECT_NE(runs.avs.err.find(avs_message), std::string::npos) << runs.avs.err;
         for (const ScratchDirectory* dir : {&runs.avs_dir, &runs.ours_dir}) {
             EXPECT_FALSE(FileExists(dir->Path("out")));
             if (c.file) {
                 EXPECT_FALSE(FileExists(dir->Path(c.file)));
             }
         }
+    }
+}
+
+// Formats only AviSynth+ has, and what the plug-in says of each.
+TEST(AvisynthPlusPlugin, RefusesFormatsItDoesNotTakeNamingThem) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"BlankClip(pixel_type=\"RGB64\", width=8, height=8).WriteHistogram(\"a.hist\")",
+         "this clip is RGB64. Convert it with ConvertToPlanarRGB() first."},
+        {"BlankClip(pixel_type=\"YUV420PS\", width=8, height=8).Huemimic(\"c.hist\", \"r.hist\")",
+         "this clip is YUV420PS. Convert it with ConvertBits(16) first."},
+        {"BlankClip(pixel_type=\"Y10\", width=8, height=8).WriteHistogram(\"a.hist\")", "this clip is Y10."},
+        {"BlankClip(pixel_type=\"YV411\", width=8, height=8).SaturationGamma(2)", "this clip is YV411."},
+        {"BlankClip(pixel_type=\"RGBP10\", width=8, height=8).PolarHuemimic(\"c.polar\", \"r.polar\")",
+         "PolarHuemimic requires planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits"},
+        {"BlankClip(pixel_type=\"YUV422P10\", width=8, height=8).ApplyAMP(\"amp.map\")",
+         "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, and this clip is 10-bit."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScratchDirectory dir;
+        const CommandOutcome run =
+            RunAvsClient(dir.Root(), Plugin() + "--eval " + ShellQuote(c.script) + " out");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(dir.Path("a.hist")));
     }
 }
 

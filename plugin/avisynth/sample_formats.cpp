@@ -1,0 +1,103 @@
+#include "plugin/avisynth/sample_formats.h"
+
+#include <optional>
+
+#include "filters/amp_depth.h"
+
+namespace avsplus {
+
+namespace {
+
+bool IsFloat(const VideoInfo& vi) { return vi.BitsPerComponent() == 32; }
+
+std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
+    if (vi.IsRGB32()) return SampleFormat{SampleLayout::kPackedRGB32, 8};
+    const int bits = vi.BitsPerComponent();
+    if (!vi.IsPlanar() || bits < 8 || bits > 16) return std::nullopt;
+    if (vi.IsPlanarRGB() || vi.IsPlanarRGBA()) return SampleFormat{SampleLayout::kPlanarRGB, bits};
+    if (vi.IsYUV() && !vi.IsY() && (vi.Is420() || vi.Is422() || vi.Is444()))
+        return SampleFormat{SampleLayout::kPlanarYUV, bits};
+    return std::nullopt;
+}
+
+const char* Accepted(FormatsTaken taken) {
+    switch (taken) {
+        case FormatsTaken::kYUVOrRGB:
+            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
+                   "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32";
+        case FormatsTaken::kYUV:
+            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
+                   "YUV444P16";
+        case FormatsTaken::kEightBitYUVOrRGB:
+            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, I420, YV16, "
+                   "YV24, RGBP8, RGB32";
+    }
+    return "";
+}
+
+// What turns a refused clip into one that is taken, where a filter of
+// AviSynth+'s own does it without loss.
+std::string Advice(const VideoInfo& vi, FormatsTaken taken) {
+    if (IsFloat(vi)) return " Convert it with ConvertBits(16) first.";
+    if (taken != FormatsTaken::kYUV && (vi.IsRGB24() || vi.IsRGB48() || vi.IsRGB64()))
+        return " Convert it with ConvertToPlanarRGB() first.";
+    if (vi.IsYUY2()) return " Convert it with ConvertToYV16() first.";
+    return "";
+}
+
+std::string Subsampling(const VideoInfo& vi) {
+    if (vi.Is420()) return "420";
+    if (vi.Is422()) return "422";
+    if (vi.Is444()) return "444";
+    return "";
+}
+
+}  // namespace
+
+std::string FormatName(const VideoInfo& vi) {
+    if (vi.IsYUY2()) return "YUY2";
+    if (vi.IsRGB24()) return "RGB24";
+    if (vi.IsRGB32()) return "RGB32";
+    if (vi.IsRGB48()) return "RGB48";
+    if (vi.IsRGB64()) return "RGB64";
+    const int bits = vi.BitsPerComponent();
+    const std::string depth = IsFloat(vi) ? "S" : std::to_string(bits);
+    if (vi.IsY()) return "Y" + (IsFloat(vi) ? std::string("32") : std::to_string(bits));
+    if (vi.IsYV411()) return "YV411";
+    if (vi.IsPlanarRGB()) return bits == 8 ? "RGBP" : "RGBP" + depth;
+    if (vi.IsPlanarRGBA()) return bits == 8 ? "RGBAP" : "RGBAP" + depth;
+    if (vi.IsYUV() && vi.IsPlanar()) {
+        const bool alpha = vi.IsYUVA();
+        if (bits == 8 && !alpha) {
+            if (vi.Is420()) return vi.pixel_type == VideoInfo::CS_I420 ? "I420" : "YV12";
+            if (vi.Is422()) return "YV16";
+            if (vi.Is444()) return "YV24";
+        }
+        return std::string(alpha ? "YUVA" : "YUV") + Subsampling(vi) + (bits == 8 ? "" : "P" + depth);
+    }
+    return "pixel type " + std::to_string(vi.pixel_type);
+}
+
+SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
+                           IScriptEnvironment* env) {
+    const std::optional<SampleFormat> format = Recognise(vi);
+    if (format && Takes(taken, *format)) return *format;
+    if (format && taken == FormatsTaken::kEightBitYUVOrRGB) {
+        try {
+            CheckApplyAMPDepth(format->bits);
+        } catch (const DepthMismatchError& error) {
+            env->ThrowError("%s", error.what());
+        }
+    }
+    const std::string message = std::string(function) + " requires " + Accepted(taken) + "; this clip is " +
+                                FormatName(vi) + "." + Advice(vi, taken);
+    env->ThrowError("%s", message.c_str());
+    return {};
+}
+
+std::array<int, 3> ChannelPlanes(SampleLayout layout) {
+    if (layout == SampleLayout::kPlanarRGB) return {PLANAR_B, PLANAR_G, PLANAR_R};
+    return {PLANAR_Y, PLANAR_U, PLANAR_V};
+}
+
+}  // namespace avsplus
