@@ -6,6 +6,7 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
 #include "histogram/polar_histogram_file.h"
@@ -79,6 +80,22 @@ TEST_F(CopyPolarHistogramTest, RawCountsAndTheirNormalisedFormCopyAlike) {
     Copy(normalised, directory_.Path("normalised.copy"));
     EXPECT_EQ(ReadFile(directory_.Path("raw.copy")), ReadFile(directory_.Path("normalised.copy")));
     EXPECT_EQ(ReadFile(directory_.Path("raw.copy")), ReadFile(normalised));
+}
+
+// A file of a deeper clip keeps its depth: its luma row stays 2^bits long.
+TEST_F(CopyPolarHistogramTest, CopiesAFileOfAnyDepthAtItsDepth) {
+    DeepPolarHistogram deep{12, LevelDistribution(4096, 0.0), NormaliseTable(chroma_counts_)};
+    deep.luma[0] = 0.25;
+    deep.luma[4095] = 0.75;
+    std::ostringstream standard;
+    WriteDeepPolarHistogramFile(standard, deep);
+    const std::string in = directory_.Path("deep.hist");
+    std::string raw = standard.str();
+    raw.replace(raw.find("0.25"), 4, "1");  // counts 1 and 3 are the same fractions
+    raw.replace(raw.find("0.75"), 4, "3");
+    WriteFile(in, raw);
+    EXPECT_EQ(Copy(in, directory_.Path("copy.hist")).AsInt(-1), 0);
+    EXPECT_EQ(ReadFile(directory_.Path("copy.hist")), standard.str());
 }
 
 TEST_F(CopyPolarHistogramTest, CopyingAFileOntoItselfRewritesItInStandardForm) {

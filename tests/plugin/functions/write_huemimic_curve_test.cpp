@@ -100,6 +100,29 @@ TEST(WriteHuemimicCurve, WritesTheCurvesOfTwoHistogramFiles) {
     EXPECT_EQ(text.substr(text.size() - 19), "254: 255\n255: 255\n\n");
 }
 
+// The source's depth is the curves': a 10-bit source gives blocks of 1024
+// lines, whatever the target's depth; a 10-bit spike's target, spread from
+// an 8-bit spike at 50, covers 10-bit levels 200 to 203, a quarter each
+// (and each level lands one above the level its mass reaches, as at 8 bits).
+TEST(WriteHuemimicCurve, WritesOneLinePerLevelOfTheSourcesDepth) {
+    TestHost host;
+    ScratchDirectory scratch;
+    const Counts flat10(1024, 1);
+    WriteFile(scratch.Path("a10.hist"), HistogramText("YUV", {flat10, flat10, flat10}));
+    WriteFile(scratch.Path("b8.hist"), HistogramText("YUV", {SpikeAt(50), Flat(), Flat()}));
+    host.Call("WriteHuemimicCurve",
+              {scratch.Path("curve.txt"), scratch.Path("a10.hist"), scratch.Path("b8.hist")});
+    const std::vector<std::string> lines = Lines(ReadFile(scratch.Path("curve.txt")));
+    ASSERT_EQ(lines.size(), 3u * 1025);
+    EXPECT_EQ(lines[0], "Y\t0: 201");
+    EXPECT_EQ(lines[255], "255: 201");
+    EXPECT_EQ(lines[256], "256: 202");
+    EXPECT_EQ(lines[1023], "1023: 204");
+    EXPECT_EQ(lines[1024], "");
+    EXPECT_EQ(lines[1025], "U\t0: 1");
+    EXPECT_EQ(lines[1025 + 1023], "1023: 1023");
+}
+
 // Each block holds the curve of its own channel, source levels as input.
 TEST(WriteHuemimicCurve, KeepsTheChannelsInOrder) {
     TestHost host;
