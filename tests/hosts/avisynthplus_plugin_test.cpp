@@ -242,6 +242,29 @@ TEST(AvisynthPlusPlugin, RefusesFormatsItDoesNotTakeNamingThem) {
     }
 }
 
+// Planar RGB at 8 bits holds what RGB32 holds, plane by plane: the files and
+// the matched pictures of one and the other are the same, and alpha stays.
+TEST(AvisynthPlusPlugin, PlanarRGBMatchesAsRGB32Does) {
+    const std::string head =
+        "a = RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\")\n"
+        "t = RawSource(\"ref.bgra\", 38, 22, pixel_type=\"RGB32\")\n"
+        "t.WriteHistogram(\"t.hist\")\n";
+    const std::string packed = head + "a.WriteHistogram(\"a.hist\").Huemimic(\"a.hist\", \"t.hist\")\n";
+    const std::string planar = head +
+                               "a.ConvertToPlanarRGBA().WriteHistogram(\"a.hist\").Huemimic(\"a.hist\", "
+                               "\"t.hist\").ConvertToRGB32()\n";
+    ScratchDirectory packed_dir, planar_dir;
+    for (const auto& [dir, script] : {std::pair{&packed_dir, packed}, std::pair{&planar_dir, planar}}) {
+        WriteInputs(*dir);
+        WriteFile(dir->Path("job.avs"), script);
+        const CommandOutcome run = RunAvsClient(dir->Root(), Plugin() + "job.avs out");
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(Difference(ReadFile(planar_dir.Path("a.hist")), ReadFile(packed_dir.Path("a.hist"))), "");
+    EXPECT_EQ(ReadFile(planar_dir.Path("out")), ReadFile(packed_dir.Path("out")));
+    EXPECT_NE(ReadFile(packed_dir.Path("out")), ReadFile(packed_dir.Path("in.bgra")));
+}
+
 TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
     const std::string chain =
         std::string(kMeasureBoth) +
