@@ -6,11 +6,15 @@
 // --clip sets the script variable NAME to a clip read from a 4:2:0 Y4M file
 // (as YV12), since AviSynth+'s core has no file source; scripts may also call
 // Y4MSource(path) and RawSource(path, width, height, pixel_type="I420") (or
-// "RGB32", top row first BGRA), as in our frame server. OUTPUT is a file or
-// "-" for standard output. YV12/I420 is written as Y4M with the header our own
+// "RGB32", top row first BGRA), as in our frame server. RawSource also reads
+// the planar formats of AviSynth+'s names at 8 to 16 bits ("YV16", "YV24",
+// "YUV422P10", "YUV444P16", "RGBP", "RGBP12", ...): frames of whole planes,
+// rows top first, Y, U, V or G, B, R (vspipe's order), samples as bytes at 8
+// bits and 16-bit little-endian words above. OUTPUT is a file or "-" for
+// standard output. 8-bit 4:2:0 is written as Y4M with the header our own
 // frame server writes; RGB32 as raw BGRA rows, top row first (AviSynth+ keeps
-// them bottom-up). A file is written beside OUTPUT and renamed into place only
-// when every frame is written. Exit status: 0 success, 1 error, 2 usage.
+// them bottom-up); other planar formats as raw planes in RawSource's layout. A file is written beside OUTPUT
+// and renamed into place only when every frame is written. Exit status: 0 success, 1 error, 2 usage.
 //
 // AVS_linkage is the one AviSynth+ exports: a program that links the library
 // must not define its own.
@@ -41,8 +45,15 @@ std::string ReadWholeFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The planes of a planar frame in file order: Y, U, V, or G, B, R.
+const int* FilePlanes(const VideoInfo& vi) {
+    static const int yuv[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    static const int rgb[3] = {PLANAR_G, PLANAR_B, PLANAR_R};
+    return vi.IsPlanarRGB() ? rgb : yuv;
+}
+
 // A clip read whole from a file when it is made, so GetFrame only copies:
-// a 4:2:0 8-bit Y4M file as YV12, raw I420 frames, or raw BGRA frames (rows
+// a 4:2:0 8-bit Y4M file as YV12, raw planar frames, or raw BGRA frames (rows
 // top first, as our frame server reads and writes them) as RGB32.
 class FileClip final : public IClip {
 public:
@@ -51,7 +62,7 @@ public:
         clip->ParseY4M();
         return clip.release();
     }
-    // RGB32 (BGRA rows, top first) or I420 (planes Y, U, V).
+    // RGB32 (BGRA rows, top first) or a planar format (whole planes).
     static FileClip* Raw(const std::string& path, int width, int height, int pixel_type) {
         auto clip = std::unique_ptr<FileClip>(new FileClip(path));
         clip->ParseRaw(width, height, pixel_type);
@@ -70,7 +81,8 @@ public:
                             row);
             return frame;
         }
-        for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+        for (int p = 0; p < 3; ++p) {
+            const int plane = FilePlanes(vi_)[p];
             const int row = frame->GetRowSize(plane), rows = frame->GetHeight(plane);
             BYTE* to = frame->GetWritePtr(plane);
             for (int y = 0; y < rows; ++y, from += row, to += frame->GetPitch(plane))
@@ -136,14 +148,21 @@ private:
     void ParseRaw(int width, int height, int pixel_type) {
         name_ = "RawSource";
         vi_.pixel_type = pixel_type;
-        const bool rgb = pixel_type == VideoInfo::CS_BGR32;
-        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
-            (!rgb && (width % 2 || height % 2)))
-            throw Fail("cannot have size " + std::to_string(width) + "x" + std::to_string(height));
+        const bool packed = pixel_type == VideoInfo::CS_BGR32;
         vi_.width = width;
         vi_.height = height;
-        const std::size_t frame_bytes =
-            static_cast<std::size_t>(width) * height * (rgb ? 4 : 3) / (rgb ? 1 : 2);
+        const int step_x = packed || vi_.IsPlanarRGB() ? 1 : 1 << vi_.GetPlaneWidthSubsampling(PLANAR_U);
+        const int step_y = packed || vi_.IsPlanarRGB() ? 1 : 1 << vi_.GetPlaneHeightSubsampling(PLANAR_U);
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || width % step_x || height % step_y)
+            throw Fail("cannot have size " + std::to_string(width) + "x" + std::to_string(height));
+        std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (!packed) {
+            const std::size_t sample = static_cast<std::size_t>(vi_.ComponentSize());
+            const std::size_t chroma =
+                static_cast<std::size_t>(width / step_x) * static_cast<std::size_t>(height / step_y);
+            frame_bytes =
+                (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 2 * chroma) * sample;
+        }
         if (bytes_.empty() || bytes_.size() % frame_bytes != 0)
             throw Fail("holds " + std::to_string(bytes_.size()) + " bytes, not whole frames of " +
                        std::to_string(frame_bytes));
@@ -169,13 +188,33 @@ AVSValue __cdecl CreateY4MSource(AVSValue args, void*, IScriptEnvironment* env) 
     return AVSValue();  // not reached: ThrowError throws
 }
 
+struct RawType {
+    const char* name;
+    int pixel_type;
+};
+constexpr RawType kRawTypes[] = {
+    {"I420", VideoInfo::CS_I420},           {"YV12", VideoInfo::CS_YV12},
+    {"YV16", VideoInfo::CS_YV16},           {"YV24", VideoInfo::CS_YV24},
+    {"YUV420P10", VideoInfo::CS_YUV420P10}, {"YUV420P12", VideoInfo::CS_YUV420P12},
+    {"YUV420P14", VideoInfo::CS_YUV420P14}, {"YUV420P16", VideoInfo::CS_YUV420P16},
+    {"YUV422P10", VideoInfo::CS_YUV422P10}, {"YUV422P12", VideoInfo::CS_YUV422P12},
+    {"YUV422P14", VideoInfo::CS_YUV422P14}, {"YUV422P16", VideoInfo::CS_YUV422P16},
+    {"YUV444P10", VideoInfo::CS_YUV444P10}, {"YUV444P12", VideoInfo::CS_YUV444P12},
+    {"YUV444P14", VideoInfo::CS_YUV444P14}, {"YUV444P16", VideoInfo::CS_YUV444P16},
+    {"RGBP", VideoInfo::CS_RGBP},           {"RGBP8", VideoInfo::CS_RGBP8},
+    {"RGBP10", VideoInfo::CS_RGBP10},       {"RGBP12", VideoInfo::CS_RGBP12},
+    {"RGBP14", VideoInfo::CS_RGBP14},       {"RGBP16", VideoInfo::CS_RGBP16},
+    {"RGB32", VideoInfo::CS_BGR32},
+};
+
 AVSValue __cdecl CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) {
     const std::string pixel_type = args[3].AsString("I420");
-    if (pixel_type != "RGB32" && pixel_type != "I420")
-        env->ThrowError("RawSource: this client reads I420 and RGB32 only, not '%s'", pixel_type.c_str());
+    const auto type = std::find_if(std::begin(kRawTypes), std::end(kRawTypes),
+                                   [&](const RawType& t) { return pixel_type == t.name; });
+    if (type == std::end(kRawTypes))
+        env->ThrowError("RawSource: this client reads no pixel_type '%s'", pixel_type.c_str());
     try {
-        return FileClip::Raw(args[0].AsString(), args[1].AsInt(), args[2].AsInt(),
-                             pixel_type == "RGB32" ? VideoInfo::CS_BGR32 : VideoInfo::CS_I420);
+        return FileClip::Raw(args[0].AsString(), args[1].AsInt(), args[2].AsInt(), type->pixel_type);
     } catch (const Failure& error) {
         env->ThrowError("%s", error.what());
     }
@@ -230,8 +269,9 @@ void Write(std::FILE* out, const BYTE* data, int bytes) {
 void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
     const VideoInfo& vi = clip->GetVideoInfo();
     const bool y4m = vi.IsYV12() && vi.BitsPerComponent() == 8;
-    if (!vi.HasVideo() || !(y4m || vi.IsRGB32()))
-        throw Failure("the script's clip is not YV12, I420 or RGB32 (pixel_type " +
+    const bool planes = (vi.IsPlanar() && vi.IsYUV() && vi.NumComponents() == 3) || vi.IsPlanarRGB();
+    if (!vi.HasVideo() || !(y4m || planes || vi.IsRGB32()))
+        throw Failure("the script's clip is not planar YUV, planar RGB or RGB32 (pixel_type " +
                       std::to_string(vi.pixel_type) + ")");
     if (y4m) {
         const std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" +
@@ -241,9 +281,10 @@ void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
     }
     for (int n = 0; n < vi.num_frames; ++n) {
         const PVideoFrame frame = clip->GetFrame(n, env);
-        if (y4m) {
-            std::fputs("FRAME\n", out);
-            for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+        if (y4m || planes) {
+            if (y4m) std::fputs("FRAME\n", out);
+            for (int p = 0; p < 3; ++p) {
+                const int plane = FilePlanes(vi)[p];
                 const BYTE* row = frame->GetReadPtr(plane);
                 for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane))
                     Write(out, row, frame->GetRowSize(plane));

@@ -106,3 +106,40 @@ def BGRAClip(path, width, height, core=None):
         return frame
 
     return core.std.ModifyFrame(blank, blank, fill)
+
+
+def RawClip(path, width, height, format, core=None):
+    core = core or vs.core
+    preset = getattr(vs, format, None) if isinstance(format, str) else None
+    if preset is None:
+        raise vs.Error(f"RawClip: '{format}' is not a format preset name")
+    info = core.get_video_format(preset)
+    if info.color_family not in (vs.YUV, vs.RGB) or info.sample_type != vs.INTEGER or info.num_planes != 3:
+        raise vs.Error(f"RawClip: {format} is not a planar YUV or RGB format of integer samples")
+    step_x, step_y = 1 << info.subsampling_w, 1 << info.subsampling_h
+    if width <= 0 or height <= 0 or width % step_x or height % step_y:
+        raise vs.Error(f"RawClip: {format} cannot have size {width}x{height}")
+    sample = info.bytes_per_sample
+    # (plane of the clip, bytes per row, rows), in file order.
+    order = (1, 2, 0) if info.color_family == vs.RGB else (0, 1, 2)
+    sizes = [(width, height), (width // step_x, height // step_y), (width // step_x, height // step_y)]
+    planes = [(plane, sizes[k][0] * sample, sizes[k][1]) for k, plane in enumerate(order)]
+    with open(path, "rb") as file:
+        data = file.read()
+    frame_bytes = sum(row * rows for _, row, rows in planes)
+    if not data or len(data) % frame_bytes:
+        raise vs.Error(f"RawClip: '{path}' is not a whole number of {width}x{height} {format} frames")
+    blank = core.std.BlankClip(format=preset, width=width, height=height, length=len(data) // frame_bytes)
+
+    def fill(n, f):
+        frame = f.copy()
+        at = n * frame_bytes
+        for plane, row, rows in planes:
+            to = frame.get_write_ptr(plane).value
+            stride = frame.get_stride(plane)
+            for y in range(rows):
+                ctypes.memmove(to + y * stride, data[at:at + row], row)
+                at += row
+        return frame
+
+    return core.std.ModifyFrame(blank, blank, fill)
