@@ -1,0 +1,40 @@
+// The plug-in in the real AviSynth+ on clips of 10 to 16 bits: every
+// function's files and frames against the deep reference, and matching
+// across depths.
+#include <string>
+
+#include "tests/hosts/deep_host_jobs.h"
+#include "tests/hosts/host_runners.h"
+
+namespace {
+
+std::string Plugin() { return "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " "; }
+
+TEST(AvisynthPlusDeep, EveryFunctionFollowsTheReference) {
+    for (const DeepFormat* format : {&kYuv420P8, &kYuv420P10, &kYuv444P16, &kRgbP12}) {
+        for (const DeepJob& job : DeepJobs()) {
+            if (job.yuv_only && format->format.rgb) continue;
+            SCOPED_TRACE(std::string(format->avs) + ": " + job.what);
+            ScratchDirectory dir;
+            WriteDeepInputs(dir, *format);
+            WriteFile(dir.Path("job.avs"), AvsMeasuringScript(*format) + job.avs + "\n");
+            const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
+            if (run.status != 0) {
+                ADD_FAILURE() << run.err;
+                continue;
+            }
+            ExpectJobFollowsReference(dir, *format, job, "out.raw");
+        }
+    }
+}
+
+TEST(AvisynthPlusDeep, MatchesToReferencesOfOtherDepthsAndComesCloser) {
+    ScratchDirectory dir;
+    WriteCrossDepthInputs(dir);
+    WriteFile(dir.Path("job.avs"), AvsCrossDepthScript());
+    const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectCrossDepthMatch(dir, "out.raw");
+}
+
+}  // namespace
