@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,7 +31,7 @@ RawClip Clip() {
 }
 
 // A reference of another look: darker, flatter, more saturated.
-RawClip Reference() {
+RawLook ReferenceLook() {
     RawLook look;
     look.centre[0] = 0.35;
     look.spread[0] = 0.4;
@@ -39,7 +40,24 @@ RawClip Reference() {
     look.centre[2] = 0.4;
     look.spread[2] = 0.45;
     look.seed = 7;
-    return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 2, look);
+    return look;
+}
+
+RawClip Reference() { return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 2, ReferenceLook()); }
+
+// A channel histogram file as the plug-in prints one: %g, tab after each value.
+std::string HistogramText(const dr::ChannelLevels& levels) {
+    std::string text;
+    char value[32];
+    for (std::size_t k = 0; k < 3; ++k) {
+        text += std::string(1, "YUV"[k]) + "\t";
+        for (const double fraction : levels[k]) {
+            std::snprintf(value, sizeof value, "%g\t", fraction);
+            text += value;
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 const char* const kMeasure = R"(c = RawSource("c.yuv", 38, 22)
@@ -64,6 +82,14 @@ struct OurRun {
 void RunOurs(OurRun& run, const std::string& last) {
     WriteFile(run.dir.Path("c.yuv"), EncodeRaw(run.clip));
     WriteFile(run.dir.Path("r.yuv"), EncodeRaw(run.reference));
+    // Targets of more bins than the clip's: the reference's look at 10 and 16 bits.
+    for (const int bits : {10, 16}) {
+        RawFormat deep = run.reference.format;
+        deep.bits = bits;
+        const RawClip clip = MakeSmoothClip(deep, kWidth, kHeight, 2, ReferenceLook());
+        WriteFile(run.dir.Path("r" + std::to_string(bits) + ".hist"),
+                  HistogramText(dr::ChannelHistogram(clip)));
+    }
     WriteFile(run.dir.Path("job.avs"), std::string(kMeasure) + last + "\n");
     run.outcome = RunHuemimic(run.dir.Root(), "-c raw job.avs out.raw");
 }
