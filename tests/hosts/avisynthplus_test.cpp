@@ -1,8 +1,10 @@
 // The real AviSynth+ through avs_client, with no plug-in loaded: clips must go
 // in and frames come out unchanged, or no later cross-host result means much.
+#include <algorithm>
 #include <initializer_list>
 
 #include "tests/hosts/host_runners.h"
+#include "tests/support/raw_clip.h"
 
 namespace {
 
@@ -77,6 +79,45 @@ TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
     EXPECT_EQ(rgb.out, std::string("\x30\x20\x10\x00\x30\x20\x10\x00\x60\x50\x40\xff\x60\x50\x40\xff", 16));
 }
 
+// Raw planar files of 8 to 16 bits, odd chroma sizes included, read by
+// RawSource and written back in the same layout; frames reversed, so that
+// frames are not taken for one another.
+TEST(AvisynthPlus, PassesRawPlanarClipsThrough) {
+    struct Case {
+        const char* pixel_type;
+        RawFormat format;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"YV16", Yuv422(8), 38, 21},       {"YV24", Yuv444(8), 37, 21},
+        {"YUV420P10", Yuv420(10), 38, 22}, {"YUV422P12", Yuv422(12), 38, 21},
+        {"YUV444P16", Yuv444(16), 37, 21}, {"YUV420P14", Yuv420(14), 38, 22},
+        {"RGBP", PlanarRgb(8), 37, 21},    {"RGBP10", PlanarRgb(10), 37, 21},
+        {"RGBP16", PlanarRgb(16), 37, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixel_type);
+        ScratchDirectory dir;
+        RawClip clip = MakeSmoothClip(c.format, c.width, c.height, 3, RawLook{});
+        WriteFile(dir.Path("in.raw"), EncodeRaw(clip));
+        const CommandOutcome run =
+            RunAvsClient(dir.Root(), "--eval 'RawSource(\"in.raw\", " + std::to_string(c.width) + ", " +
+                                         std::to_string(c.height) + ", pixel_type=\"" + c.pixel_type +
+                                         "\").Reverse()' out.raw");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::reverse(clip.frames.begin(), clip.frames.end());
+        EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
+    }
+
+    // Planar RGB goes out green, blue, red, as vspipe writes it.
+    ScratchDirectory dir;
+    const CommandOutcome rgb = RunAvsClient(
+        dir.Root(),
+        "--eval 'BlankClip(length=1, width=2, height=1, pixel_type=\"RGBP10\", color=$102030)' -");
+    ASSERT_EQ(rgb.status, 0) << rgb.err;
+    EXPECT_EQ(rgb.out, std::string("\x80\x00\x80\x00\xc0\x00\xc0\x00\x40\x00\x40\x00", 12));
+}
+
 TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {
     struct Case {
         const char* arguments;
@@ -86,7 +127,7 @@ TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {
         {"--eval 'source.Trim(' out.y4m", "avs_client: Script error: syntax error"},
         {"--eval '42' out.y4m", "avs_client: the script does not return a clip"},
         {"--eval 'BlankClip(pixel_type=\"YUY2\")' out.y4m",
-         "avs_client: the script's clip is not YV12, I420 or RGB32"},
+         "avs_client: the script's clip is not planar YUV, planar RGB or RGB32"},
         {"--plugin ./missing.so --eval 'BlankClip()' out.y4m", "missing.so"},
         {"--clip source=text.y4m --eval 'source' out.y4m", "Y4MClip: 'text.y4m' is not a YUV4MPEG2 file"},
         {"--clip source=444.y4m --eval 'source' out.y4m",
