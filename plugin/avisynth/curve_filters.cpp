@@ -45,7 +45,7 @@ PVideoFrame __stdcall RGBApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
 PlanarApplyPolarCurves::PlanarApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
                                                IScriptEnvironment* env)
     : NiceFilter(clip), planes_(curves, flags) {
-    if (!vi.IsPlanar() || !vi.IsYUV() || vi.IsY() || vi.BitsPerComponent() != 8)
+    if (!vi.IsPlanar() || !(vi.IsYUV() || vi.IsYUVA()) || vi.IsY() || vi.BitsPerComponent() != 8)
         env->ThrowError("Huemimic: PlanarApplyPolarCurves requires 8-bit planar YUV.");
 }
 

@@ -10,12 +10,15 @@ namespace {
 
 bool IsFloat(const VideoInfo& vi) { return vi.BitsPerComponent() == 32; }
 
+// AviSynth+ keeps YUV with alpha apart from YUV.
+bool IsPlanarYUV(const VideoInfo& vi) { return vi.IsPlanar() && (vi.IsYUV() || vi.IsYUVA()); }
+
 std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
     if (vi.IsRGB32()) return SampleFormat{SampleLayout::kPackedRGB32, 8};
     const int bits = vi.BitsPerComponent();
     if (!vi.IsPlanar() || bits < 8 || bits > 16) return std::nullopt;
     if (vi.IsPlanarRGB() || vi.IsPlanarRGBA()) return SampleFormat{SampleLayout::kPlanarRGB, bits};
-    if (vi.IsYUV() && !vi.IsY() && (vi.Is420() || vi.Is422() || vi.Is444()))
+    if (IsPlanarYUV(vi) && !vi.IsY() && (vi.Is420() || vi.Is422() || vi.Is444()))
         return SampleFormat{SampleLayout::kPlanarYUV, bits};
     return std::nullopt;
 }
@@ -66,7 +69,7 @@ std::string FormatName(const VideoInfo& vi) {
     if (vi.IsYV411()) return "YV411";
     if (vi.IsPlanarRGB()) return bits == 8 ? "RGBP" : "RGBP" + depth;
     if (vi.IsPlanarRGBA()) return bits == 8 ? "RGBAP" : "RGBAP" + depth;
-    if (vi.IsYUV() && vi.IsPlanar()) {
+    if (IsPlanarYUV(vi)) {
         const bool alpha = vi.IsYUVA();
         if (bits == 8 && !alpha) {
             if (vi.Is420()) return vi.pixel_type == VideoInfo::CS_I420 ? "I420" : "YV12";

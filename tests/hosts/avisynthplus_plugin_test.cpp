@@ -265,6 +265,28 @@ TEST(AvisynthPlusPlugin, PlanarRGBMatchesAsRGB32Does) {
     EXPECT_NE(ReadFile(packed_dir.Path("out")), ReadFile(packed_dir.Path("in.bgra")));
 }
 
+// Formats with alpha are taken, and their alpha plane is never changed.
+TEST(AvisynthPlusPlugin, AlphaPlanesPassUntouched) {
+    const std::string head =
+        "c = ColorBars(width=64, height=48, pixel_type=\"YUVA422P10\").Trim(0, 1)\n"
+        "c = c.AddAlphaPlane(c.ExtractY().Invert())\n"  // an alpha of many values
+        "c.WriteHistogram(\"c.hist\").WritePolarHistogram(\"c.polar\")\n"
+        "r = c.Invert(\"YUV\")\nr.WriteHistogram(\"r.hist\")\nr.WritePolarHistogram(\"r.polar\")\n";
+    const std::string matched = head +
+                                "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
+                                ".SaturationGamma(0.7)";
+    std::string outputs[2];
+    for (int k = 0; k < 2; ++k) {
+        ScratchDirectory dir;
+        WriteFile(dir.Path("job.avs"), (k == 0 ? head + "c" : matched) + ".ExtractA().ConvertToYUV420()\n");
+        const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out");
+        ASSERT_EQ(run.status, 0) << run.err;
+        outputs[k] = ReadFile(dir.Path("out"));
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
 TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
     const std::string chain =
         std::string(kMeasureBoth) +
