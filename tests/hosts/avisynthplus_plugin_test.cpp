@@ -268,8 +268,10 @@ TEST(AvisynthPlusPlugin, PlanarRGBMatchesAsRGB32Does) {
 // Formats with alpha are taken, and their alpha plane is never changed.
 TEST(AvisynthPlusPlugin, AlphaPlanesPassUntouched) {
     const std::string head =
-        "c = ColorBars(width=64, height=48, pixel_type=\"YUVA422P10\").Trim(0, 1)\n"
-        "c = c.AddAlphaPlane(c.ExtractY().Invert())\n"  // an alpha of many values
+        // Not ColorBars: AviSynth+'s own ColorBars frees with the wrong
+        // delete, which a sanitized client reports.
+        "c = BlankClip(width=64, height=48, length=2, pixel_type=\"YUVA422P10\", color_yuv=$5A70A0)\n"
+        "c = c.AddAlphaPlane(300)\n"
         "c.WriteHistogram(\"c.hist\").WritePolarHistogram(\"c.polar\")\n"
         "r = c.Invert(\"YUV\")\nr.WriteHistogram(\"r.hist\")\nr.WritePolarHistogram(\"r.polar\")\n";
     const std::string matched = head +

@@ -14,11 +14,13 @@
 // standard output. 8-bit 4:2:0 is written as Y4M with the header our own
 // frame server writes; RGB32 as raw BGRA rows, top row first (AviSynth+ keeps
 // them bottom-up); other planar formats as raw planes in RawSource's layout. A file is written beside OUTPUT
-// and renamed into place only when every frame is written. Exit status: 0 success, 1 error, 2 usage.
+// and renamed into place only when every frame is written (a device such as
+// /dev/null is written in place). Exit status: 0 success, 1 error, 2 usage.
 //
 // AVS_linkage is the one AviSynth+ exports: a program that links the library
 // must not define its own.
 #include <avisynth.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -307,9 +309,14 @@ void Run(const Options& options, IScriptEnvironment* env) {
                                              : env->Invoke("Import", AVSValue(options.script.c_str()));
     if (!result.IsClip()) throw Failure("the script does not return a clip");
 
+    // A device or pipe (/dev/null above all) is written in place: renaming a
+    // finished file over it would replace the device for every other program.
+    struct stat existing {};
+    const bool in_place =
+        options.output != "-" && stat(options.output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
     const bool to_stdout = options.output == "-";
     const std::string partial = options.output + ".partial";
-    std::FILE* out = to_stdout ? stdout : std::fopen(partial.c_str(), "wb");
+    std::FILE* out = to_stdout ? stdout : std::fopen((in_place ? options.output : partial).c_str(), "wb");
     if (!out) throw Failure("cannot create '" + partial + "': " + std::strerror(errno));
     try {
         WriteFrames(result.AsClip(), env, out);
@@ -318,9 +325,14 @@ void Run(const Options& options, IScriptEnvironment* env) {
     } catch (...) {
         if (!to_stdout) {
             std::fclose(out);
-            std::remove(partial.c_str());
+            if (!in_place) std::remove(partial.c_str());
         }
         throw;
+    }
+    if (in_place) {
+        if (std::fclose(out) != 0)
+            throw Failure("cannot write '" + options.output + "': " + std::strerror(errno));
+        return;
     }
     if (!to_stdout && (std::fclose(out) != 0 || std::rename(partial.c_str(), options.output.c_str()) != 0)) {
         std::remove(partial.c_str());
