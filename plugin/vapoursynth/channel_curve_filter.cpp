@@ -16,7 +16,7 @@ void ChannelCurveFilter::Create(const char* name, NodeRef clip, const ChannelCur
                                 ChannelFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
                                 CreatorHost* env, KernelLevel level) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
-    const std::array<int, 3>& planes = IsRGB24(vi) ? kRGBPlaneOfChannel : kYUVPlaneOfChannel;
+    const std::array<int, 3>& planes = PlaneOfChannel(vi.format.colorFamily == cfRGB);
     VSNode* source = clip.get();
     auto filter = std::unique_ptr<ChannelCurveFilter>(
         new ChannelCurveFilter(std::move(clip), planes, curves, flags, level));

@@ -1,5 +1,5 @@
-// The VapourSynth filter of Huemimic and ApplyAMP: maps planes of YUV420P8
-// or RGB24 frames through a channel curve set, curve k to the plane that
+// The VapourSynth filter of Huemimic and ApplyAMP on 8-bit clips: maps planes
+// of YUV or RGB frames through a channel curve set, curve k to the plane that
 // holds channel k. Immutable after creation, so VapourSynth may run it on
 // many frames at once.
 #pragma once
@@ -19,7 +19,7 @@ namespace vapoursynth {
 class ChannelCurveFilter {
 public:
     // Sets the new clip as "clip" of `out`; the filter keeps the clip. The
-    // clip must be YUV420P8 or RGB24 (the creators have tested it). The
+    // clip must be 8-bit YUV or RGB (the creators have tested it). The
     // kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
     static void Create(const char* name, NodeRef clip, const ChannelCurveSet& curves, ChannelFlags flags,
                        VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,

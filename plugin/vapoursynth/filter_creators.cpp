@@ -1,5 +1,7 @@
 // Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma: tables from the
-// shared steps, then a filter over the clip.
+// shared steps, then a filter over the clip. An 8-bit clip goes through the
+// 8-bit filters and their tables; a deeper one through DeepPlaneFilter.
+#include "filters/deep_curve_planes.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
@@ -7,10 +9,31 @@
 #include "plugin/vapoursynth/channel_curve_filter.h"
 #include "plugin/vapoursynth/creator_boundary.h"
 #include "plugin/vapoursynth/creators.h"
+#include "plugin/vapoursynth/deep_plane_filter.h"
 #include "plugin/vapoursynth/frames.h"
 #include "plugin/vapoursynth/polar_curve_filter.h"
+#include "plugin/vapoursynth/sample_formats.h"
 
 namespace vapoursynth {
+
+namespace {
+
+void CreateDeepChannelFilter(const char* name, NodeRef clip, const DeepChannelCurveSet& curves,
+                             ChannelFlags flags, bool rgb, VSMap* out, VSCore* core, const VSAPI* vsapi,
+                             CreatorHost* env) {
+    const std::array<int, 3>& plane = PlaneOfChannel(rgb);
+    const bool affect[3] = {flags.first, flags.second, flags.third};
+    std::array<bool, 3> changed{};
+    for (std::size_t k = 0; k < 3; ++k) changed[static_cast<std::size_t>(plane[k])] = affect[k];
+    DeepChannelCurvePlanes planes(curves, flags);
+    auto map = [planes = std::move(planes), plane](const DeepPlaneFilter::Planes& p) {
+        planes.Apply(p[static_cast<std::size_t>(plane[0])], p[static_cast<std::size_t>(plane[1])],
+                     p[static_cast<std::size_t>(plane[2])]);
+    };
+    DeepPlaneFilter::Create(name, std::move(clip), changed, std::move(map), out, core, vsapi, env);
+}
+
+}  // namespace
 
 void VS_CC CreateHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core, const VSAPI* vsapi) {
     static constexpr const char* kFunction = "Huemimic";
@@ -19,13 +42,19 @@ void VS_CC CreateHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core, cons
         NodeRef clip = args.Clip();
         InputFile source(args.Text("source"), kFunction, env);
         InputFile target(args.Text("target"), kFunction, env);
-        const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
-        const bool rgb = IsRGB24(vi);
-        if (!IsYUV420P8(vi) && !rgb) env->ThrowError("Huemimic requires YUV420P8 or RGB24.");
-        const ChannelCurveSet curves = EightBitCurves(ReadHuemimicCurves(source, target, rgb, 8, env));
+        const SampleFormat format =
+            TakeClipFormat(kFunction, FormatsTaken::kYUVOrRGB, *vsapi->getVideoInfo(clip.get()), vsapi, env);
+        const DeepChannelCurveSet curves =
+            ReadHuemimicCurves(source, target, format.IsRGB(), format.bits, env);
         const ChannelFlags flags{args.Bool("affectfirst", true), args.Bool("affectsecond", true),
                                  args.Bool("affectthird", true)};
-        ChannelCurveFilter::Create(kFunction, std::move(clip), curves, flags, out, core, vsapi, env);
+        if (format.IsDeep()) {
+            CreateDeepChannelFilter(kFunction, std::move(clip), curves, flags, format.IsRGB(), out, core,
+                                    vsapi, env);
+        } else {
+            ChannelCurveFilter::Create(kFunction, std::move(clip), EightBitCurves(curves), flags, out, core,
+                                       vsapi, env);
+        }
     });
 }
 
@@ -38,10 +67,19 @@ void VS_CC CreatePolarHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core,
         InputFile target(args.Text("target"), kFunction, env);
         // affectthird is accepted by the signature and has no effect.
         const PolarFlags flags{args.Bool("affectfirst", true), args.Bool("affectsecond", true)};
-        if (!IsYUV420P8(*vsapi->getVideoInfo(clip.get())))
-            env->ThrowError("PolarHuemimic requires YUV420P8.");
-        const PolarCurveSet curves = EightBitCurves(ReadPolarHuemimicCurves(source, target, 8, env));
-        PolarCurveFilter::Create(kFunction, std::move(clip), curves, flags, out, core, vsapi, env);
+        const SampleFormat format =
+            TakeClipFormat(kFunction, FormatsTaken::kYUV, *vsapi->getVideoInfo(clip.get()), vsapi, env);
+        const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source, target, format.bits, env);
+        if (format.IsDeep()) {
+            auto map = [planes = DeepPolarCurvePlanes(curves, flags)](const DeepPlaneFilter::Planes& p) {
+                planes.Apply(p[0], p[1], p[2]);
+            };
+            DeepPlaneFilter::Create(kFunction, std::move(clip), {flags.luma, flags.chroma, flags.chroma},
+                                    std::move(map), out, core, vsapi, env);
+        } else {
+            PolarCurveFilter::Create(kFunction, std::move(clip), EightBitCurves(curves), flags, out, core,
+                                     vsapi, env);
+        }
     });
 }
 
@@ -51,11 +89,10 @@ void VS_CC CreateApplyAMP(const VSMap* in, VSMap* out, void*, VSCore* core, cons
         const Arguments args(kFunction, in, vsapi, env);
         NodeRef clip = args.Clip();
         InputFile file(args.Text("path"), kFunction, env, /*binary=*/true);
-        const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
-        const bool rgb = IsRGB24(vi);
-        if (!IsYUV420P8(vi) && !rgb) env->ThrowError("ApplyAMP requires YUV420P8 or RGB24.");
+        const SampleFormat format = TakeClipFormat(kFunction, FormatsTaken::kEightBitYUVOrRGB,
+                                                   *vsapi->getVideoInfo(clip.get()), vsapi, env);
         const Curve curve = ReadCurveMap(file, env);
-        const ChannelFlags flags = ApplyAMPFlags(rgb);
+        const ChannelFlags flags = ApplyAMPFlags(format.IsRGB());
         ChannelCurveFilter::Create(kFunction, std::move(clip), {curve, curve, curve}, flags, out, core, vsapi,
                                    env);
     });
@@ -68,10 +105,17 @@ void VS_CC CreateSaturationGamma(const VSMap* in, VSMap* out, void*, VSCore* cor
         NodeRef clip = args.Clip();
         const double gamma = args.Float("gamma", 0.0);
         const double fixed = args.Float("fixed", 127.0);
-        if (!IsYUV420P8(*vsapi->getVideoInfo(clip.get())))
-            env->ThrowError("SaturationGamma requires YUV420P8.");
-        PolarCurveFilter::Create(kFunction, std::move(clip), SaturationGammaCurves(gamma, fixed),
-                                 kSaturationGammaFlags, out, core, vsapi, env);
+        const SampleFormat format =
+            TakeClipFormat(kFunction, FormatsTaken::kYUV, *vsapi->getVideoInfo(clip.get()), vsapi, env);
+        if (format.IsDeep()) {
+            auto map = [planes = DeepSaturationPlanes(gamma, fixed, format.bits)](
+                           const DeepPlaneFilter::Planes& p) { planes.Apply(p[1], p[2]); };
+            DeepPlaneFilter::Create(kFunction, std::move(clip), {false, true, true}, std::move(map), out,
+                                    core, vsapi, env);
+        } else {
+            PolarCurveFilter::Create(kFunction, std::move(clip), SaturationGammaCurves(gamma, fixed),
+                                     kSaturationGammaFlags, out, core, vsapi, env);
+        }
     });
 }
 

@@ -1,23 +1,9 @@
 #include "plugin/vapoursynth/frames.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vapoursynth {
-
-namespace {
-
-bool IsConstant8Bit(const VSVideoFormat& format) {
-    return format.sampleType == stInteger && format.bitsPerSample == 8 && format.bytesPerSample == 1;
-}
-
-}  // namespace
-
-bool IsYUV420P8(const VSVideoInfo& vi) {
-    return vi.format.colorFamily == cfYUV && IsConstant8Bit(vi.format) && vi.format.subSamplingW == 1 &&
-           vi.format.subSamplingH == 1;
-}
-
-bool IsRGB24(const VSVideoInfo& vi) { return vi.format.colorFamily == cfRGB && IsConstant8Bit(vi.format); }
 
 FrameRef GetFrameNow(VSNode* clip, int n, const char* function, const VSAPI* vsapi, CreatorHost* env) {
     char reason[1024] = {};
@@ -38,6 +24,18 @@ PlaneView ReadPlane(const VSFrame* frame, int plane, const VSAPI* vsapi) {
 WritablePlaneView WritePlane(VSFrame* frame, int plane, const VSAPI* vsapi) {
     return {vsapi->getWritePtr(frame, plane), vsapi->getStride(frame, plane),
             vsapi->getFrameWidth(frame, plane), vsapi->getFrameHeight(frame, plane)};
+}
+
+DeepPlaneView ReadDeepPlane(const VSFrame* frame, int plane, const VSAPI* vsapi) {
+    return {reinterpret_cast<const std::uint16_t*>(vsapi->getReadPtr(frame, plane)),
+            vsapi->getStride(frame, plane), vsapi->getFrameWidth(frame, plane),
+            vsapi->getFrameHeight(frame, plane)};
+}
+
+WritableDeepPlaneView WriteDeepPlane(VSFrame* frame, int plane, const VSAPI* vsapi) {
+    return {reinterpret_cast<std::uint16_t*>(vsapi->getWritePtr(frame, plane)),
+            vsapi->getStride(frame, plane), vsapi->getFrameWidth(frame, plane),
+            vsapi->getFrameHeight(frame, plane)};
 }
 
 VSFrame* NewFrameSharing(const VSFrame* source, const bool (&keep)[3], VSCore* core, const VSAPI* vsapi) {

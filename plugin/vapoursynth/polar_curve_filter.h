@@ -1,5 +1,5 @@
-// The VapourSynth filter of PolarHuemimic and SaturationGamma: the luma curve
-// to the Y plane of YUV420P8 frames, the chroma map jointly to each co-sited
+// The VapourSynth filter of PolarHuemimic and SaturationGamma on 8-bit clips:
+// the luma curve to the Y plane of YUV frames, the chroma map jointly to each co-sited
 // (U, V) pair. Immutable after creation, so VapourSynth may run it on many
 // frames at once.
 #pragma once
@@ -18,7 +18,7 @@ namespace vapoursynth {
 class PolarCurveFilter {
 public:
     // Sets the new clip as "clip" of `out`; the filter keeps the clip, which
-    // must be YUV420P8 (the creators have tested it). The kernel level
+    // must be 8-bit YUV (the creators have tested it). The kernel level
     // defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
     static void Create(const char* name, NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
                        VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,

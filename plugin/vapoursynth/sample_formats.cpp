@@ -1,0 +1,67 @@
+#include "plugin/vapoursynth/sample_formats.h"
+
+#include "filters/amp_depth.h"
+
+namespace vapoursynth {
+
+namespace {
+
+bool IsTakenSubsampling(const VSVideoFormat& format) {
+    if (format.subSamplingH == 0)
+        return format.subSamplingW == 0 || format.subSamplingW == 1;  // 4:4:4, 4:2:2
+    return format.subSamplingW == 1 && format.subSamplingH == 1;      // 4:2:0
+}
+
+const char* Accepted(FormatsTaken taken) {
+    switch (taken) {
+        case FormatsTaken::kYUVOrRGB:
+            return "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 to 16 bits per sample, integer: YUV420P8 to "
+                   "YUV444P16, RGB24 to RGB48";
+        case FormatsTaken::kYUV:
+            return "YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits per sample, integer: YUV420P8 to YUV444P16";
+        case FormatsTaken::kEightBitYUVOrRGB:
+            return "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 bits: YUV420P8, YUV422P8, YUV444P8, RGB24";
+    }
+    return "";
+}
+
+std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
+    char name[32] = {};
+    if (vsapi->getVideoFormatName(&format, name) == 0) return "of an unknown format";
+    return name;
+}
+
+}  // namespace
+
+std::optional<SampleFormat> SampleFormatOf(const VSVideoFormat& format) {
+    if (format.sampleType != stInteger || format.bitsPerSample < 8 || format.bitsPerSample > 16) return {};
+    if (format.bytesPerSample != (format.bitsPerSample > 8 ? 2 : 1) || format.numPlanes != 3) return {};
+    if (format.colorFamily == cfRGB) return SampleFormat{SampleLayout::kPlanarRGB, format.bitsPerSample};
+    if (format.colorFamily == cfYUV && IsTakenSubsampling(format))
+        return SampleFormat{SampleLayout::kPlanarYUV, format.bitsPerSample};
+    return {};
+}
+
+std::string FormatRefusal(const char* function, FormatsTaken taken, const std::string& name) {
+    return std::string(function) + " requires " + Accepted(taken) + "; this clip is " + name + ".";
+}
+
+SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVideoInfo& vi,
+                            const VSAPI* vsapi, CreatorHost* env) {
+    // ApplyAMP takes the layouts of the others at 8 bits: a deeper clip of
+    // them is refused for its depth, anything else for its layout.
+    const bool eight_bits_only = taken == FormatsTaken::kEightBitYUVOrRGB;
+    const std::optional<SampleFormat> format = SampleFormatOf(vi.format);
+    if (!format || !Takes(eight_bits_only ? FormatsTaken::kYUVOrRGB : taken, *format))
+        env->ThrowError(FormatRefusal(function, taken, FormatName(vi.format, vsapi)).c_str());
+    if (eight_bits_only) {
+        try {
+            CheckApplyAMPDepth(format->bits);
+        } catch (const DepthMismatchError& error) {
+            env->ThrowError(error.what());
+        }
+    }
+    return *format;
+}
+
+}  // namespace vapoursynth
