@@ -1,10 +1,16 @@
 // The plug-in in the real VapourSynth: every function runs the same job
 // through vspipe and through our own huemimic, and the files and frames the
-// two write must be identical.
+// two write must be identical; clips of the formats our frame server does not
+// read are checked against what is known of their samples.
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "histogram/deep_histogram.h"
+#include "histogram/deep_histogram_file.h"
 #include "tests/hosts/host_runners.h"
 
 namespace {
@@ -241,24 +247,40 @@ TEST(VapourSynthPlugin, FramePropertiesPassThrough) {
 // file the function would have written keeps what it held.
 TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
     struct Case {
-        const char* call;  // Python, over the YUV420P8 clip a (a.hist, a.polar exist)
-        const char* message;
+        std::string call;  // Python, over the YUV420P8 clip a (a.hist, a.polar exist)
+        std::string message;
     };
+    const std::string yuv_or_rgb =
+        " requires YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 to 16 bits per sample, integer: YUV420P8 to "
+        "YUV444P16, RGB24 to RGB48; this clip is ";
+    const std::string yuv =
+        " requires YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits per sample, integer: YUV420P8 to YUV444P16; "
+        "this clip is ";
     const Case cases[] = {
-        {"a.resize.Point(format=vs.YUV444P8).huemimic.WriteHistogram('out.file')",
-         "WriteHistogram requires YUV420P8 or RGB24."},
-        {"a.resize.Point(format=vs.YUV420P10).huemimic.WriteHistogram('out.file')",
-         "WriteHistogram requires YUV420P8 or RGB24."},
-        {"a.resize.Point(format=vs.RGB24).huemimic.WritePolarHistogram('out.file')",
-         "WritePolarHistogram requires YUV420P8."},
-        {"a.resize.Point(format=vs.GRAY8).huemimic.Huemimic('a.hist', 'a.hist')",
-         "Huemimic requires YUV420P8 or RGB24."},
-        {"a.resize.Point(format=vs.RGB24).huemimic.PolarHuemimic('a.polar', 'a.polar')",
-         "PolarHuemimic requires YUV420P8."},
+        {"a.resize.Point(format=vs.YUV444PS).huemimic.WriteHistogram('out.file')",
+         "WriteHistogram" + yuv_or_rgb + "YUV444PS."},
+        {"a.resize.Point(format=vs.GRAY16).huemimic.Huemimic('a.hist', 'a.hist')",
+         "Huemimic" + yuv_or_rgb + "Gray16."},
+        {"a.resize.Point(format=vs.YUV411P8).huemimic.WritePolarHistogram('out.file')",
+         "WritePolarHistogram" + yuv + "YUV411P8."},
+        {"a.resize.Point(format=vs.YUV440P8).huemimic.WriteHistogram('out.file')",
+         "WriteHistogram" + yuv_or_rgb + "YUV440P8."},
+        {"core.std.BlankClip(format=core.query_video_format(vs.YUV, vs.INTEGER, 32, 1, 1))"
+         ".huemimic.WriteHistogram('out.file')",
+         "WriteHistogram" + yuv_or_rgb + "YUV420P32."},
+        {"a.resize.Point(format=vs.RGB48).huemimic.PolarHuemimic('a.polar', 'a.polar')",
+         "PolarHuemimic" + yuv + "RGB48."},
+        {"a.resize.Point(format=vs.RGB24).huemimic.SaturationGamma(2.0)", "SaturationGamma" + yuv + "RGB24."},
         {"a.resize.Point(format=vs.RGBS).huemimic.ApplyAMP('amp.bin')",
-         "ApplyAMP requires YUV420P8 or RGB24."},
-        {"a.resize.Point(format=vs.RGB24).huemimic.SaturationGamma(2.0)",
-         "SaturationGamma requires YUV420P8."},
+         "ApplyAMP requires YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 bits: YUV420P8, YUV422P8, YUV444P8, "
+         "RGB24; "
+         "this clip is RGBS."},
+        {"a.resize.Point(format=vs.YUV420P10).huemimic.ApplyAMP('amp.bin')",
+         "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, and this clip is 10-bit."},
+        {"a.resize.Point(format=vs.YUV420P10).huemimic.Huemimic('a.hist', 'a.hist')",
+         "Huemimic: the source histogram is 8-bit but the clip is 10-bit ('a.hist'); measure the source at "
+         "the "
+         "clip's depth"},
         {"a.huemimic.WriteHistogram('out.file', every=0)", "WriteHistogram: every must be 1 or more."},
         {"a.huemimic.Huemimic('missing.hist', 'a.hist')",
          "Huemimic: cannot read histogram file 'missing.hist': No such file or directory"},
@@ -286,6 +308,208 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(dir.Path("out.file")), "the previous file\n");
+    }
+}
+
+}  // namespace
+
+// Clips of every format the plug-in takes, made in the script from a known
+// function of plane, place and frame, so that the test knows every sample.
+namespace {
+
+struct ClipFormat {
+    const char* name;  // VapourSynth's constant
+    int bits;
+    int shift_w, shift_h;  // chroma subsampling
+    bool rgb;
+};
+
+constexpr int kDeepWidth = 38, kDeepHeight = 22;
+
+// The sample of plane p at (x, y) in frame n. The script's Pattern computes the same.
+int PatternSample(int p, int x, int y, int n, int bits) {
+    return ((x * 37 + y * 1009 + p * 4099 + n * 257 + 11) * 13) & ((1 << bits) - 1);
+}
+
+const char* const kPatternPython =
+    "def Pattern(fmt, width, height, frames):\n"
+    "    blank = core.std.BlankClip(format=fmt, width=width, height=height, length=frames)\n"
+    "    def fill(n, f):\n"
+    "        out = f.copy()\n"
+    "        top = (1 << out.format.bits_per_sample) - 1\n"
+    "        for p in range(3):\n"
+    "            m = memoryview(out[p])\n"
+    "            for y in range(m.shape[0]):\n"
+    "                for x in range(m.shape[1]):\n"
+    "                    m[y, x] = ((x * 37 + y * 1009 + p * 4099 + n * 257 + 11) * 13) & top\n"
+    "        return out\n"
+    "    return core.std.ModifyFrame(blank, blank, fill)\n";
+
+std::string PatternHead(const ClipFormat& format, int frames) {
+    return "import vapoursynth as vs\ncore = vs.core\ncore.std.LoadPlugin(path=\"" HUEMIMIC_PLUGIN_PATH
+           "\")\n" +
+           std::string(kPatternPython) + "a = Pattern(vs." + format.name + ", " + std::to_string(kDeepWidth) +
+           ", " + std::to_string(kDeepHeight) + ", " + std::to_string(frames) + ")\n";
+}
+
+int PlaneWidth(const ClipFormat& format, int p) { return p == 0 ? kDeepWidth : kDeepWidth >> format.shift_w; }
+int PlaneHeight(const ClipFormat& format, int p) {
+    return p == 0 ? kDeepHeight : kDeepHeight >> format.shift_h;
+}
+
+// Frames as vspipe writes them: the planes in order (RGB as green, blue,
+// red), rows without padding, samples of more than 8 bits in two bytes, low
+// byte first.
+using Frame = std::array<std::vector<int>, 3>;
+
+std::vector<Frame> ParseRaw(const std::string& raw, const ClipFormat& format) {
+    const std::size_t bytes = format.bits > 8 ? 2 : 1;
+    std::vector<Frame> frames;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        Frame frame;
+        for (const int p : format.rgb ? std::array{1, 2, 0} : std::array{0, 1, 2}) {
+            const std::size_t samples =
+                static_cast<std::size_t>(PlaneWidth(format, p) * PlaneHeight(format, p));
+            if (raw.size() - at < samples * bytes) return {};  // a torn frame: no frames at all
+            for (std::size_t i = 0; i < samples; ++i, at += bytes) {
+                int value = static_cast<unsigned char>(raw[at]);
+                if (bytes == 2) value |= static_cast<unsigned char>(raw[at + 1]) << 8;
+                frame[static_cast<std::size_t>(p)].push_back(value);
+            }
+        }
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+Frame PatternFrame(const ClipFormat& format, int n) {
+    Frame frame;
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < PlaneHeight(format, p); ++y)
+            for (int x = 0; x < PlaneWidth(format, p); ++x)
+                frame[static_cast<std::size_t>(p)].push_back(PatternSample(p, x, y, n, format.bits));
+    return frame;
+}
+
+TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
+    struct Case {
+        ClipFormat format;
+        int frames, every;
+    };
+    const Case cases[] = {
+        {{"YUV420P10", 10, 1, 1, false}, 3, 2},
+        {{"YUV444P16", 16, 0, 0, false}, 2, 1},
+        {{"YUV422P8", 8, 1, 0, false}, 3, 1},
+        {{"RGB48", 16, 0, 0, true}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.name);
+        // Channel k of the file is plane k of YUV; of RGB (planes R, G, B) it is blue, green, red.
+        const std::array<int, 3> plane_of_channel = c.format.rgb ? std::array{2, 1, 0} : std::array{0, 1, 2};
+        DeepChannelHistogram expected{c.format.bits, {}};
+        for (std::size_t k = 0; k < 3; ++k) {
+            LevelDistribution counts(LevelCount(c.format.bits), 0.0);
+            for (int n = 0; n < c.frames; n += c.every) {
+                const Frame frame = PatternFrame(c.format, n);
+                for (const int sample : frame[static_cast<std::size_t>(plane_of_channel[k])])
+                    counts[static_cast<std::size_t>(sample)] += 1;
+            }
+            expected.channels[k] = NormaliseLevels(counts);
+        }
+        std::ostringstream file;
+        if (c.format.rgb) {
+            WriteDeepRGBHistogram(file, expected);
+        } else {
+            WriteDeepYUVHistogram(file, expected);
+        }
+
+        ScratchDirectory dir;
+        WriteFile(dir.Path("job.vpy"), PatternHead(c.format, c.frames) +
+                                           "a.huemimic.WriteHistogram('a.hist', every=" +
+                                           std::to_string(c.every) + ").set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Difference(ReadFile(dir.Path("a.hist")), file.str()), "");
+    }
+}
+
+// Each filter on each format gives frames of that format and size: Huemimic
+// matching a clip to its own histogram moves every level by at most one, and
+// leaves the plane of an unaffected channel as it was; PolarHuemimic matching
+// to its own polar histogram moves luma by at most one; SaturationGamma below
+// 1 leaves luma alone and pushes each chroma sample away from the centre.
+TEST(VapourSynthPlugin, FiltersKeepTheFormatOfEveryDepth) {
+    const ClipFormat formats[] = {
+        {"YUV420P10", 10, 1, 1, false},
+        {"YUV444P16", 16, 0, 0, false},
+        {"YUV422P8", 8, 1, 0, false},
+        {"RGB48", 16, 0, 0, true},
+    };
+    constexpr int kFrames = 2;
+    for (const ClipFormat& format : formats) {
+        SCOPED_TRACE(format.name);
+        // b differs from a (a shorter pattern), so matching a to it changes a.
+        std::string script = PatternHead(format, kFrames) + "b = Pattern(vs." + format.name +
+                             ", 24, 16, 1)\n"
+                             "a = a.huemimic.WriteHistogram('a.hist')\n"
+                             "b.huemimic.WriteHistogram('b.hist')\n"
+                             "out = a + a.huemimic.Huemimic('a.hist', 'a.hist')"
+                             " + a.huemimic.Huemimic('a.hist', 'b.hist', affectfirst=False)\n";
+        if (!format.rgb) {
+            script +=
+                "a = a.huemimic.WritePolarHistogram('a.polar')\n"
+                "out = out + a.huemimic.PolarHuemimic('a.polar', 'a.polar')"
+                " + a.huemimic.SaturationGamma(0.5, fixed=200)\n";
+        }
+        ScratchDirectory dir;
+        WriteFile(dir.Path("job.vpy"), script + "out.set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<Frame> frames = ParseRaw(ReadFile(dir.Path("out.raw")), format);
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames * (format.rgb ? 3 : 5)));
+
+        const int centre = 1 << (format.bits - 1);
+        const std::size_t kept_plane = format.rgb ? 2 : 0;  // of channel 0: blue, or Y
+        for (int n = 0; n < kFrames; ++n) {
+            SCOPED_TRACE("frame " + std::to_string(n));
+            const Frame source = PatternFrame(format, n);
+            const auto at = [&](int segment) {
+                return frames[static_cast<std::size_t>(segment * kFrames + n)];
+            };
+            EXPECT_EQ(at(0), source) << "the clip itself";
+            bool changed[3] = {};
+            for (std::size_t p = 0; p < 3; ++p) {
+                for (std::size_t i = 0; i < source[p].size(); ++i) {
+                    ASSERT_LE(std::abs(at(1)[p][i] - source[p][i]), 1)
+                        << "Huemimic, plane " << p << ", sample " << i;
+                    changed[p] = changed[p] || at(2)[p][i] != source[p][i];
+                }
+            }
+            EXPECT_EQ(at(2)[kept_plane], source[kept_plane]) << "Huemimic, affectfirst=False";
+            for (std::size_t p = 0; p < 3; ++p)
+                if (p != kept_plane) {
+                    EXPECT_TRUE(changed[p]) << "Huemimic to b, plane " << p;
+                }
+            if (format.rgb) continue;
+
+            for (std::size_t i = 0; i < source[0].size(); ++i)
+                ASSERT_LE(std::abs(at(3)[0][i] - source[0][i]), 1) << "PolarHuemimic, luma sample " << i;
+            EXPECT_EQ(at(4)[0], source[0]) << "SaturationGamma, luma";
+            bool saturated = false;
+            for (std::size_t p = 1; p < 3; ++p) {
+                for (std::size_t i = 0; i < source[p].size(); ++i) {
+                    const int before = source[p][i] - centre, after = at(4)[p][i] - centre;
+                    ASSERT_TRUE(before == 0
+                                    ? after == 0
+                                    : (after > 0) == (before > 0) && std::abs(after) >= std::abs(before))
+                        << "SaturationGamma, plane " << p << ", sample " << i << ": " << before << " -> "
+                        << after;
+                    saturated = saturated || after != before;
+                }
+            }
+            EXPECT_TRUE(saturated);
+        }
     }
 }
 
