@@ -12,6 +12,7 @@
 #include "histogram/deep_histogram.h"
 #include "histogram/deep_histogram_file.h"
 #include "tests/hosts/host_runners.h"
+#include "tests/support/raw_clip.h"
 
 namespace {
 
@@ -313,83 +314,32 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
 
 }  // namespace
 
-// Clips of every format the plug-in takes, made in the script from a known
-// function of plane, place and frame, so that the test knows every sample.
+// Clips of every format the plug-in takes, read from raw files the test
+// writes, so that the test knows every sample.
 namespace {
 
 struct ClipFormat {
-    const char* name;  // VapourSynth's constant
-    int bits;
-    int shift_w, shift_h;  // chroma subsampling
-    bool rgb;
+    const char* name;  // VapourSynth's preset
+    RawFormat format;
 };
 
 constexpr int kDeepWidth = 38, kDeepHeight = 22;
 
-// The sample of plane p at (x, y) in frame n. The script's Pattern computes the same.
-int PatternSample(int p, int x, int y, int n, int bits) {
-    return ((x * 37 + y * 1009 + p * 4099 + n * 257 + 11) * 13) & ((1 << bits) - 1);
+// The statement setting `name` to the clip of the raw file <name>.raw.
+std::string RawClipStatement(const ClipFormat& format, const std::string& name, const RawClip& clip) {
+    return name + " = y4m_clip.RawClip(\"" + name + ".raw\", " + std::to_string(clip.width) + ", " +
+           std::to_string(clip.height) + ", \"" + format.name + "\")\n";
 }
 
-const char* const kPatternPython =
-    "def Pattern(fmt, width, height, frames):\n"
-    "    blank = core.std.BlankClip(format=fmt, width=width, height=height, length=frames)\n"
-    "    def fill(n, f):\n"
-    "        out = f.copy()\n"
-    "        top = (1 << out.format.bits_per_sample) - 1\n"
-    "        for p in range(3):\n"
-    "            m = memoryview(out[p])\n"
-    "            for y in range(m.shape[0]):\n"
-    "                for x in range(m.shape[1]):\n"
-    "                    m[y, x] = ((x * 37 + y * 1009 + p * 4099 + n * 257 + 11) * 13) & top\n"
-    "        return out\n"
-    "    return core.std.ModifyFrame(blank, blank, fill)\n";
+const char* const kRawScriptHead =
+    "import vapoursynth as vs\nimport y4m_clip\ncore = vs.core\n"
+    "core.std.LoadPlugin(path=\"" HUEMIMIC_PLUGIN_PATH "\")\n";
 
-std::string PatternHead(const ClipFormat& format, int frames) {
-    return "import vapoursynth as vs\ncore = vs.core\ncore.std.LoadPlugin(path=\"" HUEMIMIC_PLUGIN_PATH
-           "\")\n" +
-           std::string(kPatternPython) + "a = Pattern(vs." + format.name + ", " + std::to_string(kDeepWidth) +
-           ", " + std::to_string(kDeepHeight) + ", " + std::to_string(frames) + ")\n";
-}
-
-int PlaneWidth(const ClipFormat& format, int p) { return p == 0 ? kDeepWidth : kDeepWidth >> format.shift_w; }
-int PlaneHeight(const ClipFormat& format, int p) {
-    return p == 0 ? kDeepHeight : kDeepHeight >> format.shift_h;
-}
-
-// Frames as vspipe writes them: the planes in order (RGB as green, blue,
-// red), rows without padding, samples of more than 8 bits in two bytes, low
-// byte first.
-using Frame = std::array<std::vector<int>, 3>;
-
-std::vector<Frame> ParseRaw(const std::string& raw, const ClipFormat& format) {
-    const std::size_t bytes = format.bits > 8 ? 2 : 1;
-    std::vector<Frame> frames;
-    std::size_t at = 0;
-    while (at < raw.size()) {
-        Frame frame;
-        for (const int p : format.rgb ? std::array{1, 2, 0} : std::array{0, 1, 2}) {
-            const std::size_t samples =
-                static_cast<std::size_t>(PlaneWidth(format, p) * PlaneHeight(format, p));
-            if (raw.size() - at < samples * bytes) return {};  // a torn frame: no frames at all
-            for (std::size_t i = 0; i < samples; ++i, at += bytes) {
-                int value = static_cast<unsigned char>(raw[at]);
-                if (bytes == 2) value |= static_cast<unsigned char>(raw[at + 1]) << 8;
-                frame[static_cast<std::size_t>(p)].push_back(value);
-            }
-        }
-        frames.push_back(std::move(frame));
-    }
-    return frames;
-}
-
-Frame PatternFrame(const ClipFormat& format, int n) {
-    Frame frame;
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < PlaneHeight(format, p); ++y)
-            for (int x = 0; x < PlaneWidth(format, p); ++x)
-                frame[static_cast<std::size_t>(p)].push_back(PatternSample(p, x, y, n, format.bits));
-    return frame;
+// The file plane (raw files hold RGB as green, blue, red) of channel k: for
+// RGB, blue, green, red; for YUV, Y, U, V.
+std::array<int, 3> FilePlaneOfChannel(const RawFormat& format) {
+    if (format.rgb) return {kRawBluePlane, kRawGreenPlane, kRawRedPlane};
+    return {0, 1, 2};
 }
 
 TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
@@ -398,34 +348,35 @@ TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
         int frames, every;
     };
     const Case cases[] = {
-        {{"YUV420P10", 10, 1, 1, false}, 3, 2},
-        {{"YUV444P16", 16, 0, 0, false}, 2, 1},
-        {{"YUV422P8", 8, 1, 0, false}, 3, 1},
-        {{"RGB48", 16, 0, 0, true}, 3, 2},
+        {{"YUV420P10", Yuv420(10)}, 3, 2},
+        {{"YUV444P16", Yuv444(16)}, 2, 1},
+        {{"YUV422P8", Yuv422(8)}, 3, 1},
+        {{"RGB48", PlanarRgb(16)}, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.name);
-        // Channel k of the file is plane k of YUV; of RGB (planes R, G, B) it is blue, green, red.
-        const std::array<int, 3> plane_of_channel = c.format.rgb ? std::array{2, 1, 0} : std::array{0, 1, 2};
-        DeepChannelHistogram expected{c.format.bits, {}};
+        const RawClip clip = MakeSmoothClip(c.format.format, kDeepWidth, kDeepHeight, c.frames, RawLook{});
+        const int bits = c.format.format.bits;
+        DeepChannelHistogram expected{bits, {}};
         for (std::size_t k = 0; k < 3; ++k) {
-            LevelDistribution counts(LevelCount(c.format.bits), 0.0);
+            LevelDistribution counts(LevelCount(bits), 0.0);
             for (int n = 0; n < c.frames; n += c.every) {
-                const Frame frame = PatternFrame(c.format, n);
-                for (const int sample : frame[static_cast<std::size_t>(plane_of_channel[k])])
-                    counts[static_cast<std::size_t>(sample)] += 1;
+                const RawPlane& plane =
+                    clip.frames[static_cast<std::size_t>(n)].planes[FilePlaneOfChannel(c.format.format)[k]];
+                for (const std::uint16_t sample : plane.samples) counts[sample] += 1;
             }
             expected.channels[k] = NormaliseLevels(counts);
         }
         std::ostringstream file;
-        if (c.format.rgb) {
+        if (c.format.format.rgb) {
             WriteDeepRGBHistogram(file, expected);
         } else {
             WriteDeepYUVHistogram(file, expected);
         }
 
         ScratchDirectory dir;
-        WriteFile(dir.Path("job.vpy"), PatternHead(c.format, c.frames) +
+        WriteFile(dir.Path("a.raw"), EncodeRaw(clip));
+        WriteFile(dir.Path("job.vpy"), kRawScriptHead + RawClipStatement(c.format, "a", clip) +
                                            "a.huemimic.WriteHistogram('a.hist', every=" +
                                            std::to_string(c.every) + ").set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
@@ -441,74 +392,78 @@ TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
 // 1 leaves luma alone and pushes each chroma sample away from the centre.
 TEST(VapourSynthPlugin, FiltersKeepTheFormatOfEveryDepth) {
     const ClipFormat formats[] = {
-        {"YUV420P10", 10, 1, 1, false},
-        {"YUV444P16", 16, 0, 0, false},
-        {"YUV422P8", 8, 1, 0, false},
-        {"RGB48", 16, 0, 0, true},
+        {"YUV420P10", Yuv420(10)},
+        {"YUV444P16", Yuv444(16)},
+        {"YUV422P8", Yuv422(8)},
+        {"RGB48", PlanarRgb(16)},
     };
     constexpr int kFrames = 2;
     for (const ClipFormat& format : formats) {
         SCOPED_TRACE(format.name);
-        // b differs from a (a shorter pattern), so matching a to it changes a.
-        std::string script = PatternHead(format, kFrames) + "b = Pattern(vs." + format.name +
-                             ", 24, 16, 1)\n"
+        const bool rgb = format.format.rgb;
+        const RawClip a = MakeSmoothClip(format.format, kDeepWidth, kDeepHeight, kFrames, RawLook{});
+        // b looks otherwise, so that matching a to it changes every plane of a.
+        const RawClip b =
+            MakeSmoothClip(format.format, 24, 16, 1, RawLook{{0.35, 0.6, 0.4}, {0.4, 0.2, 0.5}});
+        ScratchDirectory dir;
+        WriteFile(dir.Path("a.raw"), EncodeRaw(a));
+        WriteFile(dir.Path("b.raw"), EncodeRaw(b));
+        std::string script = kRawScriptHead + RawClipStatement(format, "a", a) +
+                             RawClipStatement(format, "b", b) +
                              "a = a.huemimic.WriteHistogram('a.hist')\n"
                              "b.huemimic.WriteHistogram('b.hist')\n"
                              "out = a + a.huemimic.Huemimic('a.hist', 'a.hist')"
                              " + a.huemimic.Huemimic('a.hist', 'b.hist', affectfirst=False)\n";
-        if (!format.rgb) {
+        if (!rgb) {
             script +=
                 "a = a.huemimic.WritePolarHistogram('a.polar')\n"
                 "out = out + a.huemimic.PolarHuemimic('a.polar', 'a.polar')"
                 " + a.huemimic.SaturationGamma(0.5, fixed=200)\n";
         }
-        ScratchDirectory dir;
         WriteFile(dir.Path("job.vpy"), script + "out.set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<Frame> frames = ParseRaw(ReadFile(dir.Path("out.raw")), format);
-        ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames * (format.rgb ? 3 : 5)));
+        const RawClip out = DecodeRaw(format.format, kDeepWidth, kDeepHeight, ReadFile(dir.Path("out.raw")));
+        ASSERT_EQ(out.frames.size(), static_cast<std::size_t>(kFrames * (rgb ? 3 : 5)));
 
-        const int centre = 1 << (format.bits - 1);
-        const std::size_t kept_plane = format.rgb ? 2 : 0;  // of channel 0: blue, or Y
+        const int centre = 1 << (format.format.bits - 1);
+        const int kept_plane = FilePlaneOfChannel(format.format)[0];  // blue, or Y
         for (int n = 0; n < kFrames; ++n) {
             SCOPED_TRACE("frame " + std::to_string(n));
-            const Frame source = PatternFrame(format, n);
-            const auto at = [&](int segment) {
-                return frames[static_cast<std::size_t>(segment * kFrames + n)];
+            const RawFrame& source = a.frames[static_cast<std::size_t>(n)];
+            const auto at = [&](int segment, int p) -> const std::vector<std::uint16_t>& {
+                return out.frames[static_cast<std::size_t>(segment * kFrames + n)].planes[p].samples;
             };
-            EXPECT_EQ(at(0), source) << "the clip itself";
-            bool changed[3] = {};
-            for (std::size_t p = 0; p < 3; ++p) {
-                for (std::size_t i = 0; i < source[p].size(); ++i) {
-                    ASSERT_LE(std::abs(at(1)[p][i] - source[p][i]), 1)
-                        << "Huemimic, plane " << p << ", sample " << i;
-                    changed[p] = changed[p] || at(2)[p][i] != source[p][i];
+            for (int p = 0; p < 3; ++p) {
+                SCOPED_TRACE("plane " + std::to_string(p));
+                const std::vector<std::uint16_t>& before = source.planes[p].samples;
+                EXPECT_EQ(at(0, p), before) << "the clip itself";
+                for (std::size_t i = 0; i < before.size(); ++i)
+                    ASSERT_LE(std::abs(at(1, p)[i] - before[i]), 1) << "Huemimic, sample " << i;
+                if (p == kept_plane) {
+                    EXPECT_EQ(at(2, p), before) << "Huemimic, affectfirst=False";
+                } else {
+                    EXPECT_NE(at(2, p), before) << "Huemimic to b";
                 }
             }
-            EXPECT_EQ(at(2)[kept_plane], source[kept_plane]) << "Huemimic, affectfirst=False";
-            for (std::size_t p = 0; p < 3; ++p)
-                if (p != kept_plane) {
-                    EXPECT_TRUE(changed[p]) << "Huemimic to b, plane " << p;
-                }
-            if (format.rgb) continue;
+            if (rgb) continue;
 
-            for (std::size_t i = 0; i < source[0].size(); ++i)
-                ASSERT_LE(std::abs(at(3)[0][i] - source[0][i]), 1) << "PolarHuemimic, luma sample " << i;
-            EXPECT_EQ(at(4)[0], source[0]) << "SaturationGamma, luma";
-            bool saturated = false;
-            for (std::size_t p = 1; p < 3; ++p) {
-                for (std::size_t i = 0; i < source[p].size(); ++i) {
-                    const int before = source[p][i] - centre, after = at(4)[p][i] - centre;
+            const std::vector<std::uint16_t>& luma = source.planes[0].samples;
+            for (std::size_t i = 0; i < luma.size(); ++i)
+                ASSERT_LE(std::abs(at(3, 0)[i] - luma[i]), 1) << "PolarHuemimic, luma sample " << i;
+            EXPECT_EQ(at(4, 0), luma) << "SaturationGamma, luma";
+            for (int p = 1; p < 3; ++p) {
+                SCOPED_TRACE("plane " + std::to_string(p));
+                const std::vector<std::uint16_t>& chroma = source.planes[p].samples;
+                for (std::size_t i = 0; i < chroma.size(); ++i) {
+                    const int before = chroma[i] - centre, after = at(4, p)[i] - centre;
                     ASSERT_TRUE(before == 0
                                     ? after == 0
                                     : (after > 0) == (before > 0) && std::abs(after) >= std::abs(before))
-                        << "SaturationGamma, plane " << p << ", sample " << i << ": " << before << " -> "
-                        << after;
-                    saturated = saturated || after != before;
+                        << "SaturationGamma, sample " << i << ": " << before << " -> " << after;
                 }
+                EXPECT_NE(at(4, p), chroma) << "SaturationGamma";
             }
-            EXPECT_TRUE(saturated);
         }
     }
 }
