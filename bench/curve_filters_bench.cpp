@@ -17,6 +17,8 @@
 #include "plugin/filters/rgb_apply_curves.h"
 #include "plugin/filters/yv12_apply_curves.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 1920;

@@ -21,6 +21,8 @@
 #include "host/core/script_environment.h"
 #include "plugin/frame_planes.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 1920;

@@ -20,6 +20,8 @@
 #include "host/sources/read_once_stream.h"
 #include "plugin/filters/yv12_apply_curves.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 1920;

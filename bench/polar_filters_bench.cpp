@@ -26,6 +26,8 @@
 #include "matching/saturation_map.h"
 #include "plugin/filters/yv12_apply_polar_curves.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 1920;

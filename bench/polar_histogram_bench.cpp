@@ -20,6 +20,8 @@
 #include "host/core/frame_allocation.h"
 #include "plugin/frame_planes.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 1920;

@@ -15,6 +15,8 @@
 #include "host/script/script_parser.h"
 #include "plugin/function_table.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr const char* kScriptName = "fuzz.avs";

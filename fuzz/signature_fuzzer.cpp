@@ -14,6 +14,8 @@
 #include "host/core/script_environment.h"
 #include "host/core/signature.h"
 
+using namespace avs25;
+
 namespace {
 
 bool Fits(const Parameter& parameter, const AVSValue& value) {

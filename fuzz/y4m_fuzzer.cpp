@@ -17,6 +17,8 @@
 #include "host/sources/y4m_header.h"
 #include "host/sources/y4m_source.h"
 
+using namespace avs25;
+
 namespace {
 
 // Frames read by the fuzzer per input, at most.

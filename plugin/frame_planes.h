@@ -5,11 +5,11 @@
 #include "core/plane_view.h"
 #include "plugin/host_interface.h"
 
-inline PlaneView ReadPlane(const VideoFrame& frame, int plane = PLANAR_Y) {
+inline PlaneView ReadPlane(const avs25::VideoFrame& frame, int plane = avs25::PLANAR_Y) {
     return {frame.GetReadPtr(plane), frame.GetPitch(plane), frame.GetRowSize(plane), frame.GetHeight(plane)};
 }
 
 // Call it on a frame made writable.
-inline WritablePlaneView WritePlane(VideoFrame& frame, int plane = PLANAR_Y) {
+inline WritablePlaneView WritePlane(avs25::VideoFrame& frame, int plane = avs25::PLANAR_Y) {
     return {frame.GetWritePtr(plane), frame.GetPitch(plane), frame.GetRowSize(plane), frame.GetHeight(plane)};
 }

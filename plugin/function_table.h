@@ -11,21 +11,24 @@
 struct FunctionEntry {
     const char* name;
     const char* signature;
-    ApplyFunc create;
+    avs25::ApplyFunc create;
 };
 
-AVSValue CreateWriteHistogram(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateWritePolarHistogram(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateCopyPolarHistogram(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateWriteHuemimicCurve(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateHuemimic(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreatePolarHuemimic(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateApplyAMP(AVSValue args, void* user_data, IScriptEnvironment* env);
-AVSValue CreateSaturationGamma(AVSValue args, void* user_data, IScriptEnvironment* env);
+avs25::AVSValue CreateWriteHistogram(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateWritePolarHistogram(avs25::AVSValue args, void* user_data,
+                                          avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateCopyPolarHistogram(avs25::AVSValue args, void* user_data,
+                                         avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateWriteHuemimicCurve(avs25::AVSValue args, void* user_data,
+                                         avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateHuemimic(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
+avs25::AVSValue CreatePolarHuemimic(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateApplyAMP(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
+avs25::AVSValue CreateSaturationGamma(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
 
 inline constexpr std::array<FunctionEntry, kFunctionSignatures.size()> kFunctionTable = [] {
     // In the order of kFunctionSignatures.
-    constexpr ApplyFunc creators[] = {
+    constexpr avs25::ApplyFunc creators[] = {
         CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram, CreateWriteHuemimicCurve,
         CreateHuemimic,       CreatePolarHuemimic,       CreateApplyAMP,           CreateSaturationGamma};
     static_assert(std::size(creators) == kFunctionSignatures.size());

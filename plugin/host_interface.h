@@ -20,8 +20,9 @@
 // Our frame server's interface lives in a namespace of its own: the real
 // AviSynth+ interface, which the same library carries for AviSynth+, has
 // classes of the same names, and two definitions of one mangled name (a
-// vtable, an inline member) would be merged into one. The files of our host
-// and of the plug-in's own adapter name them unqualified.
+// vtable, an inline member) would be merged into one. Headers that use them
+// qualify them (avs25::PClip); a source file may name them unqualified after
+// a using-directive of its own.
 namespace avs25 {
 
 class IScriptEnvironment;
@@ -286,7 +287,6 @@ protected:
 
 }  // namespace avs25
 
-using namespace avs25;  // NOLINT: see above
-
 // The one entry point of a plug-in library.
-extern "C" __attribute__((visibility("default"))) const char* AvisynthPluginInit2(IScriptEnvironment* env);
+extern "C" __attribute__((visibility("default"))) const char* AvisynthPluginInit2(
+    avs25::IScriptEnvironment* env);

@@ -10,6 +10,8 @@
 #include "plugin/output_file.h"
 #include "plugin/read_histogram_argument.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr const char* kMatchPicture = "MatchPicture";

@@ -10,14 +10,13 @@
 namespace avs25 {
 class IScriptEnvironment;
 }  // namespace avs25
-using avs25::IScriptEnvironment;
 class ScriptEnvironment;
 
 // The functions behind the script functions, for the command line. Errors
 // are raised through env, named "MatchPicture: ..." / "HistogramDistance: ...".
 void WriteMatchPicture(const std::string& source_path, const std::string& target_path,
-                       const std::string& picture_path, IScriptEnvironment* env);
+                       const std::string& picture_path, avs25::IScriptEnvironment* env);
 std::string HistogramDistanceText(const std::string& a_path, const std::string& b_path,
-                                  IScriptEnvironment* env);
+                                  avs25::IScriptEnvironment* env);
 
 void RegisterAnalysisFunctions(ScriptEnvironment& env);

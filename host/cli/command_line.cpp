@@ -11,6 +11,8 @@
 #define HUEMIMIC_VERSION "0.1.0"
 #endif
 
+using namespace avs25;
+
 namespace {
 
 bool IsName(const std::string& text) {

@@ -19,6 +19,8 @@
 #include "host/sources/file_sources.h"
 #include "host/sources/read_once_stream.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kOutputPipeBytes = 1 << 20;

@@ -20,4 +20,4 @@ int RunHuemimic(const CommandOptions& options);
 int RunHistogramTool(const CommandLine& command);
 
 // "width: 640\nheight: 360\npixel_type: YV12\nframes: 50\nfps: 25/1 (25.000)\n"
-std::string DescribeClip(const VideoInfo& vi);
+std::string DescribeClip(const avs25::VideoInfo& vi);

@@ -10,6 +10,8 @@
 #include "host/core/pixel_types.h"
 #include "host/core/script_environment.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr const char* kBlankClipSignature =

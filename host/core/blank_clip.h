@@ -8,19 +8,19 @@
 class ScriptEnvironment;
 
 // A clip that serves one frame for every frame number.
-class BlankClip final : public IClip {
+class BlankClip final : public avs25::IClip {
 public:
-    BlankClip(const VideoInfo& vi, PVideoFrame frame) : vi_(vi), frame_(std::move(frame)) {}
+    BlankClip(const avs25::VideoInfo& vi, avs25::PVideoFrame frame) : vi_(vi), frame_(std::move(frame)) {}
 
-    PVideoFrame GetFrame(int, IScriptEnvironment*) override { return frame_; }
+    avs25::PVideoFrame GetFrame(int, avs25::IScriptEnvironment*) override { return frame_; }
     bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void GetAudio(void*, std::int64_t, std::int64_t, avs25::IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const avs25::VideoInfo& GetVideoInfo() override { return vi_; }
 
 private:
-    VideoInfo vi_;
-    PVideoFrame frame_;
+    avs25::VideoInfo vi_;
+    avs25::PVideoFrame frame_;
 };
 
 void RegisterBuiltins(ScriptEnvironment& env);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace avs25;
+
 namespace {
 
 // Passes everything through to the clip it wraps; only adds a description.

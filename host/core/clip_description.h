@@ -51,9 +51,9 @@ protected:
 };
 
 // The clip's description; an unknown one for a clip that has none.
-VideoDescription DescriptionOf(IClip& clip);
+VideoDescription DescriptionOf(avs25::IClip& clip);
 
 // `result`, or when it has no description while its first clip argument has
 // one and it keeps that argument's size and layout, `result` wrapped to
 // carry that description.
-PClip CarryDescription(PClip result, const AVSValue::Array& args);
+avs25::PClip CarryDescription(avs25::PClip result, const avs25::AVSValue::Array& args);

@@ -21,6 +21,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+using namespace avs25;
+
 namespace {
 
 constexpr std::size_t kAlignment = 64;

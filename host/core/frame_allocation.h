@@ -18,15 +18,15 @@ struct PlaneShape {
 };
 
 // The plane shapes of a layout: three for YV12/I420 (Y, U, V), one otherwise.
-std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count);
+std::array<PlaneShape, 3> PlaneShapesOf(const avs25::VideoInfo& vi, int* plane_count);
 
 int PitchFor(int row_size);
 
 // Bytes of one frame with no gap after any row, as raw files and Y4M hold it.
-std::size_t PackedFrameBytes(const VideoInfo& vi);
+std::size_t PackedFrameBytes(const avs25::VideoInfo& vi);
 
-PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count);
-PVideoFrame AllocateFrame(const VideoInfo& vi);
+avs25::PVideoFrame AllocateFrame(const std::array<PlaneShape, 3>& shapes, int plane_count);
+avs25::PVideoFrame AllocateFrame(const avs25::VideoInfo& vi);
 
 struct AlignedBlock;
 
@@ -38,22 +38,22 @@ struct AlignedBlock;
 // every other holder of the pool. At most `keep` blocks wait for reuse.
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:
-    static std::shared_ptr<FramePool> Make(const VideoInfo& vi, std::size_t keep);
+    static std::shared_ptr<FramePool> Make(const avs25::VideoInfo& vi, std::size_t keep);
     FramePool(const FramePool&) = delete;
     FramePool& operator=(const FramePool&) = delete;
     ~FramePool();
 
     // A frame of the pool's layout; its bytes are whatever the block held last.
-    PVideoFrame Allocate();
+    avs25::PVideoFrame Allocate();
     // Blocks that wait for reuse.
     std::size_t Kept() const;
 
 private:
     class Buffer;
-    FramePool(const PlaneLayout (&planes)[3], int plane_count, std::size_t size, std::size_t keep);
+    FramePool(const avs25::PlaneLayout (&planes)[3], int plane_count, std::size_t size, std::size_t keep);
     void Return(const AlignedBlock& memory) noexcept;
 
-    const PlaneLayout planes_[3];
+    const avs25::PlaneLayout planes_[3];
     const int plane_count_;
     const std::size_t size_;
     const std::size_t keep_;
@@ -62,7 +62,7 @@ private:
 };
 
 // A new frame with the same planes and the same row bytes (gaps not copied).
-PVideoFrame CopyFrame(const VideoFrame& frame);
+avs25::PVideoFrame CopyFrame(const avs25::VideoFrame& frame);
 
 // True in builds where pitch gaps are poisoned.
 bool PitchGapsArePoisoned();

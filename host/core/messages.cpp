@@ -1,5 +1,7 @@
 #include "host/core/messages.h"
 
+using namespace avs25;
+
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 void Raise(IScriptEnvironment* env, std::string_view function, const std::string& text) {

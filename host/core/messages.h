@@ -10,4 +10,4 @@
 std::string Quoted(const std::string& name);
 
 // Raises through env with the function's name first: "RawSource: text".
-[[noreturn]] void Raise(IScriptEnvironment* env, std::string_view function, const std::string& text);
+[[noreturn]] void Raise(avs25::IScriptEnvironment* env, std::string_view function, const std::string& text);

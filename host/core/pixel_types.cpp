@@ -3,6 +3,8 @@
 #include "host/core/names.h"
 #include "plugin/host_interface.h"
 
+using namespace avs25;
+
 int PixelTypeFromName(std::string_view name) {
     if (EqualsIgnoreCase(name, "YV12")) return VideoInfo::CS_YV12;
     if (EqualsIgnoreCase(name, "I420")) return VideoInfo::CS_I420;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace avs25;
+
 namespace {
 
 void WriteToStandardError(const std::string& text) {

@@ -57,12 +57,12 @@ private:
 // sources themselves need not know. Measuring functions may fetch frames on
 // several workers while the script loads: the position shown is the highest
 // frame delivered, so it never goes back.
-class ProgressClip final : public GenericVideoFilter, public DescribedClip {
+class ProgressClip final : public avs25::GenericVideoFilter, public DescribedClip {
 public:
-    ProgressClip(PClip source, std::shared_ptr<ProgressMeter> meter)
-        : GenericVideoFilter(source), meter_(std::move(meter)), description_(DescriptionOf(*source)) {}
+    ProgressClip(avs25::PClip source, std::shared_ptr<ProgressMeter> meter)
+        : avs25::GenericVideoFilter(source), meter_(std::move(meter)), description_(DescriptionOf(*source)) {}
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
     const VideoDescription& Description() const override { return description_; }
 
 private:

@@ -16,6 +16,8 @@
 #include "host/core/names.h"
 #include "host/core/temporary_registry.h"
 
+using namespace avs25;
+
 ScriptEnvironment::ScriptEnvironment() : files_(ProcessTemporaryFiles()) { RegisterBuiltins(*this); }
 
 void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) {

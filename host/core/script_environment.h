@@ -14,13 +14,13 @@ struct RegisteredFunction {
     std::string name;
     std::string signature_text;
     Signature signature;
-    ApplyFunc apply = nullptr;
+    avs25::ApplyFunc apply = nullptr;
     void* user_data = nullptr;
 };
 
-using PluginInit = const char* (*)(IScriptEnvironment*);
+using PluginInit = const char* (*)(avs25::IScriptEnvironment*);
 
-class ScriptEnvironment final : public IScriptEnvironment {
+class ScriptEnvironment final : public avs25::IScriptEnvironment {
 public:
     // Registers the host's built-in functions (BlankClip, ...).
     ScriptEnvironment();
@@ -28,11 +28,12 @@ public:
 
     // Parses the signature now; a malformed one is refused with a host error
     // naming the function. A name registered again replaces the earlier entry.
-    void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) override;
-    bool MakeWritable(PVideoFrame* frame) override;
-    PVideoFrame NewVideoFrame(const VideoInfo& vi) override;
+    void AddFunction(const char* name, const char* params, avs25::ApplyFunc apply, void* user_data) override;
+    bool MakeWritable(avs25::PVideoFrame* frame) override;
+    avs25::PVideoFrame NewVideoFrame(const avs25::VideoInfo& vi) override;
     bool FunctionExists(const char* name) override;
-    AVSValue Invoke(const char* name, const AVSValue& args, const char* const* arg_names) override;
+    avs25::AVSValue Invoke(const char* name, const avs25::AVSValue& args,
+                           const char* const* arg_names) override;
     RunFiles* Files() override { return &files_; }
     HostRunFiles& HostFiles() { return files_; }
     // Measuring functions count their frames with this many workers (the
@@ -43,12 +44,12 @@ public:
     // Binds the arguments and calls the function; every failure, of binding
     // or inside the creator, arrives as an AvisynthError whose message names
     // the function (a host error raised by a creator keeps its message).
-    AVSValue Call(std::string_view name, const std::vector<AVSValue>& positional,
-                  const std::vector<NamedArgument>& named = {});
+    avs25::AVSValue Call(std::string_view name, const std::vector<avs25::AVSValue>& positional,
+                         const std::vector<NamedArgument>& named = {});
     // As Call, but returns false without calling when the arguments do not
     // bind, leaving the reason in *error.
-    bool TryCall(std::string_view name, const std::vector<AVSValue>& positional,
-                 const std::vector<NamedArgument>& named, AVSValue* result, std::string* error);
+    bool TryCall(std::string_view name, const std::vector<avs25::AVSValue>& positional,
+                 const std::vector<NamedArgument>& named, avs25::AVSValue* result, std::string* error);
 
     const RegisteredFunction* Find(std::string_view name) const;
     const std::vector<RegisteredFunction>& Functions() const { return functions_; }
@@ -62,7 +63,7 @@ protected:
     void RaiseError(const char* message) override;
 
 private:
-    AVSValue Apply(const RegisteredFunction& function, const AVSValue::Array& args);
+    avs25::AVSValue Apply(const RegisteredFunction& function, const avs25::AVSValue::Array& args);
 
     std::vector<RegisteredFunction> functions_;
     HostRunFiles files_;

@@ -5,6 +5,8 @@
 
 #include "host/core/names.h"
 
+using namespace avs25;
+
 namespace {
 
 bool IsTypeLetter(char c) { return c == 'c' || c == 's' || c == 'i' || c == 'f' || c == 'b'; }

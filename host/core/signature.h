@@ -25,20 +25,21 @@ Signature ParseSignature(std::string_view text);
 
 struct NamedArgument {
     std::string name;
-    AVSValue value;
+    avs25::AVSValue value;
 };
 
 struct Binding {
-    AVSValue::Array args;  // one value per parameter, void where absent
-    std::string error;     // empty when the arguments bind
+    avs25::AVSValue::Array args;  // one value per parameter, void where absent
+    std::string error;            // empty when the arguments bind
     bool Ok() const { return error.empty(); }
 };
 
 // Binds positional arguments in order, then named ones (names compared
 // without case); a void value counts as left out.
 Binding BindArguments(std::string_view function, const Signature& signature,
-                      const std::vector<AVSValue>& positional, const std::vector<NamedArgument>& named);
+                      const std::vector<avs25::AVSValue>& positional,
+                      const std::vector<NamedArgument>& named);
 
 // "a clip", "a string", ... for messages.
 std::string DescribeType(char type);
-std::string DescribeValue(const AVSValue& value);
+std::string DescribeValue(const avs25::AVSValue& value);

@@ -13,6 +13,8 @@
 #include "host/core/frame_allocation.h"
 #include "host/core/worker_thread.h"
 
+using namespace avs25;
+
 namespace {
 
 struct Slot {

@@ -22,11 +22,11 @@ inline constexpr int kMaxRequests = 1024;
 std::uint64_t FrameMemoryBudget();
 
 // Bytes of one frame of the clip as the host lays it out.
-std::uint64_t FrameBytes(const VideoInfo& vi);
+std::uint64_t FrameBytes(const avs25::VideoInfo& vi);
 
 // `requests`, or fewer (never below 1) when that many frames of the clip in
 // flight at once would take more than `budget` bytes.
-int RequestsWithinBudget(int requests, const VideoInfo& vi, std::uint64_t budget);
+int RequestsWithinBudget(int requests, const avs25::VideoInfo& vi, std::uint64_t budget);
 
 // As WriteFrames, with `requests` worker threads asking the clip for frames
 // first..last at once; requests == 1 is WriteFrames itself, on the calling
@@ -35,5 +35,5 @@ int RequestsWithinBudget(int requests, const VideoInfo& vi, std::uint64_t budget
 // written and then k's error is raised, as the single-threaded loop does; no
 // frame after k is started once k has failed. An error of the writer stops
 // the workers; every worker has ended when this returns or raises.
-void WriteFramesPipelined(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first, int last,
-                          int requests, const std::function<void(int)>& after_frame = {});
+void WriteFramesPipelined(avs25::IClip& clip, avs25::IScriptEnvironment* env, FrameWriter& writer, int first,
+                          int last, int requests, const std::function<void(int)>& after_frame = {});

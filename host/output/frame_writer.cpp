@@ -5,6 +5,8 @@
 #include "host/output/raw_writer.h"
 #include "host/output/y4m_writer.h"
 
+using namespace avs25;
+
 std::string ContainerRefusal(Container container, const VideoInfo& vi) {
     return container == Container::kY4M ? Y4MRefusal(vi) : RawRefusal(vi);
 }

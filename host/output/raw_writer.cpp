@@ -2,6 +2,8 @@
 
 #include "host/core/pixel_types.h"
 
+using namespace avs25;
+
 namespace {
 
 // Output plane order; YV12 keeps V before U in memory, the output does not.

@@ -13,11 +13,12 @@
 #include "plugin/host_interface.h"
 
 // Empty when frames of this layout can be written raw, else the reason.
-std::string RawRefusal(const VideoInfo& vi);
+std::string RawRefusal(const avs25::VideoInfo& vi);
 
 // Appends the visible bytes of each row of the frame, in output order, as
 // spans into the frame; the frame's planes must have the clip's shape.
-void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans);
+void AppendRawFrameSpans(const avs25::VideoFrame& frame, const avs25::VideoInfo& vi,
+                         std::vector<iovec>* spans);
 
 // True when every plane of the frame has the row size and height the clip describes.
-bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi);
+bool FrameMatches(const avs25::VideoFrame& frame, const avs25::VideoInfo& vi);

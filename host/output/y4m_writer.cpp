@@ -2,6 +2,8 @@
 
 #include "host/core/pixel_types.h"
 
+using namespace avs25;
+
 std::string Y4MRefusal(const VideoInfo& vi) {
     if (!vi.IsYV12()) {
         return "Y4M output takes YV12 or I420 clips, not " + PixelTypeName(vi.pixel_type) +

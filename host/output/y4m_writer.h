@@ -11,13 +11,13 @@
 inline constexpr std::string_view kY4MFrameHeader = "FRAME\n";
 
 // Empty when the clip can be written as Y4M, else the reason, with the way out.
-std::string Y4MRefusal(const VideoInfo& vi);
+std::string Y4MRefusal(const avs25::VideoInfo& vi);
 
 // "YUV4MPEG2 W<w> H<h> F<num>:<den> I<i> A<n>:<d> C<siting>[ XCOLORRANGE=<range>]\n",
 // with what the description knows; what it does not know is written as
 // progressive, square pixels and JPEG siting (how readers take plain yuv420p),
 // with no range.
-std::string FormatY4MStreamHeader(const VideoInfo& vi, const VideoDescription& description = {});
+std::string FormatY4MStreamHeader(const avs25::VideoInfo& vi, const VideoDescription& description = {});
 
 // "FRAME\n", or with mixed interlacing "FRAME I<xyz>\n" when frame n's is known.
 std::string FormatY4MFrameHeader(const VideoDescription& description, int n);

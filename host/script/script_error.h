@@ -11,11 +11,11 @@ struct SourcePosition {
     int column = 1;  // in bytes, from 1
 };
 
-class ScriptError : public AvisynthError {
+class ScriptError : public avs25::AvisynthError {
 public:
     ScriptError(const std::string& script, SourcePosition position, const std::string& message)
-        : AvisynthError(script + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) +
-                        ": " + message),
+        : avs25::AvisynthError(script + ":" + std::to_string(position.line) + ":" +
+                               std::to_string(position.column) + ": " + message),
           position_(position) {}
 
     SourcePosition Position() const { return position_; }

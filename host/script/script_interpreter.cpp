@@ -16,6 +16,8 @@
 #include "host/core/names.h"
 #include "host/core/signature.h"
 
+using namespace avs25;
+
 namespace {
 
 std::string Lower(std::string_view name) {

@@ -15,7 +15,7 @@ struct ScriptOptions {
     std::vector<NamedArgument> variables;
     // Put around every clip that a call taking no clip returns, that is
     // around every source; null for none.
-    std::function<PClip(PClip)> wrap_source;
+    std::function<avs25::PClip(avs25::PClip)> wrap_source;
 };
 
 // Longest chain of filters, each fed by the one before, that a script may
@@ -26,9 +26,9 @@ inline constexpr int kMaxFilterChainDepth = 10000;
 // The value of the last statement, or `last` when the last statement is an
 // assignment (void when nothing set it). Every error, of the script or raised
 // by a function, arrives as a ScriptError at the position of the call.
-AVSValue RunScript(ScriptEnvironment& env, const Script& script, const ScriptOptions& options = {});
-AVSValue RunScriptText(ScriptEnvironment& env, std::string_view name, std::string_view text,
-                       const ScriptOptions& options = {});
+avs25::AVSValue RunScript(ScriptEnvironment& env, const Script& script, const ScriptOptions& options = {});
+avs25::AVSValue RunScriptText(ScriptEnvironment& env, std::string_view name, std::string_view text,
+                              const ScriptOptions& options = {});
 
 // Largest script file read.
 inline constexpr std::size_t kMaxScriptFileSize = 16u << 20;

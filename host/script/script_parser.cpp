@@ -6,6 +6,8 @@
 #include "host/core/signature.h"
 #include "host/script/script_lexer.h"
 
+using namespace avs25;
+
 namespace {
 
 bool IsKeyword(const Token& token, std::string_view word) {

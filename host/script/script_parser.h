@@ -35,7 +35,7 @@ struct Expression {
 
     Kind kind = Kind::kLiteral;
     SourcePosition position;  // for calls, the position of the function's name
-    AVSValue value;
+    avs25::AVSValue value;
     std::string name;
     ExpressionPointer receiver;  // a method call's left side, else null
     std::vector<Argument> arguments;

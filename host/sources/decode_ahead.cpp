@@ -5,6 +5,8 @@
 
 #include "host/core/frame_allocation.h"
 
+using namespace avs25;
+
 DecodeAhead::DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits)
     : vi_(vi), decode_(std::move(decode)), limits_(limits) {
     limits_.frames = std::max(limits_.frames, 1);

@@ -35,27 +35,27 @@ class DecodeAhead {
 public:
     // Decodes frame n into `frame`; returns "" or what went wrong, which the
     // request of n raises as it stands. Only the decoding thread calls it.
-    using DecodeFunction = std::function<std::string(int n, VideoFrame& frame)>;
+    using DecodeFunction = std::function<std::string(int n, avs25::VideoFrame& frame)>;
 
     struct Counts {
         int decoded = 0;
         int out_of_order = 0;  // decodes that did not follow the one before
     };
 
-    DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits = {});
+    DecodeAhead(const avs25::VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits = {});
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
     // Stops the thread after the frame it decodes.
     ~DecodeAhead();
 
     // Frame n, 0 <= n < the clip's length; its failure is raised through env.
-    PVideoFrame Get(int n, IScriptEnvironment* env);
+    avs25::PVideoFrame Get(int n, avs25::IScriptEnvironment* env);
 
     Counts Statistics() const;
 
 private:
     struct Outcome {
-        PVideoFrame frame;
+        avs25::PVideoFrame frame;
         std::string failure;
         std::exception_ptr exception;
     };
@@ -75,7 +75,7 @@ private:
     void EvictBefore(int n);
     void Deliver(int n, Outcome outcome);
 
-    const VideoInfo vi_;
+    const avs25::VideoInfo vi_;
     const DecodeFunction decode_;
     DecodeAheadLimits limits_;
     std::size_t frame_bytes_ = 0;

@@ -7,6 +7,8 @@
 
 #include "host/core/gathered_io.h"
 
+using namespace avs25;
+
 FileDescriptor::~FileDescriptor() {
     if (owned_ && fd_ >= 0) close(fd_);
 }

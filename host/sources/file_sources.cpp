@@ -8,6 +8,8 @@
 #include "host/sources/y4m_source.h"
 #include "io/run_files.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr char kY4MSource[] = "Y4MSource";

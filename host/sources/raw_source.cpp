@@ -14,6 +14,8 @@
 #include "host/core/messages.h"
 #include "host/core/pixel_types.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr std::string_view kRawSource = "RawSource";

@@ -16,6 +16,8 @@
 #include "host/sources/file_rows.h"
 #include "host/sources/y4m_header.h"
 
+using namespace avs25;
+
 namespace {
 
 // A read from a pipe returns at most what the pipe holds; offering the

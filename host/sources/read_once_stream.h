@@ -36,7 +36,7 @@ struct StreamFormat {
     // Each frame's samples follow a FRAME header (Y4M), or one another (raw).
     bool frame_headers = true;
     // The planes of a frame in stream order; {PLANAR_Y} for one interleaved plane.
-    std::vector<int> planes = {PLANAR_Y, PLANAR_U, PLANAR_V};
+    std::vector<int> planes = {avs25::PLANAR_Y, avs25::PLANAR_U, avs25::PLANAR_V};
     // When set, told each frame's interlacing as its FRAME header is read.
     std::shared_ptr<FrameInterlacing> frame_interlacing;
 };
@@ -54,7 +54,7 @@ public:
     // holds the bytes read past the header already. `name` is the stream's
     // name as messages quote it ("'-'"). Bytes after the clip's last frame
     // fail that frame: the stream held more than the clip says.
-    ReadOnceFrameStream(int fd, std::string name, const VideoInfo& vi, std::size_t frame_bytes,
+    ReadOnceFrameStream(int fd, std::string name, const avs25::VideoInfo& vi, std::size_t frame_bytes,
                         std::string pending, StreamReading reading, StreamFormat format = {});
     ReadOnceFrameStream(const ReadOnceFrameStream&) = delete;
     ReadOnceFrameStream& operator=(const ReadOnceFrameStream&) = delete;
@@ -64,7 +64,7 @@ public:
     // Frame n, 0 <= n < the clip's length. Raises through env when n is
     // before the window, was handed out already, or cannot be read; a read
     // error of frame k answers every request of k or later.
-    PVideoFrame Get(int n, IScriptEnvironment* env);
+    avs25::PVideoFrame Get(int n, avs25::IScriptEnvironment* env);
 
 private:
     // The frame that the reader reads next, with what it needs; owned by
@@ -78,12 +78,12 @@ private:
 
     // Reads frame `number` into `frame`; false with *failure set, or when
     // told to stop (failure left empty).
-    bool ReadFrame(int number, VideoFrame& frame, std::string* failure);
+    bool ReadFrame(int number, avs25::VideoFrame& frame, std::string* failure);
     // The steps of ReadFrame, each false as it is: up to the samples (a raw
     // frame's first byte, or a FRAME header), then the samples.
     bool ReadFirstByte(int number, std::string* failure);
     bool ReadFrameHeader(int number, std::string* failure);
-    bool ReadSamples(int number, VideoFrame& frame, std::string* failure);
+    bool ReadSamples(int number, avs25::VideoFrame& frame, std::string* failure);
     // "cannot read" with errno's text, and "ends ... frame n (of N)".
     std::string ReadErrorText() const;
     std::string EndText(const char* where, int number) const;
@@ -98,7 +98,7 @@ private:
 
     void ReadAhead();
     // Keeps frame `number`, just read, unless it is before the window.
-    void Keep(int number, PVideoFrame frame);
+    void Keep(int number, avs25::PVideoFrame frame);
     int WindowStart() const { return asked_high_ - reading_.window + 1; }
     void DropBeforeWindow();
     std::condition_variable& ReadCvOf(int n) {
@@ -109,7 +109,7 @@ private:
     }
 
     const std::string name_;
-    const VideoInfo vi_;
+    const avs25::VideoInfo vi_;
     const std::size_t frame_bytes_;
     StreamReading reading_;
     const StreamFormat format_;
@@ -121,14 +121,14 @@ private:
     // Frame n was read, or the reading failed (all of them): a request waits
     // on the one of its frame, so that each frame wakes only its asker.
     std::vector<std::condition_variable> read_cvs_;
-    std::condition_variable space_cv_;  // the window moved
-    std::deque<PVideoFrame> kept_;      // frames base_ .. read_next_-1; empty once handed out
+    std::condition_variable space_cv_;     // the window moved
+    std::deque<avs25::PVideoFrame> kept_;  // frames base_ .. read_next_-1; empty once handed out
     int base_ = 0;
     int read_next_ = 0;
     int asked_high_ = -1;
     int failed_at_ = INT_MAX;  // the frame whose reading failed
     std::string failure_;
     bool stopping_ = false;
-    PVideoFrame scratch_;  // for the frames before the window, which are read only to be passed
-    std::thread reader_;   // last: started when everything above is ready
+    avs25::PVideoFrame scratch_;  // for the frames before the window, which are read only to be passed
+    std::thread reader_;          // last: started when everything above is ready
 };

@@ -28,6 +28,8 @@ extern "C" {
 #include "io/follow_links.h"
 #include "io/output_target.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kLogQuiet = -8;  // AV_LOG_QUIET: errors reach the user through our messages

@@ -34,8 +34,8 @@ std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::
                                          std::int64_t mtime_ns, const char* xdg_cache_home, const char* home);
 
 struct VideoSourceOptions {
-    int pixel_type = VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32
-    int track = -1;                       // -1: the first video track
+    int pixel_type = avs25::VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32
+    int track = -1;                              // -1: the first video track
     bool cache = true;
     // Requests may come this many frames apart (the command's --requests).
     int window = 1;
@@ -47,15 +47,15 @@ struct VideoSourceOptions {
 // Its description comes from the first frame as FFmpeg decodes it:
 // interlacing, colour range, pixel aspect and, for a source already 4:2:0
 // (whose chroma FFMS2 does not resample), chroma siting.
-class VideoSource final : public IClip, public DescribedClip {
+class VideoSource final : public avs25::IClip, public DescribedClip {
 public:
-    VideoSource(const std::string& path, const VideoSourceOptions& options, IScriptEnvironment* env);
+    VideoSource(const std::string& path, const VideoSourceOptions& options, avs25::IScriptEnvironment* env);
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
     bool GetParity(int) override { return top_field_first_; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void GetAudio(void*, std::int64_t, std::int64_t, avs25::IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const avs25::VideoInfo& GetVideoInfo() override { return vi_; }
     const VideoDescription& Description() const override { return description_; }
 
     DecodeAhead::Counts DecodeCounts() const { return frames_->Statistics(); }
@@ -68,11 +68,11 @@ public:
 private:
     // FFMS2 decodes one frame at a time per source, into a buffer of its
     // own that the next decode overwrites; only frames_ calls it.
-    std::string DecodeFrame(int n, VideoFrame& frame);
+    std::string DecodeFrame(int n, avs25::VideoFrame& frame);
 
     std::string path_;
     std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
-    VideoInfo vi_;
+    avs25::VideoInfo vi_;
     VideoDescription description_;
     bool top_field_first_ = false;
     bool index_built_ = false;
@@ -84,4 +84,4 @@ private:
 
 // VideoSource(path, pixel_type="YV12", track=-1, cache=true). user_data,
 // when set, points at the StreamReading whose window requests keep to.
-AVSValue CreateVideoSource(AVSValue args, void* user_data, IScriptEnvironment* env);
+avs25::AVSValue CreateVideoSource(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);

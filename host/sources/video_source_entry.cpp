@@ -2,6 +2,8 @@
 #include "host/sources/video_source.h"
 #include "host/sources/video_source_module.h"
 
+using namespace avs25;
+
 extern "C" __attribute__((visibility("default"))) ApplyFunc HuemimicVideoSourceCreator() {
     return CreateVideoSource;
 }

@@ -7,6 +7,8 @@
 #include "host/core/messages.h"
 #include "host/core/script_environment.h"
 
+using namespace avs25;
+
 namespace {
 
 struct LoadedModule {

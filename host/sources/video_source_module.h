@@ -10,7 +10,8 @@
 // returns VideoSource's creator.
 inline constexpr const char* kVideoSourceModuleName = "libhuemimic_video.so";
 inline constexpr const char* kVideoSourceModuleEntry = "HuemimicVideoSourceCreator";
-using VideoSourceModuleEntry = ApplyFunc (*)();
+using VideoSourceModuleEntry = avs25::ApplyFunc (*)();
 
 // VideoSource(path, ...): loads the module once, then calls its creator.
-AVSValue CreateVideoSourceFromModule(AVSValue args, void* user_data, IScriptEnvironment* env);
+avs25::AVSValue CreateVideoSourceFromModule(avs25::AVSValue args, void* user_data,
+                                            avs25::IScriptEnvironment* env);

@@ -11,6 +11,8 @@
 
 #include "host/core/messages.h"
 
+using namespace avs25;
+
 namespace {
 
 // Most FRAME headers are "FRAME\n"; a longer one is read again in full.

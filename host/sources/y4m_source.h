@@ -17,22 +17,24 @@
 #include "host/sources/y4m_header.h"
 #include "plugin/host_interface.h"
 
-class Y4MSource final : public IClip, public DescribedClip {
+class Y4MSource final : public avs25::IClip, public DescribedClip {
 public:
     // frames is the clip's length: 0 takes every frame of a regular file;
     // a regular file with fewer frames, or a stream that ends sooner, is an error.
     // `reading` says how a stream is read; a regular file is read by whichever
     // thread asks, at any time.
-    Y4MSource(const std::string& path, int frames, IScriptEnvironment* env, StreamReading reading = {});
+    Y4MSource(const std::string& path, int frames, avs25::IScriptEnvironment* env,
+              StreamReading reading = {});
     // Reads a stream from an open descriptor, which stays open; `name` is
     // used in messages. frames must be above 0.
-    Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env, StreamReading reading = {});
+    Y4MSource(int fd, std::string name, int frames, avs25::IScriptEnvironment* env,
+              StreamReading reading = {});
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
     bool GetParity(int) override { return header_.interlacing == 't'; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void GetAudio(void*, std::int64_t, std::int64_t, avs25::IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const avs25::VideoInfo& GetVideoInfo() override { return vi_; }
     const VideoDescription& Description() const override { return description_; }
 
     const Y4MStreamHeader& Header() const { return header_; }
@@ -46,18 +48,18 @@ private:
         std::uint64_t stride;
     };
 
-    [[noreturn]] void Fail(IScriptEnvironment* env, const std::string& text) const;
-    void SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env);
-    void IndexFile(std::uint64_t size, int frames, IScriptEnvironment* env);
+    [[noreturn]] void Fail(avs25::IScriptEnvironment* env, const std::string& text) const;
+    void SetUp(const Y4MStreamHeader& header, avs25::IScriptEnvironment* env);
+    void IndexFile(std::uint64_t size, int frames, avs25::IScriptEnvironment* env);
     std::uint64_t OffsetOf(int n) const;
-    PVideoFrame ReadFileFrame(int n, IScriptEnvironment* env);
+    avs25::PVideoFrame ReadFileFrame(int n, avs25::IScriptEnvironment* env);
 
-    void OpenStream(int frames, StreamReading reading, IScriptEnvironment* env);
+    void OpenStream(int frames, StreamReading reading, avs25::IScriptEnvironment* env);
 
     std::string name_;
     FileDescriptor file_;
     Y4MStreamHeader header_;
-    VideoInfo vi_;
+    avs25::VideoInfo vi_;
     VideoDescription description_;
     std::size_t frame_bytes_ = 0;
     bool stream_ = false;
@@ -69,4 +71,4 @@ private:
 
 // Y4MSource(path, frames=0). user_data, when set, points at the
 // StreamReading for streams, which must outlive the call.
-AVSValue CreateY4MSource(AVSValue args, void* user_data, IScriptEnvironment* env);
+avs25::AVSValue CreateY4MSource(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);

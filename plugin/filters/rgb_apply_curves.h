@@ -8,14 +8,14 @@
 #include "matching/curve.h"
 #include "plugin/host_interface.h"
 
-class RGBApplyCurves : public GenericVideoFilter {
+class RGBApplyCurves : public avs25::GenericVideoFilter {
 public:
     // Raises "Huemimic: RGBApplyCurves requires RGB32." for any other clip.
     // The kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
-    RGBApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env,
-                   KernelLevel level = ChooseKernelLevel());
+    RGBApplyCurves(avs25::PClip clip, ChannelCurveSet curves, ChannelFlags flags,
+                   avs25::IScriptEnvironment* env, KernelLevel level = ChooseKernelLevel());
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
 
 private:
     ChannelCurvePixels pixels_;

@@ -8,15 +8,15 @@
 #include "matching/curve.h"
 #include "plugin/host_interface.h"
 
-class YV12ApplyCurves : public GenericVideoFilter {
+class YV12ApplyCurves : public avs25::GenericVideoFilter {
 public:
     // Raises "Huemimic: YV12ApplyCurves requires YV12." for any other clip
     // (I420 is accepted). The kernel level defaults to the processor's, as
     // HUEMIMIC_NO_SIMD allows.
-    YV12ApplyCurves(PClip clip, ChannelCurveSet curves, ChannelFlags flags, IScriptEnvironment* env,
-                    KernelLevel level = ChooseKernelLevel());
+    YV12ApplyCurves(avs25::PClip clip, ChannelCurveSet curves, ChannelFlags flags,
+                    avs25::IScriptEnvironment* env, KernelLevel level = ChooseKernelLevel());
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
 
 private:
     ChannelCurvePlanes planes_;

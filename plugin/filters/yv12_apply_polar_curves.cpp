@@ -4,15 +4,16 @@
 
 #include "plugin/frame_planes.h"
 
-YV12ApplyPolarCurves::YV12ApplyPolarCurves(PClip clip, PolarCurveSet curves, PolarFlags flags,
-                                           IScriptEnvironment* env, KernelLevel level)
-    : GenericVideoFilter(std::move(clip)), planes_(curves, flags, level) {
+YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curves, PolarFlags flags,
+                                           avs25::IScriptEnvironment* env, KernelLevel level)
+    : avs25::GenericVideoFilter(std::move(clip)), planes_(curves, flags, level) {
     if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyPolarCurves requires YV12.");
 }
 
-PVideoFrame YV12ApplyPolarCurves::GetFrame(int n, IScriptEnvironment* env) {
-    PVideoFrame frame = child->GetFrame(n, env);
+avs25::PVideoFrame YV12ApplyPolarCurves::GetFrame(int n, avs25::IScriptEnvironment* env) {
+    avs25::PVideoFrame frame = child->GetFrame(n, env);
     env->MakeWritable(&frame);
-    planes_.Apply(WritePlane(*frame, PLANAR_Y), WritePlane(*frame, PLANAR_U), WritePlane(*frame, PLANAR_V));
+    planes_.Apply(WritePlane(*frame, avs25::PLANAR_Y), WritePlane(*frame, avs25::PLANAR_U),
+                  WritePlane(*frame, avs25::PLANAR_V));
     return frame;
 }

@@ -7,15 +7,15 @@
 #include "matching/polar_curve_set.h"
 #include "plugin/host_interface.h"
 
-class YV12ApplyPolarCurves : public GenericVideoFilter {
+class YV12ApplyPolarCurves : public avs25::GenericVideoFilter {
 public:
     // Refuses a clip that is not YV12 (or I420) through the host's error.
     // The kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
-    YV12ApplyPolarCurves(PClip clip, PolarCurveSet curves, PolarFlags flags, IScriptEnvironment* env,
-                         KernelLevel level = ChooseKernelLevel());
+    YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curves, PolarFlags flags,
+                         avs25::IScriptEnvironment* env, KernelLevel level = ChooseKernelLevel());
     ~YV12ApplyPolarCurves() override = default;
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
 
 private:
     PolarCurvePlanes planes_;

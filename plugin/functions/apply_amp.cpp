@@ -5,6 +5,8 @@
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 
+using namespace avs25;
+
 AVSValue CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
     InputFile file(args[1].AsString(""), "ApplyAMP", env, /*binary=*/true);

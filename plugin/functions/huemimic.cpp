@@ -4,6 +4,8 @@
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 
+using namespace avs25;
+
 AVSValue CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     const PClip clip = args[0].AsClip();
     InputFile source_file(args[1].AsString(""), "Huemimic", env);

@@ -3,6 +3,8 @@
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 
+using namespace avs25;
+
 AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
     InputFile source_file(args[1].AsString(""), "PolarHuemimic", env);

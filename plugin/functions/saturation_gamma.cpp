@@ -2,6 +2,8 @@
 #include "plugin/function_table.h"
 #include "plugin/matching_steps.h"
 
+using namespace avs25;
+
 AVSValue CreateSaturationGamma(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
     const double gamma = args[1].AsFloat();

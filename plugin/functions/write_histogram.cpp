@@ -9,6 +9,8 @@
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
 
+using namespace avs25;
+
 AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     const PClip clip = args[0].AsClip();
     OutputFile output(args[1].AsString(""), "WriteHistogram", env);

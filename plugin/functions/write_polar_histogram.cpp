@@ -8,6 +8,8 @@
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
 
+using namespace avs25;
+
 AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
     OutputFile output(args[1].AsString(""), "WritePolarHistogram", env);

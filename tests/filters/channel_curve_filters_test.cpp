@@ -13,6 +13,8 @@
 #include "plugin/filters/yv12_apply_curves.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr std::uint8_t kGapSentinel = 0xA5;

@@ -8,6 +8,8 @@
 #include "tests/support/kernel_levels.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 using LumaFunction = std::function<std::uint8_t(std::uint8_t)>;

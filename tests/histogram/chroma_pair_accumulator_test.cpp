@@ -11,6 +11,8 @@
 #include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::uint8_t>>;

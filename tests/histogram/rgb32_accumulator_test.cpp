@@ -13,6 +13,8 @@
 #include "plugin/frame_planes.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 using ByteCounts = std::array<std::array<std::int64_t, 256>, 3>;

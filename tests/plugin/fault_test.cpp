@@ -25,6 +25,8 @@
 #include "host/core/pixel_types.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 namespace fs = std::filesystem;

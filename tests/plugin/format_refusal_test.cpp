@@ -2,6 +2,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // A call of one function on a clip of one layout, as a script would write it.

@@ -6,6 +6,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 struct Registration {

@@ -4,6 +4,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 TEST(AVSValue, ReadsWithDefaultsAndPromotesIntToFloat) {

@@ -17,6 +17,8 @@
 #include "plugin/input_file.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,8 @@
 #include "matching/polar_matching.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 7680;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace avs25;
+
 TestHost::TestHost() { env_.RegisterPlugin(AvisynthPluginInit2); }
 
 GeneratedClip::GeneratedClip(IScriptEnvironment* env, const VideoInfo& vi,

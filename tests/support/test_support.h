@@ -17,8 +17,8 @@ class TestHost {
 public:
     TestHost();
     ScriptEnvironment& Env() { return env_; }
-    AVSValue Call(const std::string& name, const std::vector<AVSValue>& positional,
-                  const std::vector<NamedArgument>& named = {}) {
+    avs25::AVSValue Call(const std::string& name, const std::vector<avs25::AVSValue>& positional,
+                         const std::vector<NamedArgument>& named = {}) {
         return env_.Call(name, positional, named);
     }
 
@@ -32,34 +32,35 @@ using SampleFunction = std::function<std::uint8_t(int plane, int x, int y)>;
 
 // A clip whose frame n is made by fill_for(n). Each GetFrame returns a fresh,
 // unshared frame and counts the request.
-class GeneratedClip final : public IClip {
+class GeneratedClip final : public avs25::IClip {
 public:
-    GeneratedClip(IScriptEnvironment* env, const VideoInfo& vi,
+    GeneratedClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi,
                   std::function<SampleFunction(int frame)> fill_for);
 
-    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+    avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
     bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void GetAudio(void*, std::int64_t, std::int64_t, avs25::IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
+    const avs25::VideoInfo& GetVideoInfo() override { return vi_; }
 
     const std::vector<int>& Requests() const { return requests_; }
 
 private:
-    IScriptEnvironment* env_;
-    VideoInfo vi_;
+    avs25::IScriptEnvironment* env_;
+    avs25::VideoInfo vi_;
     std::function<SampleFunction(int)> fill_for_;
     std::vector<int> requests_;
 };
 
-VideoInfo MakeVideoInfo(int pixel_type, int width, int height, int frames);
+avs25::VideoInfo MakeVideoInfo(int pixel_type, int width, int height, int frames);
 
 // A clip of frames filled by one function for every frame.
-PClip MakeClip(IScriptEnvironment* env, const VideoInfo& vi, SampleFunction fill);
-PVideoFrame MakeFrame(IScriptEnvironment* env, const VideoInfo& vi, const SampleFunction& fill);
+avs25::PClip MakeClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi, SampleFunction fill);
+avs25::PVideoFrame MakeFrame(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi,
+                             const SampleFunction& fill);
 
 // The visible bytes of a plane, row after row (no pitch gaps).
-std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane);
+std::vector<std::uint8_t> PlaneBytes(const avs25::PVideoFrame& frame, int plane);
 
 // Empty when equal, else where the bytes first differ: whole frames are too
 // long to print.
@@ -115,7 +116,7 @@ inline constexpr const char* kStreamReadTwice =
         try {                                                            \
             body;                                                        \
             ADD_FAILURE() << "expected the host error: " << (message);   \
-        } catch (const AvisynthError& error_) {                          \
+        } catch (const avs25::AvisynthError& error_) {                   \
             EXPECT_EQ(std::string(error_.what()), std::string(message)); \
         }                                                                \
     } while (0)

@@ -15,6 +15,8 @@
 #include "tests/host/analysis/analysis_function_test.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 struct Mass {

@@ -10,6 +10,8 @@
 #include "host/analysis/analysis_functions.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 std::string Repeat(const std::string& piece, int times) {

@@ -10,6 +10,8 @@
 #include "host/core/progress.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 using Outcome = CommandOutcome;

@@ -16,6 +16,8 @@
 #include "host/sources/file_sources.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 class HistogramToolCommand : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include "host/core/pixel_types.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // True when every visible byte of the plane repeats `pattern` from the start of each row.

@@ -6,6 +6,8 @@
 #include "host/core/script_environment.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // Creators for the tests: each shows what it was given, or fails in one way.

@@ -15,6 +15,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};

@@ -9,6 +9,8 @@
 #include "host/core/script_environment.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 struct LayoutCase {

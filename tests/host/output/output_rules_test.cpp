@@ -19,6 +19,8 @@
 #include "host/sources/video_source.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 namespace fs = std::filesystem;

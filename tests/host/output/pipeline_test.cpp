@@ -24,6 +24,8 @@
 #include "host/sources/y4m_source.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 extern char** environ;
 
 namespace {

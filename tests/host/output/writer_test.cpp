@@ -18,6 +18,8 @@
 #include "host/output/y4m_writer.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // RFC 1321 MD5, so that the checksums ffmpeg prints can be compared with

@@ -13,6 +13,8 @@
 #include "host/script/script_parser.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // "int 5", "clip 64x32 YV12 10", ... so that one table can hold every kind of result.

@@ -16,6 +16,8 @@
 #include "host/sources/video_source.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};

@@ -6,6 +6,8 @@
 #include "host/sources/file_sources.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 std::string Plane(const PVideoFrame& frame, int plane) {

@@ -12,6 +12,8 @@
 #include "host/sources/y4m_source.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kWidth = 16;

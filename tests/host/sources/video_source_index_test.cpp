@@ -17,6 +17,8 @@
 #include "host/sources/video_source.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // Gives `bytes` to every reader that opens the named pipe, until stopped.

@@ -13,6 +13,8 @@
 #include "host/sources/file_sources.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // The visible bytes of a frame: Y, U, V for YV12, the one plane of RGB32.

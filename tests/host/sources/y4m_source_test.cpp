@@ -15,6 +15,8 @@
 #include "host/sources/y4m_header.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // The visible samples of a frame in Y4M order: Y, U, V.

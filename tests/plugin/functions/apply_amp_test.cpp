@@ -8,6 +8,8 @@
 
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kPlanes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};

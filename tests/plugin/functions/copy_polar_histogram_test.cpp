@@ -12,6 +12,8 @@
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 std::string Written(const PolarHistogram& histogram) {

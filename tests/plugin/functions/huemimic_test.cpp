@@ -11,6 +11,8 @@
 #include "matching/match_curve.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 constexpr int kPlanes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};

@@ -12,6 +12,8 @@
 #include "plugin/filters/yv12_apply_polar_curves.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // A polar histogram with its luma in [luma_low, luma_high] and its chroma in

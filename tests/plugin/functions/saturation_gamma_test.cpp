@@ -10,6 +10,8 @@
 #include "matching/saturation_map.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // Nearest integer, halves away from zero, so that mirrored offsets give

@@ -13,6 +13,8 @@
 #include "host/script/script_interpreter.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 // A line of a written file whose counts all fall on one value.

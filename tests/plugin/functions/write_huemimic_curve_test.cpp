@@ -11,6 +11,8 @@
 #include "matching/match_curve.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 using Counts = std::vector<int>;  // 256 raw counts; the reader normalises them

@@ -9,6 +9,8 @@
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/test_support.h"
 
+using namespace avs25;
+
 namespace {
 
 PolarHistogram ReadPolarFile(const std::string& path) {
