@@ -1,7 +1,7 @@
 // Applying chroma changes to the 960x540 chroma planes of a 1080p 4:2:0
 // frame, in pairs per second: at 10 and 16 bits the interpolated scale of
-// the polar matching and the tabulated saturation gamma (the chosen kernel
-// and the plain loop); at 8 bits the map
+// the polar matching and the tabulated saturation gamma (each by the chosen
+// kernel and by the plain loop); at 8 bits the map
 // lookup the filters use (the chosen kernel and the plain pair loop). Each
 // run restores the planes first, a copy measured on its own as a baseline.
 #include <benchmark/benchmark.h>
@@ -76,6 +76,10 @@ void BM_DeepMatchedChroma(benchmark::State& state) {
     RunDeep(state, MatchedRadiusScale(MatchRadiusScales(Spread(25), Spread(40))));
 }
 BENCHMARK(BM_DeepMatchedChroma)->Arg(10)->Arg(16);
+void BM_DeepMatchedChromaPlain(benchmark::State& state) {
+    RunDeep(state, MatchedRadiusScale(MatchRadiusScales(Spread(25), Spread(40)), KernelLevel::kPlain));
+}
+BENCHMARK(BM_DeepMatchedChromaPlain)->Arg(10)->Arg(16);
 
 void BM_DeepSaturationGamma(benchmark::State& state) { RunDeep(state, SaturationRadiusScale(0.5, 127)); }
 BENCHMARK(BM_DeepSaturationGamma)->Arg(10)->Arg(16);

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kLargestSquare = 128 * 128 + 128 * 128;
 constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
+// Scales in single precision stay within this, so that an offset (at most
+// 2^15) times one stays within 32-bit integers. Larger ones take any offset
+// but 0 out of range anyway.
+constexpr double kLargestFloatScale = 0x1p15;
 
 // Halves away from zero, exactly (the difference from the truncation is
 // exact for any offset a sample can have); NaN becomes 0, anything beyond
@@ -56,7 +60,8 @@ void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve) 
     }
 }
 
-MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid) : below_(kLargestSquare + 1, 0) {
+MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, KernelLevel level)
+    : level_(level), below_(kLargestSquare + 1, 0) {
     radius_.push_back(0.0);
     scale_.push_back(grid.empty() ? 1.0 : grid.front().scale);
     std::vector<int> squares{0};
@@ -70,6 +75,9 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid) : b
         while (i + 1 < squares.size() && squares[i + 1] <= n) ++i;
         below_[static_cast<std::size_t>(n)] = static_cast<int>(i);
     }
+    slope_.assign(radius_.size(), 0.0);
+    for (std::size_t p = 0; p + 1 < radius_.size(); ++p)
+        slope_[p] = (scale_[p + 1] - scale_[p]) / (radius_[p + 1] - radius_[p]);
 }
 
 double MatchedRadiusScale::operator()(double squared) const {
@@ -88,8 +96,7 @@ SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelL
       level_(level),
       knot_(kOctaves * kStepsPerOctave),
       slope_(kOctaves * kStepsPerOctave),
-      knot_float_(kOctaves * kStepsPerOctave),
-      slope_float_(kOctaves * kStepsPerOctave) {
+      step_float_(2 * kOctaves * kStepsPerOctave) {
     for (int octave = 0; octave < kOctaves; ++octave) {
         const double base = std::ldexp(1.0, octave + kLowestOctave);
         const double width = base / kStepsPerOctave;
@@ -102,11 +109,17 @@ SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelL
             // computed exactly.
             slope_[i] =
                 std::isfinite(at_start) && std::isfinite(at_end) ? (at_end - at_start) / width : std::nan("");
-            knot_float_[i] = static_cast<float>(knot_[i]);
-            slope_float_[i] = static_cast<float>(slope_[i]);
-            // Beyond single precision: those steps too are computed exactly.
-            if (!std::isfinite(knot_float_[i]) || !std::isfinite(slope_float_[i]))
-                slope_float_[i] = std::nanf("");
+            float& knot_float = step_float_[2 * i];
+            float& slope_float = step_float_[2 * i + 1];
+            knot_float = static_cast<float>(knot_[i]);
+            slope_float = static_cast<float>(slope_[i]);
+            // Beyond single precision, or so large that a scaled offset could
+            // overflow a 32-bit integer: those steps too are computed exactly.
+            const double end = at_start + width * slope_[i];
+            if (!std::isfinite(knot_float) || !std::isfinite(slope_float) ||
+                std::fabs(at_start) > kLargestFloatScale || std::fabs(end) > kLargestFloatScale)
+                slope_float = std::nanf("");
+            if (std::isnan(slope_float)) all_steps_finite_ = false;
         }
     }
 }
@@ -132,10 +145,22 @@ void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
     ScaleRow(u, v, width, bits, scale);
 }
 
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                    const MatchedRadiusScale& scale) {
+    ScaleRow(u, v, width, bits, scale);
+}
+
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
                       const MatchedRadiusScale& scale) {
     if (u.IsEmpty()) return;
-    for (int y = 0; y < u.height; ++y) ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
+    const bool avx2 = scale.Level() == KernelLevel::kAvx2;
+    for (int y = 0; y < u.height; ++y) {
+        if (avx2) {
+            MatchChromaRowAvx2(u.Row(y), v.Row(y), u.width, bits, scale);
+        } else {
+            ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
+        }
+    }
 }
 
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,

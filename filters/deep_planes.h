@@ -16,15 +16,29 @@ void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve);
 // The scale of the chroma matching for any radius: the scales of the grid
 // radii, linearly interpolated between neighbouring ones (the scale at radius
 // 0 is that of radius 1). Radii are in 8-bit units, given by their square.
+// The kernel level decides how planes are scaled by it (AVX2 in double
+// precision, as the plain loop).
 class MatchedRadiusScale {
 public:
-    explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid);
+    explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid,
+                                KernelLevel level = ChooseKernelLevel());
     double operator()(double squared) const;
 
+    KernelLevel Level() const { return level_; }
+    // Per integer square (in 8-bit units, up to 2 * 128^2), the last grid
+    // point at or below it; per grid point its radius, its scale and the
+    // scale's change per unit of radius up to the next point (0 after the last).
+    const int* Below() const { return below_.data(); }
+    const double* Radii() const { return radius_.data(); }
+    const double* Scales() const { return scale_.data(); }
+    const double* Slopes() const { return slope_.data(); }
+
 private:
+    KernelLevel level_;
     std::vector<int> below_;      // per integer square, the last grid point at or below it
     std::vector<double> radius_;  // grid points: 0, then every grid radius
     std::vector<double> scale_;
+    std::vector<double> slope_;
 };
 
 // The scale of a saturation gamma, pow(s, gamma) / s with s the radius over
@@ -43,9 +57,11 @@ public:
     double Exact(double squared) const;
 
     KernelLevel Level() const { return level_; }
-    // The table in single precision; a step without a finite value has a NaN slope.
-    const float* Knots() const { return knot_float_.data(); }
-    const float* Slopes() const { return slope_float_.data(); }
+    // The table in single precision, each step's scale at its start and its
+    // slope side by side; a step without a finite value has a NaN slope.
+    const float* Steps() const { return step_float_.data(); }
+    // True when every step has a finite value in single precision.
+    bool AllStepsFinite() const { return all_steps_finite_; }
 
 private:
     double gamma_;
@@ -53,13 +69,14 @@ private:
     KernelLevel level_;
     std::vector<double> knot_;   // the scale at the start of each step
     std::vector<double> slope_;  // its change per unit of the square, over the step
-    std::vector<float> knot_float_;
-    std::vector<float> slope_float_;
+    std::vector<float> step_float_;
+    bool all_steps_finite_ = true;
 };
 
-// One row of pairs, one at a time: the plain loop of ApplyChromaScale.
+// One row of pairs, one at a time: the plain loops of ApplyChromaScale.
 void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
                     const SaturationRadiusScale& scale);
+void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const MatchedRadiusScale& scale);
 
 // Every co-sited pair (U, V) of `bits`: its offsets from 2^(bits-1) are
 // multiplied by the scale of its radius, rounded half away from zero and

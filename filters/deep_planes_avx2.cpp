@@ -5,80 +5,295 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/avx2.h"
 
 namespace {
 
-constexpr int kMantissaShift = 23 - 9;  // 2^9 steps per octave
-constexpr int kOctaveBias = 127 + SaturationRadiusScale::kLowestOctave;
+constexpr int kBlock = 16;  // pairs per step: one vector of each plane
 
-// Offsets of eight samples: clamped to the depth's top, less the neutral point.
-HUEMIMIC_AVX2 inline __m256 Offsets(const std::uint16_t* samples, __m256i top, __m256i neutral) {
-    const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
-    return _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_min_epi32(wide, top), neutral));
+// A float's bits shifted right by this are its octave and its step in the
+// octave, the table's index less that of its first step.
+constexpr int kStepShift = 23 - 9;
+static_assert(SaturationRadiusScale::kStepsPerOctave == 1 << 9);
+constexpr int kFirstStep =
+    (127 + SaturationRadiusScale::kLowestOctave) * SaturationRadiusScale::kStepsPerOctave;
+
+struct Depth {
+    __m256i top;        // 16-bit lanes
+    __m256i neutral;    // 16-bit lanes
+    __m128i neutral32;  // 32-bit lanes
+    int bits;
+};
+
+HUEMIMIC_AVX2 inline Depth DepthOf(int bits) {
+    return {_mm256_set1_epi16(static_cast<short>((1 << bits) - 1)),
+            _mm256_set1_epi16(static_cast<short>(1 << (bits - 1))), _mm_set1_epi32(1 << (bits - 1)), bits};
 }
 
-// Halves away from zero within [lowest, highest], then back to samples.
-HUEMIMIC_AVX2 inline void Store(std::uint16_t* samples, __m256 offset, __m256 lowest, __m256 highest,
-                                __m256i neutral) {
-    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(offset, lowest), highest);
-    const __m256 whole = _mm256_round_ps(clamped, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256 rest = _mm256_sub_ps(clamped, whole);
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 up = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ), one);
-    const __m256 down = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ), one);
-    const __m256i result =
-        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(_mm256_add_ps(whole, up), down)), neutral);
-    // 32-bit lanes 0-3 and 4-7 to 16-bit samples in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm256_castsi256_si128(packed));
+// Sixteen pairs as offsets from the neutral point (clamped to the depth's top
+// first), each pair's U and V side by side in a 32-bit lane: pairs 0-3 and
+// 8-11 in `low`, 4-7 and 12-15 in `high`, the order that the 32-bit pack
+// undoes. 16-bit offsets hold every depth's, -2^15 included.
+struct Offsets {
+    __m256i low, high;
+};
+
+HUEMIMIC_AVX2 inline Offsets LoadOffsets(const std::uint16_t* u, const std::uint16_t* v, const Depth& depth) {
+    const __m256i a = _mm256_sub_epi16(
+        _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u)), depth.top), depth.neutral);
+    const __m256i b = _mm256_sub_epi16(
+        _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), depth.top), depth.neutral);
+    return {_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b)};
+}
+
+// The U offset, the V offset and u^2 + v^2 of each lane of pairs. The square
+// 2^31 of the corner (-2^15, -2^15) wraps to -2^31, and only that one.
+HUEMIMIC_AVX2 inline __m256i FirstOffset(__m256i pairs) {
+    return _mm256_madd_epi16(pairs, _mm256_set1_epi32(1));
+}
+HUEMIMIC_AVX2 inline __m256i SecondOffset(__m256i pairs) {
+    return _mm256_madd_epi16(pairs, _mm256_set1_epi32(1 << 16));
+}
+HUEMIMIC_AVX2 inline __m256i WrappedSquare(__m256i pairs) { return _mm256_madd_epi16(pairs, pairs); }
+
+HUEMIMIC_AVX2 inline void StoreSamples(std::uint16_t* u, std::uint16_t* v, __m256i u_low, __m256i u_high,
+                                       __m256i v_low, __m256i v_high) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), _mm256_packus_epi32(u_low, u_high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), _mm256_packus_epi32(v_low, v_high));
+}
+
+// Halves away from zero: truncating x + copysign(0.5, x) is exact for any
+// offset a sample can have but the largest number below 0.5 (it gives 1), a
+// hair from the boundary. The clamp comes first so that the conversion
+// never overflows; then back to samples. NaN (a scale without a value) is 0.
+HUEMIMIC_AVX2 inline __m128i RoundToSamples(__m256d offset, __m256d lowest, __m256d highest,
+                                            const Depth& depth) {
+    const __m256d number = _mm256_and_pd(offset, _mm256_cmp_pd(offset, offset, _CMP_ORD_Q));
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(number, lowest), highest);
+    const __m256d half = _mm256_or_pd(_mm256_and_pd(clamped, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
+    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(clamped, half)), depth.neutral32);
+}
+
+struct GammaTable {
+    const float* steps;
+    __m256 unit;  // a square of offsets of the depth in 8-bit units
+};
+
+// Two steps' knot and slope, by (float bits >> kStepShift) of their squares.
+HUEMIMIC_AVX2 inline __m128i TwoSteps(const long long* steps, int i, int j) {
+    return _mm_insert_epi64(_mm_cvtsi64_si128(steps[i - kFirstStep]), steps[j - kFirstStep], 1);
+}
+
+// The scale of eight lanes of pairs; `unordered` gathers the lanes whose
+// step holds no finite value.
+HUEMIMIC_AVX2 inline __m256 GammaScale(__m256i pairs, const GammaTable& table, __m256& unordered) {
+    const __m256 wrapped = _mm256_cvtepi32_ps(WrappedSquare(pairs));
+    const __m256 square = _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), wrapped), table.unit);
+    const __m256i square_bits = _mm256_castps_si256(square);
+    // Every square of 8 to 16 bits but 0 lies in the table's octaves; 0 takes
+    // step 0, whose scale meets offsets of 0.
+    const __m256i index =
+        _mm256_max_epi32(_mm256_srli_epi32(square_bits, kStepShift), _mm256_set1_epi32(kFirstStep));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const auto* steps = reinterpret_cast<const long long*>(table.steps);
+    const __m256 first =
+        _mm256_castsi256_ps(_mm256_set_m128i(TwoSteps(steps, at[4], at[5]), TwoSteps(steps, at[0], at[1])));
+    const __m256 second =
+        _mm256_castsi256_ps(_mm256_set_m128i(TwoSteps(steps, at[6], at[7]), TwoSteps(steps, at[2], at[3])));
+    const __m256 knot = _mm256_shuffle_ps(first, second, 0x88);
+    const __m256 slope = _mm256_shuffle_ps(first, second, 0xDD);
+    unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(slope, slope, _CMP_UNORD_Q));
+    const __m256 start =
+        _mm256_castsi256_ps(_mm256_and_si256(square_bits, _mm256_set1_epi32(-1 << kStepShift)));
+    // Between the ends of its step: within 2^15, so that no scaled offset
+    // overflows the conversion to integers.
+    return _mm256_add_ps(knot, _mm256_mul_ps(_mm256_sub_ps(square, start), slope));
+}
+
+// The same in single precision without the clamp: the pack and the top
+// clamp bring the samples into the depth's range.
+HUEMIMIC_AVX2 inline __m256i RoundUnclamped(__m256 offset, const Depth& depth) {
+    const __m256 half = _mm256_or_ps(_mm256_and_ps(offset, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(0.5f));
+    const __m256i whole = _mm256_cvttps_epi32(_mm256_add_ps(offset, half));
+    return _mm256_add_epi32(whole, _mm256_broadcastsi128_si256(depth.neutral32));
+}
+
+HUEMIMIC_AVX2 inline __m256 ScaledOffset(__m256i offsets, __m256 scale) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(offsets), scale);
+}
+
+// Sixteen pairs, or false (nothing written) when a step has no finite value.
+template <bool kCheckSteps>
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(std::uint16_t* u, std::uint16_t* v,
+                                                                    const Depth& depth,
+                                                                    const GammaTable& table) {
+    const Offsets pairs = LoadOffsets(u, v, depth);
+    __m256 unordered = _mm256_setzero_ps();
+    const __m256 low_scale = GammaScale(pairs.low, table, unordered);
+    const __m256 high_scale = GammaScale(pairs.high, table, unordered);
+    if (kCheckSteps && _mm256_movemask_ps(unordered) != 0) return false;
+    const __m256i u_low = RoundUnclamped(ScaledOffset(FirstOffset(pairs.low), low_scale), depth);
+    const __m256i u_high = RoundUnclamped(ScaledOffset(FirstOffset(pairs.high), high_scale), depth);
+    const __m256i v_low = RoundUnclamped(ScaledOffset(SecondOffset(pairs.low), low_scale), depth);
+    const __m256i v_high = RoundUnclamped(ScaledOffset(SecondOffset(pairs.high), high_scale), depth);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u),
+                        _mm256_min_epu16(_mm256_packus_epi32(u_low, u_high), depth.top));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v),
+                        _mm256_min_epu16(_mm256_packus_epi32(v_low, v_high), depth.top));
+    return true;
+}
+
+// The masked gather with a defined source: g++ 12 warns that the unmasked
+// one reads an undefined value.
+HUEMIMIC_AVX2 inline __m256d GatherDoubles(const double* table, __m128i index) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+
+struct MatchedTable {
+    const int* below;
+    const double* radii;
+    const double* scales;
+    const double* slopes;
+    __m256d unit;
+    __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
+    __m256d lowest, highest;
+};
+
+// Four pairs: their offsets and squares (as from the 32-bit lanes above) and
+// the grid points below them.
+HUEMIMIC_AVX2 inline __m128i MatchedQuad(__m128i offsets, __m128i wrapped_square, __m128i grid,
+                                         const MatchedTable& table, const Depth& depth, __m256d& scale) {
+    const __m256d square =
+        _mm256_mul_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_cvtepi32_pd(wrapped_square)), table.unit);
+    const __m256d radius = _mm256_sqrt_pd(square);
+    const __m256d grid_radius = GatherDoubles(table.radii, grid);
+    const __m256d grid_scale = GatherDoubles(table.scales, grid);
+    const __m256d slope = GatherDoubles(table.slopes, grid);
+    // On a grid radius the difference is 0 and the scale the grid's own.
+    scale = _mm256_add_pd(grid_scale, _mm256_mul_pd(_mm256_sub_pd(radius, grid_radius), slope));
+    return RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(offsets), scale), table.lowest, table.highest,
+                          depth);
+}
+
+// Eight lanes of pairs: the new U samples in `first`, V in `second`.
+HUEMIMIC_AVX2 inline void MatchedLanes(__m256i pairs, const MatchedTable& table, const Depth& depth,
+                                       __m256i& first, __m256i& second) {
+    const __m256i wrapped = WrappedSquare(pairs);
+    // A logical shift: the corner's 2^31 stays positive.
+    const __m256i whole = _mm256_srl_epi32(wrapped, table.square_shift);
+    const __m256i grid = _mm256_i32gather_epi32(table.below, whole, 4);
+    const __m256i u = FirstOffset(pairs), v = SecondOffset(pairs);
+    __m256d low_scale, high_scale;
+    const __m128i u_low = MatchedQuad(_mm256_castsi256_si128(u), _mm256_castsi256_si128(wrapped),
+                                      _mm256_castsi256_si128(grid), table, depth, low_scale);
+    const __m128i u_high = MatchedQuad(_mm256_extracti128_si256(u, 1), _mm256_extracti128_si256(wrapped, 1),
+                                       _mm256_extracti128_si256(grid, 1), table, depth, high_scale);
+    const __m128i v_low =
+        RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), low_scale), table.lowest,
+                       table.highest, depth);
+    const __m128i v_high =
+        RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), high_scale),
+                       table.lowest, table.highest, depth);
+    first = _mm256_set_m128i(u_high, u_low);
+    second = _mm256_set_m128i(v_high, v_low);
+}
+
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline void MatchedBlock(std::uint16_t* u, std::uint16_t* v,
+                                                                      const Depth& depth,
+                                                                      const MatchedTable& table) {
+    const Offsets pairs = LoadOffsets(u, v, depth);
+    __m256i u_low, v_low, u_high, v_high;
+    MatchedLanes(pairs.low, table, depth, u_low, v_low);
+    MatchedLanes(pairs.high, table, depth, u_high, v_high);
+    StoreSamples(u, v, u_low, u_high, v_low, v_high);
+}
+
+// The last pairs of a row, through copies: vector loads past the row could
+// touch the pitch gap. The unused pairs are neutral.
+struct TailCopy {
+    alignas(32) std::uint16_t u[kBlock];
+    alignas(32) std::uint16_t v[kBlock];
+    std::uint16_t* row_u;
+    std::uint16_t* row_v;
+    int count;
+
+    TailCopy(std::uint16_t* first, std::uint16_t* second, int pairs, int bits)
+        : row_u(first), row_v(second), count(pairs) {
+        for (int i = 0; i < kBlock; ++i) u[i] = v[i] = static_cast<std::uint16_t>(1 << (bits - 1));
+        std::memcpy(u, row_u, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+        std::memcpy(v, row_v, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+    }
+    void Return() const {
+        std::memcpy(row_u, u, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+        std::memcpy(row_v, v, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+    }
+};
+
+template <bool kCheckSteps>
+HUEMIMIC_AVX2 void ScaleGammaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                                 const SaturationRadiusScale& scale) {
+    const Depth depth = DepthOf(bits);
+    const GammaTable table{scale.Steps(), _mm256_set1_ps(std::ldexp(1.0f, -2 * (bits - 8)))};
+    int x = 0;
+    for (; x + kBlock <= width; x += kBlock) {
+        if (!GammaBlock<kCheckSteps>(u + x, v + x, depth, table))
+            ScaleChromaRow(u + x, v + x, kBlock, bits, scale);
+    }
+    if (x < width) {
+        TailCopy tail(u + x, v + x, width - x, bits);
+        if (GammaBlock<kCheckSteps>(tail.u, tail.v, depth, table)) {
+            tail.Return();
+        } else {
+            ScaleChromaRow(u + x, v + x, width - x, bits, scale);
+        }
+    }
 }
 
 }  // namespace
 
-HUEMIMIC_AVX2 void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                                      const SaturationRadiusScale& scale) {
-    const __m256i top = _mm256_set1_epi32((1 << bits) - 1);
-    const __m256i neutral = _mm256_set1_epi32(1 << (bits - 1));
-    const __m256 lowest = _mm256_set1_ps(-static_cast<float>(1 << (bits - 1)));
-    const __m256 highest = _mm256_set1_ps(static_cast<float>((1 << (bits - 1)) - 1));
-    const __m256 unit = _mm256_set1_ps(std::ldexp(1.0f, -2 * (bits - 8)));
-    const __m256i last_octave = _mm256_set1_epi32(SaturationRadiusScale::kOctaves - 1);
-    const __m256i step_mask = _mm256_set1_epi32(SaturationRadiusScale::kStepsPerOctave - 1);
-    const __m256i start_mask = _mm256_set1_epi32(~((1 << kMantissaShift) - 1));
-    const float* knots = scale.Knots();
-    const float* slopes = scale.Slopes();
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256 a = Offsets(u + x, top, neutral);
-        const __m256 b = Offsets(v + x, top, neutral);
-        const __m256 square = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)), unit);
-        const __m256i square_bits = _mm256_castps_si256(square);
-        // The centre (a square of 0) takes step 0, whose scale meets offsets of 0.
-        __m256i octave = _mm256_sub_epi32(_mm256_srli_epi32(square_bits, 23), _mm256_set1_epi32(kOctaveBias));
-        octave = _mm256_min_epi32(_mm256_max_epi32(octave, _mm256_setzero_si256()), last_octave);
-        const __m256i index =
-            _mm256_or_si256(_mm256_slli_epi32(octave, 9),
-                            _mm256_and_si256(_mm256_srli_epi32(square_bits, kMantissaShift), step_mask));
-        const __m256 slope = _mm256_i32gather_ps(slopes, index, 4);
-        if (_mm256_movemask_ps(_mm256_cmp_ps(slope, slope, _CMP_UNORD_Q)) != 0) {
-            ScaleChromaRow(u + x, v + x, 8, bits, scale);
-            continue;
-        }
-        const __m256 knot = _mm256_i32gather_ps(knots, index, 4);
-        const __m256 start = _mm256_castsi256_ps(_mm256_and_si256(square_bits, start_mask));
-        const __m256 k = _mm256_add_ps(knot, _mm256_mul_ps(_mm256_sub_ps(square, start), slope));
-        Store(u + x, _mm256_mul_ps(a, k), lowest, highest, neutral);
-        Store(v + x, _mm256_mul_ps(b, k), lowest, highest, neutral);
+void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                        const SaturationRadiusScale& scale) {
+    // Without a step to compute exactly, the vector steps need no check.
+    if (scale.AllStepsFinite()) {
+        ScaleGammaRow<false>(u, v, width, bits, scale);
+    } else {
+        ScaleGammaRow<true>(u, v, width, bits, scale);
     }
-    if (x < width) ScaleChromaRow(u + x, v + x, width - x, bits, scale);
+}
+
+HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                                      const MatchedRadiusScale& scale) {
+    const Depth depth = DepthOf(bits);
+    const MatchedTable table{scale.Below(),
+                             scale.Radii(),
+                             scale.Scales(),
+                             scale.Slopes(),
+                             _mm256_set1_pd(std::ldexp(1.0, -2 * (bits - 8))),
+                             _mm_cvtsi32_si128(2 * (bits - 8)),
+                             _mm256_set1_pd(-static_cast<double>(1 << (bits - 1))),
+                             _mm256_set1_pd(static_cast<double>((1 << (bits - 1)) - 1))};
+    int x = 0;
+    for (; x + kBlock <= width; x += kBlock) MatchedBlock(u + x, v + x, depth, table);
+    if (x < width) {
+        TailCopy tail(u + x, v + x, width - x, bits);
+        MatchedBlock(tail.u, tail.v, depth, table);
+        tail.Return();
+    }
 }
 
 #else
 
 void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
                         const SaturationRadiusScale& scale) {
+    ScaleChromaRow(u, v, width, bits, scale);
+}
+
+void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                        const MatchedRadiusScale& scale) {
     ScaleChromaRow(u, v, width, bits, scale);
 }
 

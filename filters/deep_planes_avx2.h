@@ -1,7 +1,13 @@
-// The AVX2 form of the saturation gamma on rows of 9 to 16 bits: eight
-// pairs per step in single precision from the scale's table; steps whose
-// table holds no finite value, and the last pairs of a row, go through the
+// The AVX2 forms of the chroma scales on rows of 8 to 16 bits, sixteen pairs
+// per step; the last pairs of a row go through the same step by copies.
+//
+// The saturation gamma works in single precision from the scale's table;
+// a step that meets a table entry without a finite value goes through the
 // plain loop. Within one level of the exact scale, as the plain loop is.
+//
+// The matched scale works in double precision, as the plain loop does, and
+// gives its result except where the exact offset lies a hair from a
+// rounding boundary.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +16,5 @@
 
 void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
                         const SaturationRadiusScale& scale);
+void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+                        const MatchedRadiusScale& scale);
