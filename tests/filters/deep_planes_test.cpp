@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <random>
-#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matching/polar_matching.h"
 #include "tests/support/deep_plane.h"
+#include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
 
 namespace {
@@ -47,77 +51,184 @@ struct ReferenceMatchedScale {
         }
     }
     double operator()(double radius) const {
-        std::size_t i = 0;
-        while (i + 1 < radii.size() && radii[i + 1] <= radius) ++i;
+        const std::size_t i =
+            static_cast<std::size_t>(std::upper_bound(radii.begin(), radii.end(), radius) - radii.begin()) -
+            1;
         if (radii[i] == radius || i + 1 == radii.size()) return scales[i];
         const double t = (radius - radii[i]) / (radii[i + 1] - radii[i]);
         return scales[i] + t * (scales[i + 1] - scales[i]);
     }
 };
 
-// Planes whose pairs cover the centre, the edges and random offsets.
+// Pairs that every chroma test meets: the neutral point and its neighbours,
+// the corners and edges of the range and, below 16 bits, samples with stray
+// high bits (the top level).
+std::vector<std::pair<int, int>> EdgePairs(int bits) {
+    const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
+    std::vector<std::pair<int, int>> edges = {
+        {neutral, neutral},
+        {neutral + 1, neutral},
+        {neutral - 1, neutral + 1},
+        {neutral, neutral - 1},
+        {0, 0},
+        {top, top},
+        {0, top},
+        {top, 0},
+        {0, neutral},
+        {neutral, top},
+        {top, neutral},
+        {1, 1},
+        {top - 1, neutral + 1},
+    };
+    if (bits < 16) {
+        for (const int stray : {top + 1, 0xFFFF, top | 0x8000, (top + 1) * 2 + 5})
+            edges.insert(edges.end(), {{stray, neutral}, {stray, stray}, {0, stray}});
+    }
+    return edges;
+}
+
+// Random pairs, the edge pairs at the start of the first row and at the end
+// of the last (in a vector step and in a row's tail, for most widths).
 void FillChroma(DeepPlane& u, DeepPlane& v, int bits, unsigned seed) {
     u.FillRandom(bits, seed);
     v.FillRandom(bits, seed + 1);
-    const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
-    const std::vector<std::pair<int, int>> edges = {
-        {neutral, neutral},         {0, 0},       {top, top},    {neutral + 1, neutral},
-        {neutral - 1, neutral + 1}, {0, neutral}, {neutral, top}};
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        u.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[i].first);
-        v.At(static_cast<int>(i), 0) = static_cast<std::uint16_t>(edges[i].second);
+    const std::vector<std::pair<int, int>> edges = EdgePairs(bits);
+    const int last = u.Height() - 1;
+    for (std::size_t i = 0; i < edges.size() && static_cast<int>(i) < u.Width(); ++i) {
+        const int x = static_cast<int>(i);
+        u.At(x, 0) = static_cast<std::uint16_t>(edges[i].first);
+        v.At(x, 0) = static_cast<std::uint16_t>(edges[i].second);
+        u.At(u.Width() - 1 - x, last) = static_cast<std::uint16_t>(edges[i].first);
+        v.At(u.Width() - 1 - x, last) = static_cast<std::uint16_t>(edges[i].second);
     }
 }
 
-template <typename Expected>
-void ExpectChroma(const DeepPlane& u_in, const DeepPlane& v_in, const DeepPlane& u_out,
-                  const DeepPlane& v_out, int bits, int tolerance, Expected expected) {
+// What a kernel may give for an exact offset: its rounding (half away from
+// zero, clamped), or with kOneLevel anything within one level of it; with
+// kBoundariesOnly a neighbour only where the exact value lies within 1e-4 of
+// a rounding boundary.
+enum class Tolerance { kBoundariesOnly, kOneLevel };
+
+bool Acceptable(int got, double exact, int bits, Tolerance tolerance) {
     const int neutral = 1 << (bits - 1);
+    const int want = ReferenceRound(exact, -neutral, neutral - 1);
+    if (got == want) return true;
+    if (std::abs(got - want) > 1) return false;
+    if (tolerance == Tolerance::kOneLevel) return true;
+    const double magnitude = std::fabs(exact);
+    return std::fabs(magnitude - std::floor(magnitude) - 0.5) < 1e-4 && magnitude < neutral;
+}
+
+// The exact offsets of a pair (of samples clamped to the top, less the
+// neutral point), before rounding.
+using ExactOffsets = std::function<std::pair<double, double>(int u, int v)>;
+
+// Pairs in `u_in`, `v_in` against the kernel's `u_out`, `v_out`; the first
+// fault, or "" when there is none.
+std::string FirstFault(const std::uint16_t* u_in, const std::uint16_t* v_in, const std::uint16_t* u_out,
+                       const std::uint16_t* v_out, int count, int bits, Tolerance tolerance,
+                       const ExactOffsets& exact) {
+    const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
+    for (int x = 0; x < count; ++x) {
+        const int u = std::min<int>(u_in[x], top) - neutral, v = std::min<int>(v_in[x], top) - neutral;
+        const auto [eu, ev] = exact(u, v);
+        const int gu = u_out[x] - neutral, gv = v_out[x] - neutral;
+        if (Acceptable(gu, eu, bits, tolerance) && Acceptable(gv, ev, bits, tolerance)) continue;
+        std::ostringstream text;
+        text.precision(17);
+        text << "pair " << x << " (" << u_in[x] << ", " << v_in[x] << "): offsets (" << gu << ", " << gv
+             << "), exactly (" << eu << ", " << ev << ")";
+        return text.str();
+    }
+    return "";
+}
+
+void ExpectChroma(const DeepPlane& u_in, const DeepPlane& v_in, const DeepPlane& u_out,
+                  const DeepPlane& v_out, int bits, Tolerance tolerance, const ExactOffsets& exact) {
     for (int y = 0; y < u_in.Height(); ++y) {
-        for (int x = 0; x < u_in.Width(); ++x) {
-            const int u = u_in.At(x, y) - neutral, v = v_in.At(x, y) - neutral;
-            const auto [eu, ev] = expected(u, v);
-            ASSERT_NEAR(u_out.At(x, y) - neutral, eu, tolerance) << "(" << u << ", " << v << ")";
-            ASSERT_NEAR(v_out.At(x, y) - neutral, ev, tolerance) << "(" << u << ", " << v << ")";
-        }
+        const std::string fault = FirstFault(u_in.View().Row(y), v_in.View().Row(y), u_out.View().Row(y),
+                                             v_out.View().Row(y), u_in.Width(), bits, tolerance, exact);
+        ASSERT_EQ(fault, "") << "row " << y;
     }
     ASSERT_TRUE(u_out.GapsIntact());
     ASSERT_TRUE(v_out.GapsIntact());
 }
 
-TEST(ApplyChromaScale, ScalesDeepPairsByTheInterpolatedGridScale) {
+ExactOffsets MatchedOffsets(const ReferenceMatchedScale& reference, int bits) {
+    return [&reference, bits](int u, int v) {
+        const double radius = std::sqrt(double(u) * u + double(v) * v) / std::ldexp(1.0, bits - 8);
+        const double scale = reference(radius);
+        if (u == 0 && v == 0) return std::pair{0.0, 0.0};
+        return std::pair{u * scale, v * scale};
+    };
+}
+
+ExactOffsets GammaOffsets(double gamma, double fixed, int bits) {
+    return [=](int u, int v) {
+        const double radius = std::sqrt(double(u) * u + double(v) * v) / std::ldexp(1.0, bits - 8);
+        const double s = radius / fixed;
+        const double k = std::pow(s, gamma) / s;
+        if (u == 0 && v == 0) return std::pair{0.0, 0.0};
+        return std::pair{u * k, v * k};
+    };
+}
+
+struct PlaneSize {
+    int width, height, gap;
+};
+
+// Widths of one vector step, of steps and a tail, and of a tail alone.
+const std::vector<PlaneSize> kPlaneSizes = {{203, 9, 5}, {16, 3, 1}, {7, 4, 3}, {61, 16, 2}};
+
+std::string Describe(int bits, const PlaneSize& size) {
+    return std::to_string(bits) + " bits, " + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+class MatchedChromaAtDepth : public KernelLevelTest {};
+
+TEST_P(MatchedChromaAtDepth, ScalesDeepPairsByTheInterpolatedGridScale) {
     const std::vector<std::vector<RadiusScale>> scale_sets = {
         MatchRadiusScales(RandomChroma(1, 20.0), RandomChroma(2, 35.0)),
         MatchRadiusScales(RandomChroma(3, 40.0), RandomChroma(4, 10.0)),
         MatchRadiusScales(RandomChroma(5, 10.0), ChromaTable{}),  // an empty target: no scale at all
     };
-    for (const int bits : {10, 16}) {
-        for (std::size_t set = 0; set < scale_sets.size(); ++set) {
-            SCOPED_TRACE(std::to_string(bits) + " bits, scales " + std::to_string(set));
-            const ReferenceMatchedScale reference(scale_sets[set]);
-            DeepPlane u(40, 9), v(40, 9, 1);
-            FillChroma(u, v, bits, static_cast<unsigned>(bits + set));
-            DeepPlane u_out = u, v_out = v;
-            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, MatchedRadiusScale(scale_sets[set]));
-            const int neutral = 1 << (bits - 1);
-            ExpectChroma(u, v, u_out, v_out, bits, 0, [&](int cu, int cv) {
-                const double radius =
-                    std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
-                const double scale = reference(radius);
-                return std::pair{ReferenceRound(cu * scale, -neutral, neutral - 1),
-                                 ReferenceRound(cv * scale, -neutral, neutral - 1)};
-            });
+    for (std::size_t set = 0; set < scale_sets.size(); ++set) {
+        const ReferenceMatchedScale reference(scale_sets[set]);
+        const MatchedRadiusScale scale(scale_sets[set], Level());
+        for (const int bits : {9, 10, 12, 16}) {
+            for (const PlaneSize& size : kPlaneSizes) {
+                SCOPED_TRACE(Describe(bits, size) + ", scales " + std::to_string(set));
+                DeepPlane u(size.width, size.height, size.gap), v(size.width, size.height, size.gap);
+                FillChroma(u, v, bits, static_cast<unsigned>(bits * 10 + set));
+                DeepPlane u_out = u, v_out = v;
+                ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, scale);
+                ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kBoundariesOnly,
+                             MatchedOffsets(reference, bits));
+            }
         }
     }
 }
 
-TEST(ApplyChromaScale, IsTheChromaMapAtEightBits) {
+// A hundred thousand random pairs of 16 bits, where single precision would
+// lose the last level.
+TEST_P(MatchedChromaAtDepth, KeepsDoublePrecisionOverManyPairs) {
+    const std::vector<RadiusScale> grid = MatchRadiusScales(RandomChroma(11, 30.0), RandomChroma(12, 20.0));
+    const ReferenceMatchedScale reference(grid);
+    DeepPlane u(333, 300, 3), v(333, 300, 3);
+    FillChroma(u, v, 16, 13);
+    DeepPlane u_out = u, v_out = v;
+    ApplyChromaScale(u_out.Writable(), v_out.Writable(), 16, MatchedRadiusScale(grid, Level()));
+    ExpectChroma(u, v, u_out, v_out, 16, Tolerance::kBoundariesOnly, MatchedOffsets(reference, 16));
+}
+
+TEST_P(MatchedChromaAtDepth, IsTheChromaMapAtEightBits) {
     const ChromaTable source = RandomChroma(7, 25.0), target = RandomChroma(8, 15.0);
     const ChromaMap map = MatchChromaMap(source, target);
     DeepPlane u(256, 256), v(256, 256);
     u.Fill([](int x, int) { return static_cast<std::uint16_t>(x); });
     v.Fill([](int, int y) { return static_cast<std::uint16_t>(y); });
-    ApplyChromaScale(u.Writable(), v.Writable(), 8, MatchedRadiusScale(MatchRadiusScales(source, target)));
+    ApplyChromaScale(u.Writable(), v.Writable(), 8,
+                     MatchedRadiusScale(MatchRadiusScales(source, target), Level()));
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             ASSERT_EQ(u.At(x, y), map[static_cast<std::size_t>(x)][y].u) << x << ", " << y;
@@ -126,37 +237,35 @@ TEST(ApplyChromaScale, IsTheChromaMapAtEightBits) {
     }
 }
 
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(MatchedChromaAtDepth);
+
 class SaturationGammaAtDepth : public KernelLevelTest {};
 
 TEST_P(SaturationGammaAtDepth, IsWithinOneLevelOfThePower) {
     struct Case {
         double gamma, fixed;
     };
-    for (const int bits : {10, 16}) {
+    // Negative and zero `fixed` give no scale at all; -5 gives scales too large
+    // for single precision near the centre.
+    for (const int bits : {9, 10, 16}) {
         for (const Case c : {Case{0.5, 127}, Case{2, 127}, Case{1, 127}, Case{-5, 127}, Case{0.25, 40},
                              Case{3, 300}, Case{0.5, 0}, Case{2, -100}, Case{0.7, -100}}) {
-            SCOPED_TRACE(std::to_string(bits) + " bits, gamma " + std::to_string(c.gamma) + ", fixed " +
-                         std::to_string(c.fixed));
-            DeepPlane u(61, 16), v(61, 16, 2);  // eight-pair steps and a tail
-            FillChroma(u, v, bits, 11);
-            // Small offsets, where the scale changes fastest.
-            for (int x = 0; x < 61; ++x) {
-                u.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x % 8 - 4);
-                v.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x / 8 - 4);
+            const SaturationRadiusScale scale(c.gamma, c.fixed, Level());
+            for (const PlaneSize& size : kPlaneSizes) {
+                SCOPED_TRACE(Describe(bits, size) + ", gamma " + std::to_string(c.gamma) + ", fixed " +
+                             std::to_string(c.fixed));
+                DeepPlane u(size.width, size.height, size.gap), v(size.width, size.height, size.gap);
+                FillChroma(u, v, bits, 11);
+                // Small offsets, where the scale changes fastest.
+                for (int x = 0; x < size.width && size.height > 2; ++x) {
+                    u.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x % 8 - 4);
+                    v.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x / 8 % 8 - 4);
+                }
+                DeepPlane u_out = u, v_out = v;
+                ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, scale);
+                ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kOneLevel,
+                             GammaOffsets(c.gamma, c.fixed, bits));
             }
-            DeepPlane u_out = u, v_out = v;
-            ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits,
-                             SaturationRadiusScale(c.gamma, c.fixed, Level()));
-            const int neutral = 1 << (bits - 1);
-            ExpectChroma(u, v, u_out, v_out, bits, 1, [&](int cu, int cv) {
-                const double radius =
-                    std::sqrt(double(cu) * cu + double(cv) * cv) / std::ldexp(1.0, bits - 8);
-                const double s = radius / c.fixed;
-                const double k = std::pow(s, c.gamma) / s;
-                if (cu == 0 && cv == 0) return std::pair{0, 0};
-                return std::pair{ReferenceRound(cu * k, -neutral, neutral - 1),
-                                 ReferenceRound(cv * k, -neutral, neutral - 1)};
-            });
         }
     }
 }
@@ -178,6 +287,64 @@ TEST_P(SaturationGammaAtDepth, TakesFixedInEightBitUnits) {
 }
 
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(SaturationGammaAtDepth);
+
+// One row between poisoned guards at several alignments (even ones: the
+// samples are 16-bit): the kernels read and write only the row's own pairs.
+class ChromaRowsBetweenGuards : public KernelLevelTest {};
+
+TEST_P(ChromaRowsBetweenGuards, TouchOnlyTheirRow) {
+    const int bits = 10;
+    const std::vector<RadiusScale> grid = MatchRadiusScales(RandomChroma(21, 30.0), RandomChroma(22, 20.0));
+    const ReferenceMatchedScale reference(grid);
+    const MatchedRadiusScale matched(grid, Level());
+    const SaturationRadiusScale gamma(0.6, 127, Level());
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const int width : {1, 2, 15, 16, 17, 31, 33, 47}) {
+        for (const std::size_t alignment : {0, 2, 6, 32, 62}) {
+            for (const bool use_gamma : {false, true}) {
+                SCOPED_TRACE("width " + std::to_string(width) + ", alignment " + std::to_string(alignment) +
+                             (use_gamma ? ", saturation gamma" : ", matched scale"));
+                const std::size_t size = 2 * static_cast<std::size_t>(width) + 2 * kGuardBytes;
+                std::vector<std::uint8_t> u_contents(size), v_contents(size);
+                for (std::uint8_t& b : u_contents) b = static_cast<std::uint8_t>(byte(random));
+                for (std::uint8_t& b : v_contents) b = static_cast<std::uint8_t>(byte(random));
+                GuardedRow u_row(u_contents, alignment), v_row(v_contents, (alignment + 2 * width) % 64);
+                std::vector<std::uint16_t> u_in(static_cast<std::size_t>(width)), v_in(u_in.size());
+                std::memcpy(u_in.data(), u_row.Row(), 2 * u_in.size());
+                std::memcpy(v_in.data(), v_row.Row(), 2 * v_in.size());
+                const WritableDeepPlaneView u_view{reinterpret_cast<std::uint16_t*>(u_row.Row()), 0, width,
+                                                   1};
+                const WritableDeepPlaneView v_view{reinterpret_cast<std::uint16_t*>(v_row.Row()), 0, width,
+                                                   1};
+                u_row.Poison(true);
+                v_row.Poison(true);
+                if (use_gamma) {
+                    ApplyChromaScale(u_view, v_view, bits, gamma);
+                } else {
+                    ApplyChromaScale(u_view, v_view, bits, matched);
+                }
+                u_row.Poison(false);
+                v_row.Poison(false);
+                const std::vector<std::uint8_t> u_after = u_row.Contents(), v_after = v_row.Contents();
+                ASSERT_TRUE(std::equal(u_after.begin(), u_after.begin() + kGuardBytes, u_contents.begin()));
+                ASSERT_TRUE(
+                    std::equal(u_after.end() - kGuardBytes, u_after.end(), u_contents.end() - kGuardBytes));
+                ASSERT_TRUE(std::equal(v_after.begin(), v_after.begin() + kGuardBytes, v_contents.begin()));
+                ASSERT_TRUE(
+                    std::equal(v_after.end() - kGuardBytes, v_after.end(), v_contents.end() - kGuardBytes));
+                const ExactOffsets exact =
+                    use_gamma ? GammaOffsets(0.6, 127, bits) : MatchedOffsets(reference, bits);
+                const std::string fault =
+                    FirstFault(u_in.data(), v_in.data(), u_view.data, v_view.data, width, bits,
+                               use_gamma ? Tolerance::kOneLevel : Tolerance::kBoundariesOnly, exact);
+                ASSERT_EQ(fault, "");
+            }
+        }
+    }
+}
+
+HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(ChromaRowsBetweenGuards);
 
 TEST(ApplyDeepCurve, MapsEverySampleThroughTheCurve) {
     for (const int bits : {10, 16}) {
