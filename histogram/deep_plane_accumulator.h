@@ -1,5 +1,5 @@
 // Counts the samples of one plane of a clip of 9 to 16 bits over any number
-// of frames, in 64-bit counters (exact for any clip a host can deliver).
+// of frames, into 64-bit totals (exact for any clip a host can deliver).
 // Chroma planes are counted at their own size, whatever the subsampling.
 #pragma once
 
@@ -29,8 +29,12 @@ public:
     void Merge(const DeepPlaneAccumulator& other);
 
 private:
+    // Counts go into 32-bit counters first, folded into the 64-bit totals
+    // before any could overflow.
+    void Flush();
+
     int bits_;
-    // Two sets of counters, for even and odd columns: a run of equal samples
-    // then does not wait on one counter's previous increment.
-    std::vector<std::uint64_t> counts_;
+    std::vector<std::uint32_t> pending_counts_;
+    std::uint64_t pending_ = 0;  // samples in pending_counts_
+    std::vector<std::uint64_t> totals_;
 };

@@ -30,12 +30,20 @@ TEST(DeepPlaneAccumulator, CountsEverySampleOnceAtItsLevel) {
     struct Case {
         int bits, width, height;
     };
-    // Odd sizes are the chroma planes of odd-sized subsampled clips.
-    for (const Case c : {Case{10, 64, 9}, Case{10, 1, 1}, Case{12, 33, 7}, Case{16, 37, 5}, Case{9, 2, 3}}) {
+    // Odd sizes are the chroma planes of odd-sized subsampled clips; widths
+    // that are no multiple of four end in a tail.
+    for (const Case c : {Case{10, 64, 9}, Case{10, 1, 1}, Case{12, 33, 7}, Case{16, 37, 5}, Case{9, 2, 3},
+                         Case{16, 3, 2}, Case{16, 64, 3}, Case{10, 7, 4}, Case{15, 250, 3}}) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) + "x" +
                      std::to_string(c.height));
         DeepPlane plane(c.width, c.height);
         plane.FillRandom(c.bits, static_cast<unsigned>(c.bits * 100 + c.width));
+        // Below 16 bits, samples with stray high bits among the others.
+        const int top = (1 << c.bits) - 1;
+        for (int y = 0; y < c.height && top < 0xFFFF; ++y) {
+            for (int x = y % 3; x < c.width; x += 3)
+                plane.At(x, y) = static_cast<std::uint16_t>(top + 1 + (x * 7919 + y) % (0xFFFF - top));
+        }
         DeepPlaneAccumulator accumulator(c.bits);
         accumulator.AddPlane(plane.View());
         accumulator.AddPlane(plane.View());
@@ -72,15 +80,16 @@ TEST(DeepPlaneAccumulator, RefusesDepthsOutsideEightToSixteen) {
 }
 
 // More samples than a 32-bit counter holds, on one level: a row of 65,536
-// samples seen 65,537 times (a pitch of 0 repeats it without the memory).
+// samples seen 65,540 times (a pitch of 0 repeats it without the memory),
+// 65,535 of them on one level, 2^32 + 262,140 in all.
 TEST(DeepPlaneAccumulator, CountsMoreThanFourThousandMillionSamplesExactly) {
     std::vector<std::uint16_t> row(65536, 40000);
     row[7] = 3;
     DeepPlaneAccumulator accumulator(16);
-    accumulator.AddPlane(DeepPlaneView{row.data(), 0, 65536, 65537});
+    accumulator.AddPlane(DeepPlaneView{row.data(), 0, 65536, 65540});
     const std::vector<std::uint64_t> counts = accumulator.Counts();
-    EXPECT_EQ(counts[40000], std::uint64_t{65535} * 65537);
-    EXPECT_EQ(counts[3], 65537u);
+    EXPECT_EQ(counts[40000], std::uint64_t{65535} * 65540);
+    EXPECT_EQ(counts[3], 65540u);
 }
 
 DeepChannelHistogram RandomHistogram(int bits, unsigned seed) {
