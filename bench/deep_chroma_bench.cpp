@@ -1,9 +1,11 @@
-// Applying chroma changes to the 960x540 chroma planes of a 1080p 4:2:0
-// frame, in pairs per second: at 10 and 16 bits the interpolated scale of
-// the polar matching and the tabulated saturation gamma (each by the chosen
-// kernel and by the plain loop); at 8 bits the map
-// lookup the filters use (the chosen kernel and the plain pair loop). Each
-// run restores the planes first, a copy measured on its own as a baseline.
+// Applying changes to deep planes, in samples (or pairs) per second, beside
+// the 8-bit kernels. Chroma: on the 960x540 chroma planes of a 1080p 4:2:0
+// frame, at 10 and 16 bits the interpolated scale of the polar matching and
+// the tabulated saturation gamma (each by the chosen kernel and by the plain
+// loop); at 8 bits the map lookup the filters use (the chosen kernel and the
+// plain pair loop). Each run restores the planes first, a copy measured on
+// its own as a baseline. Curves: ApplyDeepCurve on a 1920x1080 plane at 10
+// and 16 bits, and the chosen 8-bit curve kernel on the same plane in bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/kernel_level.h"
+#include "filters/curve_kernels.h"
 #include "filters/deep_planes.h"
 #include "filters/polar_kernels.h"
 #include "matching/polar_matching.h"
@@ -129,6 +132,58 @@ void BM_EightBitChromaKernel(benchmark::State& state) { RunEightBit(state, true)
 BENCHMARK(BM_EightBitChromaKernel);
 void BM_EightBitChromaPlainLoop(benchmark::State& state) { RunEightBit(state, false); }
 BENCHMARK(BM_EightBitChromaPlainLoop);
+
+constexpr int kLumaWidth = 1920;
+constexpr int kLumaHeight = 1080;
+
+// A gradient with a little noise.
+std::vector<std::uint16_t> Luma(int bits) {
+    std::uint32_t state = 777u;
+    const int top = (1 << bits) - 1;
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kLumaWidth) * kLumaHeight);
+    for (int y = 0; y < kLumaHeight; ++y) {
+        for (int x = 0; x < kLumaWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(state >> 29) - 4;
+            const int level = (x + y) * top / (kLumaWidth + kLumaHeight) + noise * (1 << (bits - 8));
+            samples[static_cast<std::size_t>(y) * kLumaWidth + x] =
+                static_cast<std::uint16_t>(std::clamp(level, 0, top));
+        }
+    }
+    return samples;
+}
+
+// The curve reverses the levels, so that applying it again and again in
+// place keeps the content.
+void BM_DeepCurve(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    std::vector<std::uint16_t> samples = Luma(bits);
+    DeepCurve curve(std::size_t{1} << bits);
+    for (std::size_t s = 0; s < curve.size(); ++s)
+        curve[s] = static_cast<std::uint16_t>(curve.size() - 1 - s);
+    const WritableDeepPlaneView plane{samples.data(), kLumaWidth * 2, kLumaWidth, kLumaHeight};
+    for (auto _ : state) {
+        ApplyDeepCurve(plane, curve);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kLumaWidth * kLumaHeight);
+}
+BENCHMARK(BM_DeepCurve)->Arg(10)->Arg(16);
+
+void BM_EightBitCurveKernel(benchmark::State& state) {
+    const std::vector<std::uint16_t> deep = Luma(8);
+    std::vector<std::uint8_t> samples(deep.begin(), deep.end());
+    Curve curve{};
+    for (std::size_t s = 0; s < curve.size(); ++s) curve[s] = static_cast<std::uint8_t>(255 - s);
+    const CurveRowKernel kernel = SelectCurveRowKernel(ChooseKernelLevel());
+    for (auto _ : state) {
+        for (int y = 0; y < kLumaHeight; ++y)
+            kernel(samples.data() + static_cast<std::size_t>(y) * kLumaWidth, kLumaWidth, curve);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kLumaWidth * kLumaHeight);
+}
+BENCHMARK(BM_EightBitCurveKernel);
 
 }  // namespace
 
