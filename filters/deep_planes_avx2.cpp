@@ -23,13 +23,13 @@ constexpr int kFirstStep =
 struct Depth {
     __m256i top;        // 16-bit lanes
     __m256i neutral;    // 16-bit lanes
-    __m128i neutral32;  // 32-bit lanes
+    __m256i neutral32;  // 32-bit lanes
     int bits;
 };
 
 HUEMIMIC_AVX2 inline Depth DepthOf(int bits) {
     return {_mm256_set1_epi16(static_cast<short>((1 << bits) - 1)),
-            _mm256_set1_epi16(static_cast<short>(1 << (bits - 1))), _mm_set1_epi32(1 << (bits - 1)), bits};
+            _mm256_set1_epi16(static_cast<short>(1 << (bits - 1))), _mm256_set1_epi32(1 << (bits - 1)), bits};
 }
 
 // Sixteen pairs as offsets from the neutral point (clamped to the depth's top
@@ -73,7 +73,8 @@ HUEMIMIC_AVX2 inline __m128i RoundToSamples(__m256d offset, __m256d lowest, __m2
     const __m256d number = _mm256_and_pd(offset, _mm256_cmp_pd(offset, offset, _CMP_ORD_Q));
     const __m256d clamped = _mm256_min_pd(_mm256_max_pd(number, lowest), highest);
     const __m256d half = _mm256_or_pd(_mm256_and_pd(clamped, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
-    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(clamped, half)), depth.neutral32);
+    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(clamped, half)),
+                         _mm256_castsi256_si128(depth.neutral32));
 }
 
 struct GammaTable {
@@ -118,7 +119,7 @@ HUEMIMIC_AVX2 inline __m256 GammaScale(__m256i pairs, const GammaTable& table, _
 HUEMIMIC_AVX2 inline __m256i RoundUnclamped(__m256 offset, const Depth& depth) {
     const __m256 half = _mm256_or_ps(_mm256_and_ps(offset, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(0.5f));
     const __m256i whole = _mm256_cvttps_epi32(_mm256_add_ps(offset, half));
-    return _mm256_add_epi32(whole, _mm256_broadcastsi128_si256(depth.neutral32));
+    return _mm256_add_epi32(whole, depth.neutral32);
 }
 
 HUEMIMIC_AVX2 inline __m256 ScaledOffset(__m256i offsets, __m256 scale) {
