@@ -26,19 +26,18 @@ public:
 
     KernelLevel Level() const { return level_; }
     // Per integer square (in 8-bit units, up to 2 * 128^2), the last grid
-    // point at or below it; per grid point its radius, its scale and the
-    // scale's change per unit of radius up to the next point (0 after the last).
+    // point at or below it; per grid point four values: its radius, its
+    // scale, the scale's change per unit of radius up to the next point (0
+    // after the last) and 0.
     const int* Below() const { return below_.data(); }
-    const double* Radii() const { return radius_.data(); }
-    const double* Scales() const { return scale_.data(); }
-    const double* Slopes() const { return slope_.data(); }
+    const double* Points() const { return point_.data(); }
 
 private:
     KernelLevel level_;
     std::vector<int> below_;      // per integer square, the last grid point at or below it
     std::vector<double> radius_;  // grid points: 0, then every grid radius
     std::vector<double> scale_;
-    std::vector<double> slope_;
+    std::vector<double> point_;
 };
 
 // The scale of a saturation gamma, pow(s, gamma) / s with s the radius over

@@ -147,33 +147,31 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(std::uint16_
     return true;
 }
 
-// The masked gather with a defined source: g++ 12 warns that the unmasked
-// one reads an undefined value.
-HUEMIMIC_AVX2 inline __m256d GatherDoubles(const double* table, __m128i index) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
-}
-
 struct MatchedTable {
     const int* below;
-    const double* radii;
-    const double* scales;
-    const double* slopes;
+    const double* points;
     __m256d unit;
     __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
     __m256d lowest, highest;
 };
 
 // Four pairs: their offsets and squares (as from the 32-bit lanes above) and
-// the grid points below them.
-HUEMIMIC_AVX2 inline __m128i MatchedQuad(__m128i offsets, __m128i wrapped_square, __m128i grid,
+// the grid points below them, whose records are read whole and transposed.
+HUEMIMIC_AVX2 inline __m128i MatchedQuad(__m128i offsets, __m128i wrapped_square, const int* grid,
                                          const MatchedTable& table, const Depth& depth, __m256d& scale) {
     const __m256d square =
         _mm256_mul_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_cvtepi32_pd(wrapped_square)), table.unit);
     const __m256d radius = _mm256_sqrt_pd(square);
-    const __m256d grid_radius = GatherDoubles(table.radii, grid);
-    const __m256d grid_scale = GatherDoubles(table.scales, grid);
-    const __m256d slope = GatherDoubles(table.slopes, grid);
+    const __m256d p0 = _mm256_loadu_pd(table.points + 4 * grid[0]);
+    const __m256d p1 = _mm256_loadu_pd(table.points + 4 * grid[1]);
+    const __m256d p2 = _mm256_loadu_pd(table.points + 4 * grid[2]);
+    const __m256d p3 = _mm256_loadu_pd(table.points + 4 * grid[3]);
+    const __m256d low01 = _mm256_unpacklo_pd(p0, p1),
+                  high01 = _mm256_unpackhi_pd(p0, p1);  // r r | l l, s s | 0 0
+    const __m256d low23 = _mm256_unpacklo_pd(p2, p3), high23 = _mm256_unpackhi_pd(p2, p3);
+    const __m256d grid_radius = _mm256_permute2f128_pd(low01, low23, 0x20);
+    const __m256d grid_scale = _mm256_permute2f128_pd(high01, high23, 0x20);
+    const __m256d slope = _mm256_permute2f128_pd(low01, low23, 0x31);
     // On a grid radius the difference is 0 and the scale the grid's own.
     scale = _mm256_add_pd(grid_scale, _mm256_mul_pd(_mm256_sub_pd(radius, grid_radius), slope));
     return RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(offsets), scale), table.lowest, table.highest,
@@ -185,14 +183,16 @@ HUEMIMIC_AVX2 inline void MatchedLanes(__m256i pairs, const MatchedTable& table,
                                        __m256i& first, __m256i& second) {
     const __m256i wrapped = WrappedSquare(pairs);
     // A logical shift: the corner's 2^31 stays positive.
-    const __m256i whole = _mm256_srl_epi32(wrapped, table.square_shift);
-    const __m256i grid = _mm256_i32gather_epi32(table.below, whole, 4);
+    alignas(32) int whole[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(whole), _mm256_srl_epi32(wrapped, table.square_shift));
+    int grid[8];
+    for (int i = 0; i < 8; ++i) grid[i] = table.below[whole[i]];
     const __m256i u = FirstOffset(pairs), v = SecondOffset(pairs);
     __m256d low_scale, high_scale;
-    const __m128i u_low = MatchedQuad(_mm256_castsi256_si128(u), _mm256_castsi256_si128(wrapped),
-                                      _mm256_castsi256_si128(grid), table, depth, low_scale);
+    const __m128i u_low = MatchedQuad(_mm256_castsi256_si128(u), _mm256_castsi256_si128(wrapped), grid, table,
+                                      depth, low_scale);
     const __m128i u_high = MatchedQuad(_mm256_extracti128_si256(u, 1), _mm256_extracti128_si256(wrapped, 1),
-                                       _mm256_extracti128_si256(grid, 1), table, depth, high_scale);
+                                       grid + 4, table, depth, high_scale);
     const __m128i v_low =
         RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), low_scale), table.lowest,
                        table.highest, depth);
@@ -270,9 +270,7 @@ HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
                                       const MatchedRadiusScale& scale) {
     const Depth depth = DepthOf(bits);
     const MatchedTable table{scale.Below(),
-                             scale.Radii(),
-                             scale.Scales(),
-                             scale.Slopes(),
+                             scale.Points(),
                              _mm256_set1_pd(std::ldexp(1.0, -2 * (bits - 8))),
                              _mm_cvtsi32_si128(2 * (bits - 8)),
                              _mm256_set1_pd(-static_cast<double>(1 << (bits - 1))),
