@@ -14,7 +14,7 @@ namespace {
 constexpr int kBlock = 16;  // pairs per step: one vector of each plane
 
 // A float's bits shifted right by this are its octave and its step in the
-// octave, the table's index less that of its first step.
+// octave: the table's index plus kFirstStep.
 constexpr int kStepShift = 23 - 9;
 static_assert(SaturationRadiusScale::kStepsPerOctave == 1 << 9);
 constexpr int kFirstStep =
@@ -24,12 +24,11 @@ struct Depth {
     __m256i top;        // 16-bit lanes
     __m256i neutral;    // 16-bit lanes
     __m256i neutral32;  // 32-bit lanes
-    int bits;
 };
 
 HUEMIMIC_AVX2 inline Depth DepthOf(int bits) {
     return {_mm256_set1_epi16(static_cast<short>((1 << bits) - 1)),
-            _mm256_set1_epi16(static_cast<short>(1 << (bits - 1))), _mm256_set1_epi32(1 << (bits - 1)), bits};
+            _mm256_set1_epi16(static_cast<short>(1 << (bits - 1))), _mm256_set1_epi32(1 << (bits - 1))};
 }
 
 // Sixteen pairs as offsets from the neutral point (clamped to the depth's top
@@ -83,8 +82,11 @@ struct GammaTable {
 };
 
 // Two steps' knot and slope, by (float bits >> kStepShift) of their squares.
-HUEMIMIC_AVX2 inline __m128i TwoSteps(const long long* steps, int i, int j) {
-    return _mm_insert_epi64(_mm_cvtsi64_si128(steps[i - kFirstStep]), steps[j - kFirstStep], 1);
+HUEMIMIC_AVX2 inline __m128i TwoSteps(const float* steps, int i, int j) {
+    long long first, second;
+    std::memcpy(&first, steps + 2 * (i - kFirstStep), sizeof first);
+    std::memcpy(&second, steps + 2 * (j - kFirstStep), sizeof second);
+    return _mm_insert_epi64(_mm_cvtsi64_si128(first), second, 1);
 }
 
 // The scale of eight lanes of pairs; `unordered` gathers the lanes whose
@@ -99,7 +101,7 @@ HUEMIMIC_AVX2 inline __m256 GammaScale(__m256i pairs, const GammaTable& table, _
         _mm256_max_epi32(_mm256_srli_epi32(square_bits, kStepShift), _mm256_set1_epi32(kFirstStep));
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const auto* steps = reinterpret_cast<const long long*>(table.steps);
+    const float* steps = table.steps;
     const __m256 first =
         _mm256_castsi256_ps(_mm256_set_m128i(TwoSteps(steps, at[4], at[5]), TwoSteps(steps, at[0], at[1])));
     const __m256 second =

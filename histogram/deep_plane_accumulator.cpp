@@ -90,5 +90,7 @@ LevelDistribution DeepPlaneAccumulator::Result() const {
 
 void DeepPlaneAccumulator::Merge(const DeepPlaneAccumulator& other) {
     if (other.bits_ != bits_) throw std::invalid_argument("DeepPlaneAccumulator: merging another depth");
-    for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
+    // Into the 64-bit totals: `other` keeps its pending counts.
+    for (std::size_t v = 0; v < totals_.size(); ++v)
+        totals_[v] += other.totals_[v] + other.pending_counts_[v];
 }

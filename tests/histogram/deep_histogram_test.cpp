@@ -72,6 +72,31 @@ TEST(DeepPlaneAccumulator, CountsStrayHighBitsAtTheTopLevel) {
     EXPECT_EQ(counts[1023], 3u);
 }
 
+// Merging adds the other's counts, pending and folded alike, and leaves the
+// other as it was.
+TEST(DeepPlaneAccumulator, MergesAsIfOneHadCountedEverything) {
+    for (const int bits : {10, 16}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        DeepPlane first(37, 5), second(20, 3);
+        first.FillRandom(bits, 1);
+        second.FillRandom(bits, 2);
+        DeepPlaneAccumulator mine(bits), other(bits), all(bits);
+        mine.AddPlane(first.View());
+        other.AddPlane(second.View());
+        other.AddPlane(first.View());
+        for (const DeepPlane* plane : {&first, &second, &first}) all.AddPlane(plane->View());
+        const std::vector<std::uint64_t> other_before = other.Counts();
+        mine.Merge(other);
+        EXPECT_EQ(mine.Counts(), all.Counts());
+        EXPECT_EQ(other.Counts(), other_before);
+        mine.AddPlane(second.View());
+        all.AddPlane(second.View());
+        EXPECT_EQ(mine.Counts(), all.Counts());
+    }
+    DeepPlaneAccumulator ten(10);
+    EXPECT_THROW(ten.Merge(DeepPlaneAccumulator(12)), std::invalid_argument);
+}
+
 TEST(DeepPlaneAccumulator, RefusesDepthsOutsideEightToSixteen) {
     EXPECT_THROW(DeepPlaneAccumulator(7), std::invalid_argument);
     EXPECT_THROW(DeepPlaneAccumulator(17), std::invalid_argument);
