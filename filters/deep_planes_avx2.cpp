@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/avx2.h"
@@ -82,10 +83,12 @@ struct GammaTable {
 };
 
 // Two steps' knot and slope, by (float bits >> kStepShift) of their squares.
-HUEMIMIC_AVX2 inline __m128i TwoSteps(const float* steps, int i, int j) {
+// `steps` is the table's address less 8 * kFirstStep, as an integer (no
+// pointer may point there).
+HUEMIMIC_AVX2 inline __m128i TwoSteps(std::uintptr_t steps, std::uint32_t i, std::uint32_t j) {
     long long first, second;
-    std::memcpy(&first, steps + 2 * (i - kFirstStep), sizeof first);
-    std::memcpy(&second, steps + 2 * (j - kFirstStep), sizeof second);
+    std::memcpy(&first, reinterpret_cast<const void*>(steps + 8 * std::uintptr_t{i}), sizeof first);
+    std::memcpy(&second, reinterpret_cast<const void*>(steps + 8 * std::uintptr_t{j}), sizeof second);
     return _mm_insert_epi64(_mm_cvtsi64_si128(first), second, 1);
 }
 
@@ -99,9 +102,10 @@ HUEMIMIC_AVX2 inline __m256 GammaScale(__m256i pairs, const GammaTable& table, _
     // step 0, whose scale meets offsets of 0.
     const __m256i index =
         _mm256_max_epi32(_mm256_srli_epi32(square_bits, kStepShift), _mm256_set1_epi32(kFirstStep));
-    alignas(32) int at[8];
+    alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const float* steps = table.steps;
+    const std::uintptr_t steps =
+        reinterpret_cast<std::uintptr_t>(table.steps) - 8 * std::uintptr_t{kFirstStep};
     const __m256 first =
         _mm256_castsi256_ps(_mm256_set_m128i(TwoSteps(steps, at[4], at[5]), TwoSteps(steps, at[0], at[1])));
     const __m256 second =
