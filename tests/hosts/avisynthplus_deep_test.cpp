@@ -37,4 +37,25 @@ TEST(AvisynthPlusDeep, MatchesToReferencesOfOtherDepthsAndComesCloser) {
     ExpectCrossDepthMatch(dir, "out.raw");
 }
 
+// The deep filters are stateless after construction too: six threads give
+// the frames one gives.
+TEST(AvisynthPlusDeep, PrefetchOnThreadsGivesTheSameFrames) {
+    const std::string chain =
+        "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
+        ".SaturationGamma(0.8)";
+    std::string frames[2];
+    for (int k = 0; k < 2; ++k) {
+        ScratchDirectory dir;
+        WriteFile(dir.Path("c.raw"), EncodeRaw(DeepClip(kYuv422P10, 24)));
+        WriteFile(dir.Path("r.raw"), EncodeRaw(DeepReferenceClip(kYuv422P10, 10)));
+        WriteFile(dir.Path("job.avs"),
+                  AvsMeasuringScript(kYuv422P10) + chain + (k ? ".Prefetch(6)\n" : "\n"));
+        const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
+        ASSERT_EQ(run.status, 0) << run.err;
+        frames[k] = ReadFile(dir.Path("out.raw"));
+    }
+    EXPECT_EQ(frames[0].size(), EncodeRaw(DeepClip(kYuv422P10, 24)).size());
+    EXPECT_TRUE(frames[0] == frames[1]);
+}
+
 }  // namespace
