@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "filters/deep_planes_avx2.h"
 
@@ -81,6 +82,69 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, Ker
         point_[4 * p + 1] = scale_[p];
         if (p + 1 < radius_.size())
             point_[4 * p + 2] = (scale_[p + 1] - scale_[p]) / (radius_[p + 1] - radius_[p]);
+    }
+    TabulateFloatSquares(squares);
+}
+
+// Within [n, n + 1) (n an integer square in 8-bit units) the scale is
+// a + k (sqrt(n + f) - sqrt(n)), k the slope of n's interval; the
+// single-precision form takes a + b f + c f^2 instead, through n and the
+// square's whole part, its rest f in [0, 1) being exact. That quadratic
+// meets the root at f = 0, 1/2 and 1, so it is off by at most
+// |k| max|d^3/df^3 sqrt| / 3! * max|f (f - 1/2) (f - 1)| <= 0.0031 |k| n^-2.5.
+// Evaluated by Horner's rule from coefficients rounded to float, with
+// e = 2^-24, the scale is off by at most e (2 |a| + 6 (|b| + |c|)) more, and
+// the scaled offset x s by e |x| |s| more. The plain loop's own error is
+// below 2^-35 (|S| + |dS|) |x| for its interval's scale S and change dS
+// (neighbouring grid radii are at least 0.0027 apart). The margin per unit
+// of |x| covers all of these with room, and 2^-100 the subnormal range: a
+// result farther than that from a rounding boundary rounds as the plain
+// loop's does.
+void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
+    constexpr float kUnsafe = std::numeric_limits<float>::infinity();
+    // Out of order or out of range grid squares void the bound: every pair
+    // then takes the plain loop.
+    bool ordered = true;
+    for (std::size_t p = 1; p < squares.size(); ++p)
+        ordered = ordered && squares[p] > squares[p - 1] && squares[p] <= kLargestSquare;
+    square_float_.assign(4 * (kLargestSquare + 1), 0.0f);
+    for (int n = 0; n <= kLargestSquare; ++n) {
+        const std::size_t i = static_cast<std::size_t>(below_[static_cast<std::size_t>(n)]);
+        // The plain loop's scale is NaN at any radius of the interval, and
+        // every offset 0: as a scale of 0 gives them.
+        if (std::isnan(scale_[i])) continue;
+        const bool last = i + 1 == radius_.size();
+        const double root = std::sqrt(static_cast<double>(n));
+        const double first = scale_[i], next = last ? first : scale_[i + 1];
+        const double slope = last ? 0.0 : (next - first) / (radius_[i + 1] - radius_[i]);
+        const double at_root = last ? first : first + (root - radius_[i]) * slope;
+        double linear = 0.0, quadratic = 0.0, fit = 0.0;
+        if (n > 0 && slope != 0.0) {
+            // The root's rise at f = 1/2 and 1, without cancellation.
+            const double half = 0.5 / (std::sqrt(n + 0.5) + root), whole = 1.0 / (std::sqrt(n + 1.0) + root);
+            linear = slope * (4.0 * half - whole);
+            quadratic = slope * 2.0 * (whole - 2.0 * half);
+            fit = 0.0031 * std::fabs(slope) * std::pow(static_cast<double>(n), -2.5);
+        }
+        float* record = &square_float_[4 * static_cast<std::size_t>(n)];
+        record[0] = static_cast<float>(at_root);
+        record[1] = static_cast<float>(linear);
+        record[2] = static_cast<float>(quadratic);
+        const bool finite = std::isfinite(first) && std::isfinite(next) && std::isfinite(slope) &&
+                            std::isfinite(at_root) && std::isfinite(linear) && std::isfinite(quadratic) &&
+                            std::fmax(std::fabs(first), std::fabs(next)) <= kLargestFloatScale;
+        if (!ordered || !finite) {
+            record[3] = kUnsafe;
+            continue;
+        }
+        const double margin =
+            (0x1p-24 * (4.0 * std::fabs(at_root) + 8.0 * (std::fabs(linear) + std::fabs(quadratic))) +
+             0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
+                (1.0 + 0x1p-10) +
+            0x1p-100;
+        float rounded = static_cast<float>(margin);
+        if (rounded < margin) rounded = std::nextafter(rounded, kUnsafe);
+        record[3] = rounded;
     }
 }
 

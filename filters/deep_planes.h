@@ -16,8 +16,8 @@ void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve);
 // The scale of the chroma matching for any radius: the scales of the grid
 // radii, linearly interpolated between neighbouring ones (the scale at radius
 // 0 is that of radius 1). Radii are in 8-bit units, given by their square.
-// The kernel level decides how planes are scaled by it (AVX2 in double
-// precision, as the plain loop).
+// The kernel level decides how planes are scaled by it (AVX2 mostly in
+// single precision, giving the plain loop's result at every pair).
 class MatchedRadiusScale {
 public:
     explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid,
@@ -31,13 +31,23 @@ public:
     // after the last) and 0.
     const int* Below() const { return below_.data(); }
     const double* Points() const { return point_.data(); }
+    // Per integer square n (in 8-bit units, up to 2 * 128^2) four floats: the
+    // scale at radius sqrt(n), its change per unit of radius there, sqrt(n)
+    // and the margin per unit of offset within which a scaled offset computed
+    // from these in single precision may round otherwise than the plain loop
+    // (infinite where single precision will not do). Where the scale is NaN
+    // (every offset 0, whatever the radius) the record is all 0 but the root.
+    const float* FloatSquares() const { return square_float_.data(); }
 
 private:
+    void TabulateFloatSquares(const std::vector<int>& squares);
+
     KernelLevel level_;
     std::vector<int> below_;      // per integer square, the last grid point at or below it
     std::vector<double> radius_;  // grid points: 0, then every grid radius
     std::vector<double> scale_;
     std::vector<double> point_;
+    std::vector<float> square_float_;
 };
 
 // The scale of a saturation gamma, pow(s, gamma) / s with s the radius over

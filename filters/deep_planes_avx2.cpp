@@ -4,9 +4,11 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "core/avx2.h"
 
@@ -40,12 +42,15 @@ struct Offsets {
     __m256i low, high;
 };
 
-HUEMIMIC_AVX2 inline Offsets LoadOffsets(const std::uint16_t* u, const std::uint16_t* v, const Depth& depth) {
-    const __m256i a = _mm256_sub_epi16(
-        _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u)), depth.top), depth.neutral);
-    const __m256i b = _mm256_sub_epi16(
-        _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), depth.top), depth.neutral);
+HUEMIMIC_AVX2 inline Offsets OffsetsOf(__m256i u, __m256i v, const Depth& depth) {
+    const __m256i a = _mm256_sub_epi16(_mm256_min_epu16(u, depth.top), depth.neutral);
+    const __m256i b = _mm256_sub_epi16(_mm256_min_epu16(v, depth.top), depth.neutral);
     return {_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b)};
+}
+
+HUEMIMIC_AVX2 inline Offsets LoadOffsets(const std::uint16_t* u, const std::uint16_t* v, const Depth& depth) {
+    return OffsetsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u)),
+                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), depth);
 }
 
 // The U offset, the V offset and u^2 + v^2 of each lane of pairs. The square
@@ -57,25 +62,6 @@ HUEMIMIC_AVX2 inline __m256i SecondOffset(__m256i pairs) {
     return _mm256_madd_epi16(pairs, _mm256_set1_epi32(1 << 16));
 }
 HUEMIMIC_AVX2 inline __m256i WrappedSquare(__m256i pairs) { return _mm256_madd_epi16(pairs, pairs); }
-
-HUEMIMIC_AVX2 inline void StoreSamples(std::uint16_t* u, std::uint16_t* v, __m256i u_low, __m256i u_high,
-                                       __m256i v_low, __m256i v_high) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), _mm256_packus_epi32(u_low, u_high));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), _mm256_packus_epi32(v_low, v_high));
-}
-
-// Halves away from zero: truncating x + copysign(0.5, x) is exact for any
-// offset a sample can have but the largest number below 0.5 (it gives 1), a
-// hair from the boundary. The clamp comes first so that the conversion
-// never overflows; then back to samples. NaN (a scale without a value) is 0.
-HUEMIMIC_AVX2 inline __m128i RoundToSamples(__m256d offset, __m256d lowest, __m256d highest,
-                                            const Depth& depth) {
-    const __m256d number = _mm256_and_pd(offset, _mm256_cmp_pd(offset, offset, _CMP_ORD_Q));
-    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(number, lowest), highest);
-    const __m256d half = _mm256_or_pd(_mm256_and_pd(clamped, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
-    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(clamped, half)),
-                         _mm256_castsi256_si128(depth.neutral32));
-}
 
 struct GammaTable {
     const float* steps;
@@ -154,69 +140,126 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(std::uint16_
 }
 
 struct MatchedTable {
-    const int* below;
-    const double* points;
-    __m256d unit;
+    const float* squares;  // MatchedRadiusScale::FloatSquares()
+    __m256 unit;           // a square of offsets of the depth in 8-bit units
     __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
-    __m256d lowest, highest;
+    __m256i rest_mask;     // and its rest in the depth's units, by this mask
 };
 
-// Four pairs: their offsets and squares (as from the 32-bit lanes above) and
-// the grid points below them, whose records are read whole and transposed.
-HUEMIMIC_AVX2 inline __m128i MatchedQuad(__m128i offsets, __m128i wrapped_square, const int* grid,
-                                         const MatchedTable& table, const Depth& depth, __m256d& scale) {
-    const __m256d square =
-        _mm256_mul_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_cvtepi32_pd(wrapped_square)), table.unit);
-    const __m256d radius = _mm256_sqrt_pd(square);
-    const __m256d p0 = _mm256_loadu_pd(table.points + 4 * grid[0]);
-    const __m256d p1 = _mm256_loadu_pd(table.points + 4 * grid[1]);
-    const __m256d p2 = _mm256_loadu_pd(table.points + 4 * grid[2]);
-    const __m256d p3 = _mm256_loadu_pd(table.points + 4 * grid[3]);
-    const __m256d low01 = _mm256_unpacklo_pd(p0, p1),
-                  high01 = _mm256_unpackhi_pd(p0, p1);  // r r | l l, s s | 0 0
-    const __m256d low23 = _mm256_unpacklo_pd(p2, p3), high23 = _mm256_unpackhi_pd(p2, p3);
-    const __m256d grid_radius = _mm256_permute2f128_pd(low01, low23, 0x20);
-    const __m256d grid_scale = _mm256_permute2f128_pd(high01, high23, 0x20);
-    const __m256d slope = _mm256_permute2f128_pd(low01, low23, 0x31);
-    // On a grid radius the difference is 0 and the scale the grid's own.
-    scale = _mm256_add_pd(grid_scale, _mm256_mul_pd(_mm256_sub_pd(radius, grid_radius), slope));
-    return RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(offsets), scale), table.lowest, table.highest,
-                          depth);
+// Rounds eight scaled offsets to offset samples (unclamped: the pack and
+// the top clamp bring them into the depth's range; a scale of at most 2^15
+// keeps them within 32-bit integers), and marks in `unsafe` the lanes that
+// lie within their margin of a rounding boundary or have no margin: only
+// there could the plain loop round otherwise. Ties are all unsafe, so
+// rounding to even does.
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline __m256i RoundMatched(__m256i offsets, __m256 scale,
+                                                                         __m256 margin, const Depth& depth,
+                                                                         __m256& unsafe) {
+    const __m256 magnitude = _mm256_set1_ps(-0.0f);
+    const __m256 offset = _mm256_cvtepi32_ps(offsets);
+    const __m256 scaled = _mm256_mul_ps(offset, scale);
+    const __m256 nearest = _mm256_round_ps(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // Exact: a float's distance to the nearest integer is a float.
+    const __m256 distance = _mm256_andnot_ps(magnitude, _mm256_sub_ps(scaled, nearest));
+    const __m256 bound = _mm256_mul_ps(_mm256_andnot_ps(magnitude, offset), margin);
+    unsafe = _mm256_or_ps(unsafe,
+                          _mm256_cmp_ps(_mm256_add_ps(distance, bound), _mm256_set1_ps(0.5f), _CMP_NLT_UQ));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(nearest), depth.neutral32);
 }
 
-// Eight lanes of pairs: the new U samples in `first`, V in `second`.
-HUEMIMIC_AVX2 inline void MatchedLanes(__m256i pairs, const MatchedTable& table, const Depth& depth,
-                                       __m256i& first, __m256i& second) {
-    const __m256i wrapped = WrappedSquare(pairs);
-    // A logical shift: the corner's 2^31 stays positive.
-    alignas(32) int whole[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(whole), _mm256_srl_epi32(wrapped, table.square_shift));
-    int grid[8];
-    for (int i = 0; i < 8; ++i) grid[i] = table.below[whole[i]];
-    const __m256i u = FirstOffset(pairs), v = SecondOffset(pairs);
-    __m256d low_scale, high_scale;
-    const __m128i u_low = MatchedQuad(_mm256_castsi256_si128(u), _mm256_castsi256_si128(wrapped), grid, table,
-                                      depth, low_scale);
-    const __m128i u_high = MatchedQuad(_mm256_extracti128_si256(u, 1), _mm256_extracti128_si256(wrapped, 1),
-                                       grid + 4, table, depth, high_scale);
-    const __m128i v_low =
-        RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), low_scale), table.lowest,
-                       table.highest, depth);
-    const __m128i v_high =
-        RoundToSamples(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), high_scale),
-                       table.lowest, table.highest, depth);
-    first = _mm256_set_m128i(u_high, u_low);
-    second = _mm256_set_m128i(v_high, v_low);
+HUEMIMIC_AVX2 inline __m256 TwoRecords(const char* squares, std::uint32_t low, std::uint32_t high) {
+    return _mm256_insertf128_ps(
+        _mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(squares + low))),
+        _mm_loadu_ps(reinterpret_cast<const float*>(squares + high)), 1);
 }
 
-HUEMIMIC_AVX2 __attribute__((always_inline)) inline void MatchedBlock(std::uint16_t* u, std::uint16_t* v,
-                                                                      const Depth& depth,
-                                                                      const MatchedTable& table) {
-    const Offsets pairs = LoadOffsets(u, v, depth);
+// Eight lanes of pairs and their records: each lane takes the record of the
+// whole part of its square.
+struct MatchedLanes {
+    __m256i pairs;
+    __m256 constant, linear, quadratic, margin;
+};
+
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m256i pairs,
+                                                                             const MatchedTable& table) {
+    // A logical shift: the corner's 2^31 stays positive. Then to bytes.
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_slli_epi32(_mm256_srl_epi32(WrappedSquare(pairs), table.square_shift), 4));
+    static_assert(sizeof(float) * 4 == 1 << 4);
+
+    const char* squares = reinterpret_cast<const char*>(table.squares);
+    // The records of lanes 0-3 go to the low halves, 4-7 to the high ones,
+    // and are transposed.
+    const __m256 r0 = TwoRecords(squares, at[0], at[4]), r1 = TwoRecords(squares, at[1], at[5]);
+    const __m256 r2 = TwoRecords(squares, at[2], at[6]), r3 = TwoRecords(squares, at[3], at[7]);
+    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(r0, r1));  // a, b of 0 and 1
+    const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));  // c, margins of 0 and 1
+    const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
+    const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
+    return {pairs, _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
+            _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)), _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3))};
+}
+
+// The new U samples of eight lanes in `first`, V in `second`.
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleLanes(const MatchedLanes& lanes,
+                                                                    const MatchedTable& table,
+                                                                    const Depth& depth, __m256i& first,
+                                                                    __m256i& second, __m256& unsafe) {
+    const __m256 rest = _mm256_mul_ps(
+        _mm256_cvtepi32_ps(_mm256_and_si256(WrappedSquare(lanes.pairs), table.rest_mask)), table.unit);
+    const __m256 scale =
+        _mm256_add_ps(lanes.constant,
+                      _mm256_mul_ps(rest, _mm256_add_ps(lanes.linear, _mm256_mul_ps(rest, lanes.quadratic))));
+    first = RoundMatched(FirstOffset(lanes.pairs), scale, lanes.margin, depth, unsafe);
+    second = RoundMatched(SecondOffset(lanes.pairs), scale, lanes.margin, depth, unsafe);
+}
+
+// Sixteen pairs as read, with their records.
+struct MatchedPairs {
+    __m256i u, v;
+    MatchedLanes low, high;
+};
+
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedPairs LookUpBlock(const std::uint16_t* u,
+                                                                             const std::uint16_t* v,
+                                                                             const Depth& depth,
+                                                                             const MatchedTable& table) {
+    const __m256i u_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
+    const __m256i v_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const Offsets pairs = OffsetsOf(u_in, v_in, depth);
+    return {u_in, v_in, LookUpLanes(pairs.low, table), LookUpLanes(pairs.high, table)};
+}
+
+// Sixteen pairs written; those that single precision may not round as the
+// plain loop does are then computed again by it.
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleBlock(std::uint16_t* u, std::uint16_t* v,
+                                                                    const MatchedPairs& block, int bits,
+                                                                    const Depth& depth,
+                                                                    const MatchedTable& table,
+                                                                    const MatchedRadiusScale& scale) {
     __m256i u_low, v_low, u_high, v_high;
-    MatchedLanes(pairs.low, table, depth, u_low, v_low);
-    MatchedLanes(pairs.high, table, depth, u_high, v_high);
-    StoreSamples(u, v, u_low, u_high, v_low, v_high);
+    __m256 unsafe_low = _mm256_setzero_ps(), unsafe_high = _mm256_setzero_ps();
+    ScaleLanes(block.low, table, depth, u_low, v_low, unsafe_low);
+    ScaleLanes(block.high, table, depth, u_high, v_high, unsafe_high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u),
+                        _mm256_min_epu16(_mm256_packus_epi32(u_low, u_high), depth.top));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v),
+                        _mm256_min_epu16(_mm256_packus_epi32(v_low, v_high), depth.top));
+    // The pack puts the lanes back in the order of the pairs, two bits each.
+    unsigned unsafe = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_packs_epi32(_mm256_castps_si256(unsafe_low), _mm256_castps_si256(unsafe_high))));
+    if (unsafe == 0) return;
+    alignas(32) std::uint16_t u_pairs[kBlock], v_pairs[kBlock];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(u_pairs), block.u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v_pairs), block.v);
+    while (unsafe != 0) {
+        const int k = std::countr_zero(unsafe) / 2;
+        unsafe &= ~(3u << (2 * k));
+        ScaleChromaRow(u_pairs + k, v_pairs + k, 1, bits, scale);
+        u[k] = u_pairs[k];
+        v[k] = v_pairs[k];
+    }
 }
 
 // The last pairs of a row, through copies: vector loads past the row could
@@ -275,17 +318,24 @@ void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
 HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
                                       const MatchedRadiusScale& scale) {
     const Depth depth = DepthOf(bits);
-    const MatchedTable table{scale.Below(),
-                             scale.Points(),
-                             _mm256_set1_pd(std::ldexp(1.0, -2 * (bits - 8))),
-                             _mm_cvtsi32_si128(2 * (bits - 8)),
-                             _mm256_set1_pd(-static_cast<double>(1 << (bits - 1))),
-                             _mm256_set1_pd(static_cast<double>((1 << (bits - 1)) - 1))};
+    const int shift = 2 * (bits - 8);
+    const MatchedTable table{scale.FloatSquares(), _mm256_set1_ps(std::ldexp(1.0f, -shift)),
+                             _mm_cvtsi32_si128(shift), _mm256_set1_epi32((1 << shift) - 1)};
+    // Each block's records are read while the one before is scaled.
     int x = 0;
-    for (; x + kBlock <= width; x += kBlock) MatchedBlock(u + x, v + x, depth, table);
+    if (width >= kBlock) {
+        MatchedPairs next = LookUpBlock(u, v, depth, table);
+        for (; x + 2 * kBlock <= width; x += kBlock) {
+            const MatchedPairs current = next;
+            next = LookUpBlock(u + x + kBlock, v + x + kBlock, depth, table);
+            ScaleBlock(u + x, v + x, current, bits, depth, table, scale);
+        }
+        ScaleBlock(u + x, v + x, next, bits, depth, table, scale);
+        x += kBlock;
+    }
     if (x < width) {
         TailCopy tail(u + x, v + x, width - x, bits);
-        MatchedBlock(tail.u, tail.v, depth, table);
+        ScaleBlock(tail.u, tail.v, LookUpBlock(tail.u, tail.v, depth, table), bits, depth, table, scale);
         tail.Return();
     }
 }

@@ -5,9 +5,10 @@
 // a step that meets a table entry without a finite value goes through the
 // plain loop. Within one level of the exact scale, as the plain loop is.
 //
-// The matched scale works in double precision, as the plain loop does, and
-// gives its result except where the exact offset lies a hair from a
-// rounding boundary.
+// The matched scale works in single precision from a record per integer
+// square and gives the plain loop's result at every pair: the pairs whose
+// offsets lie within the error bound of a rounding boundary go through the
+// plain loop.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -103,20 +104,16 @@ void FillChroma(DeepPlane& u, DeepPlane& v, int bits, unsigned seed) {
     }
 }
 
-// What a kernel may give for an exact offset: its rounding (half away from
-// zero, clamped), or with kOneLevel anything within one level of it; with
-// kBoundariesOnly a neighbour only where the exact value lies within 1e-4 of
-// a rounding boundary.
-enum class Tolerance { kBoundariesOnly, kOneLevel };
+// What a kernel may give for an offset computed in double precision: its
+// rounding (half away from zero, clamped), or with kOneLevel anything within
+// one level of it.
+enum class Tolerance { kExact, kOneLevel };
 
 bool Acceptable(int got, double exact, int bits, Tolerance tolerance) {
     const int neutral = 1 << (bits - 1);
     const int want = ReferenceRound(exact, -neutral, neutral - 1);
     if (got == want) return true;
-    if (std::abs(got - want) > 1) return false;
-    if (tolerance == Tolerance::kOneLevel) return true;
-    const double magnitude = std::fabs(exact);
-    return std::fabs(magnitude - std::floor(magnitude) - 0.5) < 1e-4 && magnitude < neutral;
+    return tolerance == Tolerance::kOneLevel && std::abs(got - want) <= 1;
 }
 
 // The exact offsets of a pair (of samples clamped to the top, less the
@@ -202,15 +199,14 @@ TEST_P(MatchedChromaAtDepth, ScalesDeepPairsByTheInterpolatedGridScale) {
                 FillChroma(u, v, bits, static_cast<unsigned>(bits * 10 + set));
                 DeepPlane u_out = u, v_out = v;
                 ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, scale);
-                ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kBoundariesOnly,
-                             MatchedOffsets(reference, bits));
+                ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kExact, MatchedOffsets(reference, bits));
             }
         }
     }
 }
 
-// A hundred thousand random pairs of 16 bits, where single precision would
-// lose the last level.
+// A hundred thousand random pairs of 16 bits, where single precision alone
+// would lose the last level.
 TEST_P(MatchedChromaAtDepth, KeepsDoublePrecisionOverManyPairs) {
     const std::vector<RadiusScale> grid = MatchRadiusScales(RandomChroma(11, 30.0), RandomChroma(12, 20.0));
     const ReferenceMatchedScale reference(grid);
@@ -218,7 +214,7 @@ TEST_P(MatchedChromaAtDepth, KeepsDoublePrecisionOverManyPairs) {
     FillChroma(u, v, 16, 13);
     DeepPlane u_out = u, v_out = v;
     ApplyChromaScale(u_out.Writable(), v_out.Writable(), 16, MatchedRadiusScale(grid, Level()));
-    ExpectChroma(u, v, u_out, v_out, 16, Tolerance::kBoundariesOnly, MatchedOffsets(reference, 16));
+    ExpectChroma(u, v, u_out, v_out, 16, Tolerance::kExact, MatchedOffsets(reference, 16));
 }
 
 TEST_P(MatchedChromaAtDepth, IsTheChromaMapAtEightBits) {
@@ -238,6 +234,141 @@ TEST_P(MatchedChromaAtDepth, IsTheChromaMapAtEightBits) {
 }
 
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(MatchedChromaAtDepth);
+
+// A grid of every 8-bit radius with the scale that `scale` gives its index.
+std::vector<RadiusScale> GridOf(const std::function<double(int index)>& scale) {
+    std::vector<RadiusScale> grid = MatchRadiusScales(RandomChroma(1, 20.0), RandomChroma(2, 35.0));
+    for (std::size_t i = 0; i < grid.size(); ++i) grid[i].scale = scale(static_cast<int>(i));
+    return grid;
+}
+
+struct ScaleSet {
+    const char* name;
+    std::vector<RadiusScale> grid;
+};
+
+// Scales that the matching gives, and scales chosen to put scaled offsets
+// on or a hair from rounding boundaries, to change steeply between grid
+// radii, or to leave single precision's range.
+std::vector<ScaleSet> KernelScaleSets() {
+    const double nan = std::nan("");
+    std::vector<RadiusScale> unordered = MatchRadiusScales(RandomChroma(3, 40.0), RandomChroma(4, 10.0));
+    std::swap(unordered[10], unordered[11]);
+    return {
+        {"matched", MatchRadiusScales(RandomChroma(1, 20.0), RandomChroma(2, 35.0))},
+        {"matched outward", MatchRadiusScales(RandomChroma(3, 40.0), RandomChroma(4, 10.0))},
+        {"empty target", MatchRadiusScales(RandomChroma(5, 10.0), ChromaTable{})},
+        {"halves", GridOf([](int) { return 0.5; })},
+        {"a hair above halves", GridOf([](int) { return 0.5 + 0x1p-30; })},
+        {"a hair below three halves", GridOf([](int) { return 1.5 - 0x1p-28; })},
+        {"quarters and three quarters", GridOf([](int i) { return i % 2 ? 0.25 : 0.75; })},
+        {"steep", GridOf([](int i) { return i % 2 ? 0.2 : 1.8; })},
+        {"negative", GridOf([](int i) { return -1.0 - 0.001 * i; })},
+        {"beyond single precision", GridOf([](int i) { return i % 50 == 7 ? 1e6 : 1.0 + 1e-4 * i; })},
+        {"some without a value", GridOf([nan](int i) { return i % 40 < 3 ? nan : 0.9; })},
+        {"infinite", GridOf([](int i) { return i == 30 ? HUGE_VAL : 1.1; })},
+        {"out of order", unordered},
+    };
+}
+
+// Every pair of a plane through both levels; the first pair where they
+// differ, or "".
+std::string FirstDifference(const DeepPlane& u, const DeepPlane& v, int bits,
+                            const std::vector<RadiusScale>& grid) {
+    DeepPlane u_plain = u, v_plain = v, u_avx2 = u, v_avx2 = v;
+    ApplyChromaScale(u_plain.Writable(), v_plain.Writable(), bits,
+                     MatchedRadiusScale(grid, KernelLevel::kPlain));
+    ApplyChromaScale(u_avx2.Writable(), v_avx2.Writable(), bits,
+                     MatchedRadiusScale(grid, KernelLevel::kAvx2));
+    if (!u_avx2.GapsIntact() || !v_avx2.GapsIntact()) return "a gap written";
+    for (int y = 0; y < u.Height(); ++y) {
+        for (int x = 0; x < u.Width(); ++x) {
+            if (u_plain.At(x, y) == u_avx2.At(x, y) && v_plain.At(x, y) == v_avx2.At(x, y)) continue;
+            return "pair (" + std::to_string(u.At(x, y)) + ", " + std::to_string(v.At(x, y)) + ") at " +
+                   std::to_string(x) + ", " + std::to_string(y) + ": plain (" +
+                   std::to_string(u_plain.At(x, y)) + ", " + std::to_string(v_plain.At(x, y)) + "), AVX2 (" +
+                   std::to_string(u_avx2.At(x, y)) + ", " + std::to_string(v_avx2.At(x, y)) + ")";
+        }
+    }
+    return "";
+}
+
+class MatchedChromaKernels : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!CpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    }
+};
+
+TEST_F(MatchedChromaKernels, Avx2IsThePlainLoopAtEveryTenBitPair) {
+    DeepPlane u(1024, 1024, 0), v(1024, 1024, 0);
+    u.Fill([](int x, int) { return static_cast<std::uint16_t>(x); });
+    v.Fill([](int, int y) { return static_cast<std::uint16_t>(y); });
+    for (const ScaleSet& set : KernelScaleSets())
+        ASSERT_EQ(FirstDifference(u, v, 10, set.grid), "") << set.name;
+}
+
+// Random pairs (with stray high bits below 16 bits), pairs on and next to
+// grid radii, and the edge pairs, at widths of a tail alone, of blocks and
+// tails, and of many blocks.
+TEST_F(MatchedChromaKernels, Avx2IsThePlainLoopAtOtherDepths) {
+    for (const int bits : {9, 12, 16}) {
+        const int step = 1 << (bits - 8), neutral = 1 << (bits - 1);
+        const int highest = bits < 16 ? 0xFFFF : (1 << bits) - 1;
+        for (const int width : {1, 7, 16, 17, 45, 333}) {
+            DeepPlane u(width, 64, 2), v(width, 64, 2);
+            std::mt19937 random(static_cast<unsigned>(bits * 1000 + width));
+            std::uniform_int_distribution<int> any(0, highest), level(-128, 127), near(-1, 1);
+            const std::vector<std::pair<int, int>> edges = EdgePairs(bits);
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * width + x);
+                    int a = any(random), b = any(random);
+                    if (y % 4 == 1) {
+                        // On a grid radius, or a level off one.
+                        a = neutral + level(random) * step + (y % 8 == 1 ? 0 : near(random));
+                        b = neutral + level(random) * step + (y % 8 == 1 ? 0 : near(random));
+                    } else if (y % 4 == 2 && i % 64 < edges.size()) {
+                        std::tie(a, b) = edges[i % 64];
+                    }
+                    u.At(x, y) = static_cast<std::uint16_t>(std::clamp(a, 0, 0xFFFF));
+                    v.At(x, y) = static_cast<std::uint16_t>(std::clamp(b, 0, 0xFFFF));
+                }
+            }
+            for (const ScaleSet& set : KernelScaleSets()) {
+                ASSERT_EQ(FirstDifference(u, v, bits, set.grid), "")
+                    << set.name << ", " << bits << " bits, width " << width;
+            }
+        }
+    }
+}
+
+// Exact halves go away from zero, and a hair off them goes to the nearer
+// level, at both levels.
+TEST_P(MatchedChromaAtDepth, RoundsHalvesAwayFromZero) {
+    struct Case {
+        double scale;
+        int offset, want;
+    };
+    const int bits = 16, neutral = 1 << 15;
+    for (const Case c : {Case{0.5, 3, 2}, Case{0.5, -3, -2}, Case{0.5, 255, 128}, Case{0.5, -32767, -16384},
+                         Case{0.5 - 0x1p-40, 255, 127}, Case{0.5 + 0x1p-40, -255, -128}, Case{1.5, 1, 2},
+                         Case{1.5, -21845, -32768}, Case{1.5, 21845, 32767}}) {
+        const MatchedRadiusScale scale(GridOf([&](int) { return c.scale; }), Level());
+        DeepPlane u(3, 1), v(3, 1);
+        for (int x = 0; x < 3; ++x) {
+            // Along each axis, and in a row's tail of one.
+            u.At(x, 0) = static_cast<std::uint16_t>(x == 1 ? neutral : neutral + c.offset);
+            v.At(x, 0) = static_cast<std::uint16_t>(x == 1 ? neutral + c.offset : neutral);
+        }
+        ApplyChromaScale(u.Writable(), v.Writable(), bits, scale);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ((x == 1 ? v : u).At(x, 0) - neutral, c.want)
+                << c.scale << " x " << c.offset << ", pair " << x;
+            EXPECT_EQ((x == 1 ? u : v).At(x, 0), neutral) << c.scale << " x " << c.offset << ", pair " << x;
+        }
+    }
+}
 
 class SaturationGammaAtDepth : public KernelLevelTest {};
 
@@ -337,7 +468,7 @@ TEST_P(ChromaRowsBetweenGuards, TouchOnlyTheirRow) {
                     use_gamma ? GammaOffsets(0.6, 127, bits) : MatchedOffsets(reference, bits);
                 const std::string fault =
                     FirstFault(u_in.data(), v_in.data(), u_view.data, v_view.data, width, bits,
-                               use_gamma ? Tolerance::kOneLevel : Tolerance::kBoundariesOnly, exact);
+                               use_gamma ? Tolerance::kOneLevel : Tolerance::kExact, exact);
                 ASSERT_EQ(fault, "");
             }
         }
