@@ -86,20 +86,36 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, Ker
     TabulateFloatSquares(squares);
 }
 
+namespace {
+
+// The upper half of a float's bits, rounded up in magnitude: 8 significant
+// bits.
+std::uint32_t UpperHalfAbove(float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t upper = bits & 0xFFFF0000u;
+    return upper == bits || std::isinf(value) ? upper : upper + 0x10000u;
+}
+
+}  // namespace
+
 // Within [n, n + 1) (n an integer square in 8-bit units) the scale is
-// a + k (sqrt(n + f) - sqrt(n)), k the slope of n's interval; the
-// single-precision form takes a + b f + c f^2 instead, through n and the
-// square's whole part, its rest f in [0, 1) being exact. That quadratic
-// meets the root at f = 0, 1/2 and 1, so it is off by at most
-// |k| max|d^3/df^3 sqrt| / 3! * max|f (f - 1/2) (f - 1)| <= 0.0031 |k| n^-2.5.
-// Evaluated by Horner's rule from coefficients rounded to float, with
-// e = 2^-24, the scale is off by at most e (2 |a| + 6 (|b| + |c|)) more, and
-// the scaled offset x s by e |x| |s| more. The plain loop's own error is
-// below 2^-35 (|S| + |dS|) |x| for its interval's scale S and change dS
-// (neighbouring grid radii are at least 0.0027 apart). The margin per unit
-// of |x| covers all of these with room, and 2^-100 the subnormal range: a
-// result farther than that from a rounding boundary rounds as the plain
-// loop's does.
+// a + k (sqrt(n + f) - sqrt(n)), k the slope of n's interval, and the
+// single-precision form takes a_hi + (a_lo + b f + c f^2) instead, through
+// n, the square's whole part, and its exact rest f in [0, 1):
+// - The quadratic meets the root at f = 0, 1/2 and 1, so it is off by at
+//   most |k| max|d^3/df^3 sqrt| / 3! * max|f (f - 1/2) (f - 1)|, below
+//   0.0031 |k| n^-2.5.
+// - a_hi has 8 significant bits, so an offset x (16 bits) times it, P, is
+//   exact; the rest t = a_lo + b f + c f^2 by Horner's rule from float
+//   coefficients is off by at most e (2 |a_lo| + 5 (|b| + |c|)) more, with
+//   e = 2^-24, and Q = x t by e |Q| more.
+// - The nearest integer N to P + Q is judged by D = (P - N) + Q, off by at
+//   most e (|P - N| + |D|) <= e (|Q| + 2 |D|), and |D| < 1/2 where it counts.
+// - The plain loop's own error is below 2^-35 (|S| + |dS|) |x| for its
+//   interval's scale S and change dS (neighbouring grid radii are at least
+//   0.0027 apart).
+// So where |D| + |x| m < 1/2 - 2^-22, m being the margin below (2^-100 for
+// the subnormal range), N is the plain loop's result.
 void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
     constexpr float kUnsafe = std::numeric_limits<float>::infinity();
     // Out of order or out of range grid squares void the bound: every pair
@@ -126,25 +142,28 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
             quadratic = slope * 2.0 * (whole - 2.0 * half);
             fit = 0.0031 * std::fabs(slope) * std::pow(static_cast<double>(n), -2.5);
         }
-        float* record = &square_float_[4 * static_cast<std::size_t>(n)];
-        record[0] = static_cast<float>(at_root);
-        record[1] = static_cast<float>(linear);
-        record[2] = static_cast<float>(quadratic);
         const bool finite = std::isfinite(first) && std::isfinite(next) && std::isfinite(slope) &&
                             std::isfinite(at_root) && std::isfinite(linear) && std::isfinite(quadratic) &&
                             std::fmax(std::fabs(first), std::fabs(next)) <= kLargestFloatScale;
-        if (!ordered || !finite) {
-            record[3] = kUnsafe;
-            continue;
+        const float high = std::fabs(at_root) < 0x1p-60 || !finite
+                               ? 0.0f
+                               : std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(at_root)) &
+                                                      0xFFFF0000u);
+        const float low = static_cast<float>(at_root - high);
+        float margin = kUnsafe;
+        if (ordered && finite) {
+            margin = static_cast<float>(
+                (0x1p-24 * (4.0 * std::fabs(low) + 7.0 * (std::fabs(linear) + std::fabs(quadratic))) +
+                 0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
+                    (1.0 + 0x1p-10) +
+                0x1p-100);
         }
-        const double margin =
-            (0x1p-24 * (4.0 * std::fabs(at_root) + 8.0 * (std::fabs(linear) + std::fabs(quadratic))) +
-             0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
-                (1.0 + 0x1p-10) +
-            0x1p-100;
-        float rounded = static_cast<float>(margin);
-        if (rounded < margin) rounded = std::nextafter(rounded, kUnsafe);
-        record[3] = rounded;
+        float* record = &square_float_[4 * static_cast<std::size_t>(n)];
+        // a_hi and the margin share a float: its upper and lower halves.
+        record[0] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(high) | UpperHalfAbove(margin) >> 16);
+        record[1] = low;
+        record[2] = static_cast<float>(linear);
+        record[3] = static_cast<float>(quadratic);
     }
 }
 

@@ -31,12 +31,15 @@ public:
     // after the last) and 0.
     const int* Below() const { return below_.data(); }
     const double* Points() const { return point_.data(); }
-    // Per integer square n (in 8-bit units, up to 2 * 128^2) four floats: the
-    // scale at radius sqrt(n), its change per unit of radius there, sqrt(n)
-    // and the margin per unit of offset within which a scaled offset computed
-    // from these in single precision may round otherwise than the plain loop
-    // (infinite where single precision will not do). Where the scale is NaN
-    // (every offset 0, whatever the radius) the record is all 0 but the root.
+    // Per integer square n (in 8-bit units, up to 2 * 128^2) four floats
+    // for a single-precision form of the scale over [n, n + 1): the upper
+    // half of the first holds the scale at radius sqrt(n) to 8 significant
+    // bits, its lower half the upper half of the margin per unit of offset
+    // within which a result may round otherwise than the plain loop's
+    // (infinite where single precision will not do); then the rest of the
+    // scale at sqrt(n) and the coefficients of the rest f of the square and
+    // of f^2. Where the scale is NaN (every offset 0, whatever the radius)
+    // the record is all 0.
     const float* FloatSquares() const { return square_float_.data(); }
 
 private:

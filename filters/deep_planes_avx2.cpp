@@ -146,24 +146,26 @@ struct MatchedTable {
     __m256i rest_mask;     // and its rest in the depth's units, by this mask
 };
 
-// Rounds eight scaled offsets to offset samples (unclamped: the pack and
-// the top clamp bring them into the depth's range; a scale of at most 2^15
-// keeps them within 32-bit integers), and marks in `unsafe` the lanes that
-// lie within their margin of a rounding boundary or have no margin: only
-// there could the plain loop round otherwise. Ties are all unsafe, so
-// rounding to even does.
-HUEMIMIC_AVX2 __attribute__((always_inline)) inline __m256i RoundMatched(__m256i offsets, __m256 scale,
-                                                                         __m256 margin, const Depth& depth,
-                                                                         __m256& unsafe) {
+// Eight offsets times the scale high + rest, rounded to offset samples
+// (unclamped: the pack and the top clamp bring them into the depth's range;
+// a scale of at most 2^15 keeps them within 32-bit integers), and marked in
+// `unsafe` where they lie within their margin of a rounding boundary or
+// have no margin: only there could the plain loop round otherwise. Ties are
+// all unsafe, so rounding to even does.
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline __m256i RoundMatched(__m256i offsets, __m256 high,
+                                                                         __m256 rest, __m256 margin,
+                                                                         const Depth& depth, __m256& unsafe) {
     const __m256 magnitude = _mm256_set1_ps(-0.0f);
     const __m256 offset = _mm256_cvtepi32_ps(offsets);
-    const __m256 scaled = _mm256_mul_ps(offset, scale);
-    const __m256 nearest = _mm256_round_ps(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    // Exact: a float's distance to the nearest integer is a float.
-    const __m256 distance = _mm256_andnot_ps(magnitude, _mm256_sub_ps(scaled, nearest));
+    const __m256 exact = _mm256_mul_ps(offset, high);
+    const __m256 small = _mm256_mul_ps(offset, rest);
+    const __m256 nearest =
+        _mm256_round_ps(_mm256_add_ps(exact, small), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 distance =
+        _mm256_andnot_ps(magnitude, _mm256_add_ps(_mm256_sub_ps(exact, nearest), small));
     const __m256 bound = _mm256_mul_ps(_mm256_andnot_ps(magnitude, offset), margin);
-    unsafe = _mm256_or_ps(unsafe,
-                          _mm256_cmp_ps(_mm256_add_ps(distance, bound), _mm256_set1_ps(0.5f), _CMP_NLT_UQ));
+    unsafe = _mm256_or_ps(unsafe, _mm256_cmp_ps(_mm256_add_ps(distance, bound),
+                                                _mm256_set1_ps(0.5f - 0x1p-22f), _CMP_NLT_UQ));
     return _mm256_add_epi32(_mm256_cvttps_epi32(nearest), depth.neutral32);
 }
 
@@ -177,7 +179,7 @@ HUEMIMIC_AVX2 inline __m256 TwoRecords(const char* squares, std::uint32_t low, s
 // whole part of its square.
 struct MatchedLanes {
     __m256i pairs;
-    __m256 constant, linear, quadratic, margin;
+    __m256 high_and_margin, low, linear, quadratic;
 };
 
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m256i pairs,
@@ -193,8 +195,8 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m
     // and are transposed.
     const __m256 r0 = TwoRecords(squares, at[0], at[4]), r1 = TwoRecords(squares, at[1], at[5]);
     const __m256 r2 = TwoRecords(squares, at[2], at[6]), r3 = TwoRecords(squares, at[3], at[7]);
-    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(r0, r1));  // a, b of 0 and 1
-    const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));  // c, margins of 0 and 1
+    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(r0, r1));  // fields 0 and 1 of lanes 0 and 1
+    const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));  // fields 2 and 3
     const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
     const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
     return {pairs, _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
@@ -206,13 +208,15 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleLanes(const Matche
                                                                     const MatchedTable& table,
                                                                     const Depth& depth, __m256i& first,
                                                                     __m256i& second, __m256& unsafe) {
-    const __m256 rest = _mm256_mul_ps(
-        _mm256_cvtepi32_ps(_mm256_and_si256(WrappedSquare(lanes.pairs), table.rest_mask)), table.unit);
-    const __m256 scale =
-        _mm256_add_ps(lanes.constant,
-                      _mm256_mul_ps(rest, _mm256_add_ps(lanes.linear, _mm256_mul_ps(rest, lanes.quadratic))));
-    first = RoundMatched(FirstOffset(lanes.pairs), scale, lanes.margin, depth, unsafe);
-    second = RoundMatched(SecondOffset(lanes.pairs), scale, lanes.margin, depth, unsafe);
+    const __m256 rest =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(WrappedSquare(lanes.pairs), table.rest_mask)), table.unit);
+    const __m256i packed = _mm256_castps_si256(lanes.high_and_margin);
+    const __m256 high = _mm256_castsi256_ps(_mm256_and_si256(packed, _mm256_set1_epi32(-0x10000)));
+    const __m256 margin = _mm256_castsi256_ps(_mm256_slli_epi32(packed, 16));
+    const __m256 low = _mm256_add_ps(
+        lanes.low, _mm256_mul_ps(rest, _mm256_add_ps(lanes.linear, _mm256_mul_ps(rest, lanes.quadratic))));
+    first = RoundMatched(FirstOffset(lanes.pairs), high, low, margin, depth, unsafe);
+    second = RoundMatched(SecondOffset(lanes.pairs), high, low, margin, depth, unsafe);
 }
 
 // Sixteen pairs as read, with their records.
