@@ -115,7 +115,8 @@ std::uint32_t UpperHalfAbove(float value) {
 //   interval's scale S and change dS (neighbouring grid radii are at least
 //   0.0027 apart).
 // So where |D| + |x| m < 1/2 - 2^-22, m being the margin below (2^-100 for
-// the subnormal range), N is the plain loop's result.
+// the subnormal range), N is the plain loop's result; the table holds
+// m sqrt(n + 1), which times the depth's step exceeds |x| m for both offsets.
 void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
     constexpr float kUnsafe = std::numeric_limits<float>::infinity();
     // Out of order or out of range grid squares void the bound: every pair
@@ -156,7 +157,7 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
                 (0x1p-24 * (4.0 * std::fabs(low) + 7.0 * (std::fabs(linear) + std::fabs(quadratic))) +
                  0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
                     (1.0 + 0x1p-10) +
-                0x1p-100);
+                0x1p-100) * std::sqrt(n + 1.0);
         }
         float* record = &square_float_[4 * static_cast<std::size_t>(n)];
         // a_hi and the margin share a float: its upper and lower halves.

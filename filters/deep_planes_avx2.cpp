@@ -144,28 +144,23 @@ struct MatchedTable {
     __m256 unit;           // a square of offsets of the depth in 8-bit units
     __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
     __m256i rest_mask;     // and its rest in the depth's units, by this mask
+    __m256 step;           // one 8-bit level in the depth's units
 };
 
 // Eight offsets times the scale high + rest, rounded to offset samples
 // (unclamped: the pack and the top clamp bring them into the depth's range;
-// a scale of at most 2^15 keeps them within 32-bit integers), and marked in
-// `unsafe` where they lie within their margin of a rounding boundary or
-// have no margin: only there could the plain loop round otherwise. Ties are
-// all unsafe, so rounding to even does.
+// a scale of at most 2^15 keeps them within 32-bit integers), and in
+// `distance` their distances from the nearest integer. Ties round to even
+// here, but lie as far as can be from that integer.
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline __m256i RoundMatched(__m256i offsets, __m256 high,
-                                                                         __m256 rest, __m256 margin,
-                                                                         const Depth& depth, __m256& unsafe) {
-    const __m256 magnitude = _mm256_set1_ps(-0.0f);
+                                                                         __m256 rest, const Depth& depth,
+                                                                         __m256& distance) {
     const __m256 offset = _mm256_cvtepi32_ps(offsets);
     const __m256 exact = _mm256_mul_ps(offset, high);
     const __m256 small = _mm256_mul_ps(offset, rest);
     const __m256 nearest =
         _mm256_round_ps(_mm256_add_ps(exact, small), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256 distance =
-        _mm256_andnot_ps(magnitude, _mm256_add_ps(_mm256_sub_ps(exact, nearest), small));
-    const __m256 bound = _mm256_mul_ps(_mm256_andnot_ps(magnitude, offset), margin);
-    unsafe = _mm256_or_ps(unsafe, _mm256_cmp_ps(_mm256_add_ps(distance, bound),
-                                                _mm256_set1_ps(0.5f - 0x1p-22f), _CMP_NLT_UQ));
+    distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_add_ps(_mm256_sub_ps(exact, nearest), small));
     return _mm256_add_epi32(_mm256_cvttps_epi32(nearest), depth.neutral32);
 }
 
@@ -212,11 +207,17 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleLanes(const Matche
         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(WrappedSquare(lanes.pairs), table.rest_mask)), table.unit);
     const __m256i packed = _mm256_castps_si256(lanes.high_and_margin);
     const __m256 high = _mm256_castsi256_ps(_mm256_and_si256(packed, _mm256_set1_epi32(-0x10000)));
-    const __m256 margin = _mm256_castsi256_ps(_mm256_slli_epi32(packed, 16));
+    const __m256 margin = _mm256_mul_ps(_mm256_castsi256_ps(_mm256_slli_epi32(packed, 16)), table.step);
     const __m256 low = _mm256_add_ps(
         lanes.low, _mm256_mul_ps(rest, _mm256_add_ps(lanes.linear, _mm256_mul_ps(rest, lanes.quadratic))));
-    first = RoundMatched(FirstOffset(lanes.pairs), high, low, margin, depth, unsafe);
-    second = RoundMatched(SecondOffset(lanes.pairs), high, low, margin, depth, unsafe);
+    __m256 u_distance, v_distance;
+    first = RoundMatched(FirstOffset(lanes.pairs), high, low, depth, u_distance);
+    second = RoundMatched(SecondOffset(lanes.pairs), high, low, depth, v_distance);
+    // Within the margin of a rounding boundary, or without a margin: only
+    // there could the plain loop round otherwise. (A NaN distance comes with
+    // an infinite margin.)
+    const __m256 nearer = _mm256_add_ps(_mm256_max_ps(u_distance, v_distance), margin);
+    unsafe = _mm256_or_ps(unsafe, _mm256_cmp_ps(nearer, _mm256_set1_ps(0.5f - 0x1p-22f), _CMP_NLT_UQ));
 }
 
 // Sixteen pairs as read, with their records.
@@ -324,7 +325,8 @@ HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
     const Depth depth = DepthOf(bits);
     const int shift = 2 * (bits - 8);
     const MatchedTable table{scale.FloatSquares(), _mm256_set1_ps(std::ldexp(1.0f, -shift)),
-                             _mm_cvtsi32_si128(shift), _mm256_set1_epi32((1 << shift) - 1)};
+                             _mm_cvtsi32_si128(shift), _mm256_set1_epi32((1 << shift) - 1),
+                             _mm256_set1_ps(std::ldexp(1.0f, bits - 8))};
     // Each block's records are read while the one before is scaled.
     int x = 0;
     if (width >= kBlock) {
