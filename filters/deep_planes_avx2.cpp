@@ -222,7 +222,6 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleLanes(const Matche
 
 // Sixteen pairs as read, with their records.
 struct MatchedPairs {
-    __m256i u, v;
     MatchedLanes low, high;
 };
 
@@ -233,7 +232,7 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedPairs LookUpBlock(con
     const __m256i u_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
     const __m256i v_in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
     const Offsets pairs = OffsetsOf(u_in, v_in, depth);
-    return {u_in, v_in, LookUpLanes(pairs.low, table), LookUpLanes(pairs.high, table)};
+    return {LookUpLanes(pairs.low, table), LookUpLanes(pairs.high, table)};
 }
 
 // Sixteen pairs written; those that single precision may not round as the
@@ -247,17 +246,21 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleBlock(std::uint16_
     __m256 unsafe_low = _mm256_setzero_ps(), unsafe_high = _mm256_setzero_ps();
     ScaleLanes(block.low, table, depth, u_low, v_low, unsafe_low);
     ScaleLanes(block.high, table, depth, u_high, v_high, unsafe_high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u),
-                        _mm256_min_epu16(_mm256_packus_epi32(u_low, u_high), depth.top));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v),
-                        _mm256_min_epu16(_mm256_packus_epi32(v_low, v_high), depth.top));
+    const __m256i u_out = _mm256_min_epu16(_mm256_packus_epi32(u_low, u_high), depth.top);
+    const __m256i v_out = _mm256_min_epu16(_mm256_packus_epi32(v_low, v_high), depth.top);
     // The pack puts the lanes back in the order of the pairs, two bits each.
     unsigned unsafe = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_packs_epi32(_mm256_castps_si256(unsafe_low), _mm256_castps_si256(unsafe_high))));
-    if (unsafe == 0) return;
+    if (unsafe == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), u_out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), v_out);
+        return;
+    }
     alignas(32) std::uint16_t u_pairs[kBlock], v_pairs[kBlock];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(u_pairs), block.u);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(v_pairs), block.v);
+    std::memcpy(u_pairs, u, sizeof u_pairs);
+    std::memcpy(v_pairs, v, sizeof v_pairs);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), u_out);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), v_out);
     while (unsafe != 0) {
         const int k = std::countr_zero(unsafe) / 2;
         unsafe &= ~(3u << (2 * k));
