@@ -173,16 +173,17 @@ HUEMIMIC_AVX2 inline __m256 TwoRecords(const char* squares, std::uint32_t low, s
 // Eight lanes of pairs and their records: each lane takes the record of the
 // whole part of its square.
 struct MatchedLanes {
-    __m256i pairs;
+    __m256i pairs, square;
     __m256 high_and_margin, low, linear, quadratic;
 };
 
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m256i pairs,
                                                                              const MatchedTable& table) {
     // A logical shift: the corner's 2^31 stays positive. Then to bytes.
+    const __m256i square = WrappedSquare(pairs);
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                       _mm256_slli_epi32(_mm256_srl_epi32(WrappedSquare(pairs), table.square_shift), 4));
+                       _mm256_slli_epi32(_mm256_srl_epi32(square, table.square_shift), 4));
     static_assert(sizeof(float) * 4 == 1 << 4);
 
     const char* squares = reinterpret_cast<const char*>(table.squares);
@@ -194,7 +195,7 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m
     const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));  // fields 2 and 3
     const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
     const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
-    return {pairs, _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
+    return {pairs, square, _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
             _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)), _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3))};
 }
 
@@ -204,7 +205,7 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleLanes(const Matche
                                                                     const Depth& depth, __m256i& first,
                                                                     __m256i& second, __m256& unsafe) {
     const __m256 rest =
-        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(WrappedSquare(lanes.pairs), table.rest_mask)), table.unit);
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(lanes.square, table.rest_mask)), table.unit);
     const __m256i packed = _mm256_castps_si256(lanes.high_and_margin);
     const __m256 high = _mm256_castsi256_ps(_mm256_and_si256(packed, _mm256_set1_epi32(-0x10000)));
     const __m256 margin = _mm256_mul_ps(_mm256_castsi256_ps(_mm256_slli_epi32(packed, 16)), table.step);
