@@ -263,6 +263,7 @@ std::vector<ScaleSet> KernelScaleSets() {
         {"a hair below three halves", GridOf([](int) { return 1.5 - 0x1p-28; })},
         {"quarters and three quarters", GridOf([](int i) { return i % 2 ? 0.25 : 0.75; })},
         {"steep", GridOf([](int i) { return i % 2 ? 0.2 : 1.8; })},
+        {"full mantissas", GridOf([](int i) { return std::sqrt(2.0) + 0.3 * std::sin(i); })},
         {"negative", GridOf([](int i) { return -1.0 - 0.001 * i; })},
         {"beyond single precision", GridOf([](int i) { return i % 50 == 7 ? 1e6 : 1.0 + 1e-4 * i; })},
         {"some without a value", GridOf([nan](int i) { return i % 40 < 3 ? nan : 0.9; })},
