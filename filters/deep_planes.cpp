@@ -88,12 +88,14 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, Ker
 
 namespace {
 
-// The upper half of a float's bits, rounded up in magnitude: 8 significant
-// bits.
-std::uint32_t UpperHalfAbove(float value) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+// The upper half of the bits of a float at or above a positive value: 8
+// significant bits.
+std::uint32_t UpperHalfAbove(double value) {
+    float above = static_cast<float>(value);
+    if (above < value) above = std::nextafter(above, std::numeric_limits<float>::infinity());
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(above);
     const std::uint32_t upper = bits & 0xFFFF0000u;
-    return upper == bits || std::isinf(value) ? upper : upper + 0x10000u;
+    return upper == bits || std::isinf(above) ? upper : upper + 0x10000u;
 }
 
 }  // namespace
@@ -143,25 +145,30 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
             quadratic = slope * 2.0 * (whole - 2.0 * half);
             fit = 0.0031 * std::fabs(slope) * std::pow(static_cast<double>(n), -2.5);
         }
+        // (The interval at 0 has no slope: the scale at 0 is that at the
+        // first grid radius.)
         const bool finite = std::isfinite(first) && std::isfinite(next) && std::isfinite(slope) &&
                             std::isfinite(at_root) && std::isfinite(linear) && std::isfinite(quadratic) &&
-                            std::fmax(std::fabs(first), std::fabs(next)) <= kLargestFloatScale;
-        const float high = std::fabs(at_root) < 0x1p-60 || !finite
-                               ? 0.0f
-                               : std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(at_root)) &
-                                                      0xFFFF0000u);
-        const float low = static_cast<float>(at_root - high);
-        float margin = kUnsafe;
+                            std::fmax(std::fabs(first), std::fabs(next)) <= kLargestFloatScale &&
+                            (n > 0 || slope == 0.0);
+        // A head too small would make x a_hi subnormal, and inexact.
+        const std::uint32_t head =
+            std::fabs(at_root) < 0x1p-60 || !finite
+                ? 0u
+                : std::bit_cast<std::uint32_t>(static_cast<float>(at_root)) & 0xFFFF0000u;
+        const float low = static_cast<float>(at_root - std::bit_cast<float>(head));
+        double margin = kUnsafe;
         if (ordered && finite) {
-            margin = static_cast<float>(
+            const double per_level =
                 (0x1p-24 * (4.0 * std::fabs(low) + 7.0 * (std::fabs(linear) + std::fabs(quadratic))) +
                  0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
                     (1.0 + 0x1p-10) +
-                0x1p-100) * std::sqrt(n + 1.0);
+                0x1p-100;
+            margin = per_level * std::sqrt(n + 1.0);
         }
         float* record = &square_float_[4 * static_cast<std::size_t>(n)];
         // a_hi and the margin share a float: its upper and lower halves.
-        record[0] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(high) | UpperHalfAbove(margin) >> 16);
+        record[0] = std::bit_cast<float>(head | UpperHalfAbove(margin) >> 16);
         record[1] = low;
         record[2] = static_cast<float>(linear);
         record[3] = static_cast<float>(quadratic);

@@ -34,13 +34,12 @@ public:
     // Per integer square n (in 8-bit units, up to 2 * 128^2) four floats
     // for a single-precision form of the scale over [n, n + 1): the upper
     // half of the first holds the scale at radius sqrt(n) to 8 significant
-    // bits, its lower half the upper half of a margin per 8-bit level (of
-    // the largest radius in the interval) within which a result may round
-    // otherwise than the plain loop's (infinite where single precision will
-    // not do); then the rest of the
-    // scale at sqrt(n) and the coefficients of the rest f of the square and
-    // of f^2. Where the scale is NaN (every offset 0, whatever the radius)
-    // the record is all 0.
+    // bits, its lower half the upper half of the margin (per 8-bit level of
+    // the interval's largest radius) within which a result may round
+    // otherwise than the plain loop's, infinite where single precision will
+    // not do; then the rest of the scale at sqrt(n) and the coefficients of
+    // the square's rest f and of f^2. Where the scale is NaN (every offset
+    // 0, whatever the radius) the record is all 0.
     const float* FloatSquares() const { return square_float_.data(); }
 
 private:

@@ -151,7 +151,7 @@ struct MatchedTable {
 // (unclamped: the pack and the top clamp bring them into the depth's range;
 // a scale of at most 2^15 keeps them within 32-bit integers), and in
 // `distance` their distances from the nearest integer. Ties round to even
-// here, but lie as far as can be from that integer.
+// here, but lie at the largest distance, 1/2, and are never kept.
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline __m256i RoundMatched(__m256i offsets, __m256 high,
                                                                          __m256 rest, const Depth& depth,
                                                                          __m256& distance) {
@@ -179,13 +179,12 @@ struct MatchedLanes {
 
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m256i pairs,
                                                                              const MatchedTable& table) {
-    // A logical shift: the corner's 2^31 stays positive. Then to bytes.
     const __m256i square = WrappedSquare(pairs);
+    // A logical shift: the corner's 2^31 stays positive. Then to bytes.
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at),
                        _mm256_slli_epi32(_mm256_srl_epi32(square, table.square_shift), 4));
     static_assert(sizeof(float) * 4 == 1 << 4);
-
     const char* squares = reinterpret_cast<const char*>(table.squares);
     // The records of lanes 0-3 go to the low halves, 4-7 to the high ones,
     // and are transposed.
@@ -195,8 +194,12 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m
     const __m256d t1 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1));  // fields 2 and 3
     const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
     const __m256d t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
-    return {pairs, square, _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
-            _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)), _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3))};
+    return {pairs,
+            square,
+            _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)),
+            _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2)),
+            _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)),
+            _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3))};
 }
 
 // The new U samples of eight lanes in `first`, V in `second`.
