@@ -2,10 +2,10 @@
 // the 8-bit kernels. Chroma: on the 960x540 chroma planes of a 1080p 4:2:0
 // frame, at 10 and 16 bits the interpolated scale of the polar matching and
 // the tabulated saturation gamma (each by the chosen kernel and by the plain
-// loop); at 8 bits the map lookup the filters use (the chosen kernel and the
-// plain pair loop). Each run restores the planes first, a copy measured on
-// its own as a baseline. Curves: ApplyDeepCurve on a 1920x1080 plane at 10
-// and 16 bits, and the chosen 8-bit curve kernel on the same plane in bytes.
+// loop; the matched scale also on pale chroma); at 8 bits the map lookup the filters use (the chosen kernel
+// and the plain pair loop). Each run restores the planes first, a copy measured on its own as a baseline.
+// Curves: ApplyDeepCurve on a 1920x1080 plane at 10 and 16 bits, and the chosen 8-bit curve kernel on the
+// same plane in bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,8 +26,9 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 
-// Smooth chroma with a little noise, radii up to about 60 8-bit levels.
-std::vector<std::uint16_t> Chroma(int plane, int bits) {
+// Smooth chroma with a little noise, radii up to about 60 8-bit levels
+// (times `strength`).
+std::vector<std::uint16_t> Chroma(int plane, int bits, double strength = 1.0) {
     std::uint32_t state = 12345u + static_cast<std::uint32_t>(plane);
     const double step = std::ldexp(1.0, bits - 8);
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
@@ -35,8 +36,8 @@ std::vector<std::uint16_t> Chroma(int plane, int bits) {
         for (int x = 0; x < kWidth; ++x) {
             state = state * 1664525u + 1013904223u;
             const double noise = static_cast<double>(state >> 29) - 4.0;
-            const double wave =
-                plane == 0 ? 45 * std::sin(x / 18.0 + y / 26.0) : 40 * std::cos(x / 30.0 - y / 14.0);
+            const double wave = strength * (plane == 0 ? 45 * std::sin(x / 18.0 + y / 26.0)
+                                                       : 40 * std::cos(x / 30.0 - y / 14.0));
             const double level = (128 + wave + noise) * step;
             samples[static_cast<std::size_t>(y) * kWidth + x] =
                 static_cast<std::uint16_t>(std::clamp(level, 0.0, std::ldexp(1.0, bits) - 1));
@@ -60,9 +61,9 @@ ChromaTable Spread(double width) {
 }
 
 template <typename Scale>
-void RunDeep(benchmark::State& state, const Scale& scale) {
+void RunDeep(benchmark::State& state, const Scale& scale, double strength = 1.0) {
     const int bits = static_cast<int>(state.range(0));
-    const std::vector<std::uint16_t> u0 = Chroma(0, bits), v0 = Chroma(1, bits);
+    const std::vector<std::uint16_t> u0 = Chroma(0, bits, strength), v0 = Chroma(1, bits, strength);
     std::vector<std::uint16_t> u = u0, v = v0;
     const WritableDeepPlaneView uv{u.data(), kWidth * 2, kWidth, kHeight},
         vv{v.data(), kWidth * 2, kWidth, kHeight};
@@ -83,6 +84,12 @@ void BM_DeepMatchedChromaPlain(benchmark::State& state) {
     RunDeep(state, MatchedRadiusScale(MatchRadiusScales(Spread(25), Spread(40)), KernelLevel::kPlain));
 }
 BENCHMARK(BM_DeepMatchedChromaPlain)->Arg(10)->Arg(16);
+// Pale chroma, radii within about 10 levels: where the scale's single
+// precision form is least accurate and more pairs take the plain loop.
+void BM_DeepMatchedChromaPale(benchmark::State& state) {
+    RunDeep(state, MatchedRadiusScale(MatchRadiusScales(Spread(25), Spread(40))), 0.1);
+}
+BENCHMARK(BM_DeepMatchedChromaPale)->Arg(10)->Arg(16);
 
 void BM_DeepSaturationGamma(benchmark::State& state) { RunDeep(state, SaturationRadiusScale(0.5, 127)); }
 BENCHMARK(BM_DeepSaturationGamma)->Arg(10)->Arg(16);
