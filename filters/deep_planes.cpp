@@ -103,10 +103,11 @@ std::uint32_t UpperHalfAbove(double value) {
 // Within [n, n + 1) (n an integer square in 8-bit units) the scale is
 // a + k (sqrt(n + f) - sqrt(n)), k the slope of n's interval, and the
 // single-precision form takes a_hi + (a_lo + b f + c f^2) instead, through
-// n, the square's whole part, and its exact rest f in [0, 1):
-// - The quadratic meets the root at f = 0, 1/2 and 1, so it is off by at
-//   most |k| max|d^3/df^3 sqrt| / 3! * max|f (f - 1/2) (f - 1)|, below
-//   0.0031 |k| n^-2.5.
+// n, the square's whole part, and its exact rest f in [0, 1) (below
+// kFineSquares, through the sixteenth of [n, n + 1) that holds f):
+// - The quadratic meets the root at both ends and the middle of its part,
+//   w wide, so it is off by at most |k| max|d^3/df^3 sqrt| / 3! *
+//   max|(f - f0) (f - f1) (f - f2)| <= 0.0031 |k| w^3 n^-2.5.
 // - a_hi has 8 significant bits, so an offset x (16 bits) times it, P, is
 //   exact; the rest t = a_lo + b f + c f^2 by Horner's rule from float
 //   coefficients is off by at most e (2 |a_lo| + 5 (|b| + |c|)) more, with
@@ -117,8 +118,9 @@ std::uint32_t UpperHalfAbove(double value) {
 //   interval's scale S and change dS (neighbouring grid radii are at least
 //   0.0027 apart).
 // So where |D| + |x| m < 1/2 - 2^-22, m being the margin below (2^-100 for
-// the subnormal range), N is the plain loop's result; the table holds
-// m sqrt(n + 1), which times the depth's step exceeds |x| m for both offsets.
+// the subnormal range), N is the plain loop's result; the table holds m
+// times the part's largest radius, which times the depth's step exceeds
+// |x| m for both offsets.
 void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
     constexpr float kUnsafe = std::numeric_limits<float>::infinity();
     // Out of order or out of range grid squares void the bound: every pair
@@ -126,37 +128,44 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
     bool ordered = true;
     for (std::size_t p = 1; p < squares.size(); ++p)
         ordered = ordered && squares[p] > squares[p - 1] && squares[p] <= kLargestSquare;
-    square_float_.assign(4 * (kLargestSquare + 1), 0.0f);
-    for (int n = 0; n <= kLargestSquare; ++n) {
+    square_float_.assign(4 * kFloatSquareRecords, 0.0f);
+    // The record of [n + start, n + end) at `record`.
+    const auto tabulate = [&](int n, double start, double end, float* record) {
         const std::size_t i = static_cast<std::size_t>(below_[static_cast<std::size_t>(n)]);
         // The plain loop's scale is NaN at any radius of the interval, and
         // every offset 0: as a scale of 0 gives them.
-        if (std::isnan(scale_[i])) continue;
+        if (std::isnan(scale_[i])) return;
         const bool last = i + 1 == radius_.size();
         const double root = std::sqrt(static_cast<double>(n));
         const double first = scale_[i], next = last ? first : scale_[i + 1];
         const double slope = last ? 0.0 : (next - first) / (radius_[i + 1] - radius_[i]);
-        const double at_root = last ? first : first + (root - radius_[i]) * slope;
+        double constant = last ? first : first + (root - radius_[i]) * slope;
         double linear = 0.0, quadratic = 0.0, fit = 0.0;
         if (n > 0 && slope != 0.0) {
-            // The root's rise at f = 1/2 and 1, without cancellation.
-            const double half = 0.5 / (std::sqrt(n + 0.5) + root), whole = 1.0 / (std::sqrt(n + 1.0) + root);
-            linear = slope * (4.0 * half - whole);
-            quadratic = slope * 2.0 * (whole - 2.0 * half);
-            fit = 0.0031 * std::fabs(slope) * std::pow(static_cast<double>(n), -2.5);
+            // The root's rise at both ends and the middle, without
+            // cancellation, and the quadratic through them.
+            const auto rise = [&](double f) { return f / (std::sqrt(n + f) + root); };
+            const double middle = (start + end) / 2, width = end - start;
+            const double h0 = rise(start), h1 = rise(middle), h2 = rise(end);
+            const double d0 = (h1 - h0) / (middle - start), d1 = (h2 - h1) / (end - middle);
+            const double c = (d1 - d0) / width, b = d0 - c * (start + middle);
+            constant += slope * (h0 - b * start - c * start * start);
+            linear = slope * b;
+            quadratic = slope * c;
+            fit = 0.0031 * std::fabs(slope) * width * width * width * std::pow(n + start, -2.5);
         }
         // (The interval at 0 has no slope: the scale at 0 is that at the
         // first grid radius.)
         const bool finite = std::isfinite(first) && std::isfinite(next) && std::isfinite(slope) &&
-                            std::isfinite(at_root) && std::isfinite(linear) && std::isfinite(quadratic) &&
+                            std::isfinite(constant) && std::isfinite(linear) && std::isfinite(quadratic) &&
                             std::fmax(std::fabs(first), std::fabs(next)) <= kLargestFloatScale &&
                             (n > 0 || slope == 0.0);
         // A head too small would make x a_hi subnormal, and inexact.
         const std::uint32_t head =
-            std::fabs(at_root) < 0x1p-60 || !finite
+            std::fabs(constant) < 0x1p-60 || !finite
                 ? 0u
-                : std::bit_cast<std::uint32_t>(static_cast<float>(at_root)) & 0xFFFF0000u;
-        const float low = static_cast<float>(at_root - std::bit_cast<float>(head));
+                : std::bit_cast<std::uint32_t>(static_cast<float>(constant)) & 0xFFFF0000u;
+        const float low = static_cast<float>(constant - std::bit_cast<float>(head));
         double margin = kUnsafe;
         if (ordered && finite) {
             const double per_level =
@@ -164,15 +173,22 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
                  0x1p-30 * (std::fabs(first) + std::fabs(next - first)) + fit) *
                     (1.0 + 0x1p-10) +
                 0x1p-100;
-            margin = per_level * std::sqrt(n + 1.0);
+            margin = per_level * std::sqrt(n + end);
         }
-        float* record = &square_float_[4 * static_cast<std::size_t>(n)];
         // a_hi and the margin share a float: its upper and lower halves.
         record[0] = std::bit_cast<float>(head | UpperHalfAbove(margin) >> 16);
         record[1] = low;
         record[2] = static_cast<float>(linear);
         record[3] = static_cast<float>(quadratic);
+    };
+    for (int n = 0; n < kFineSquares; ++n) {
+        for (int part = 0; part < kFineParts; ++part) {
+            tabulate(n, static_cast<double>(part) / kFineParts, static_cast<double>(part + 1) / kFineParts,
+                     &square_float_[4 * static_cast<std::size_t>(n * kFineParts + part)]);
+        }
     }
+    for (int n = kFineSquares; n <= kLargestSquare; ++n)
+        tabulate(n, 0.0, 1.0, &square_float_[4 * static_cast<std::size_t>(FloatSquareRecord(n))]);
 }
 
 double MatchedRadiusScale::operator()(double squared) const {

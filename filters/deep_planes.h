@@ -31,15 +31,20 @@ public:
     // after the last) and 0.
     const int* Below() const { return below_.data(); }
     const double* Points() const { return point_.data(); }
-    // Per integer square n (in 8-bit units, up to 2 * 128^2) four floats
-    // for a single-precision form of the scale over [n, n + 1): the upper
-    // half of the first holds the scale at radius sqrt(n) to 8 significant
-    // bits, its lower half the upper half of the margin (per 8-bit level of
-    // the interval's largest radius) within which a result may round
-    // otherwise than the plain loop's, infinite where single precision will
-    // not do; then the rest of the scale at sqrt(n) and the coefficients of
-    // the square's rest f and of f^2. Where the scale is NaN (every offset
-    // 0, whatever the radius) the record is all 0.
+    // Per integer square n (in 8-bit units, up to 2 * 128^2), four floats
+    // for a single-precision form of the scale over [n, n + 1) (below
+    // kFineSquares, over each of its kFineParts equal parts, where the root
+    // bends most): the upper half of the first holds the constant term to 8
+    // significant bits, its lower half the upper half of the margin (per
+    // 8-bit level of the part's largest radius) within which a result may
+    // round otherwise than the plain loop's, infinite where single precision
+    // will not do; then the rest of the constant term and the coefficients
+    // of the square's rest f and of f^2. Where the scale is NaN (every
+    // offset 0, whatever the radius) the record is all 0.
+    static constexpr int kFineSquares = 64;
+    static constexpr int kFineParts = 16;
+    static constexpr int kFloatSquareRecords = kFineSquares * kFineParts + 2 * 128 * 128 + 1 - kFineSquares;
+    static constexpr int FloatSquareRecord(int n) { return n + kFineSquares * (kFineParts - 1); }
     const float* FloatSquares() const { return square_float_.data(); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr int kBlock = 16;  // pairs per step: one vector of each plane
+// Sixteenths of a square and whole squares number the records alike where
+// they meet.
+static_assert(MatchedRadiusScale::kFineParts == 16 &&
+              MatchedRadiusScale::kFineSquares * 16 ==
+                  MatchedRadiusScale::FloatSquareRecord(MatchedRadiusScale::kFineSquares));
 
 // A float's bits shifted right by this are its octave and its step in the
 // octave: the table's index plus kFirstStep.
@@ -143,8 +149,9 @@ struct MatchedTable {
     const float* squares;  // MatchedRadiusScale::FloatSquares()
     __m256 unit;           // a square of offsets of the depth in 8-bit units
     __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
-    __m256i rest_mask;     // and its rest in the depth's units, by this mask
-    __m256 step;           // one 8-bit level in the depth's units
+    __m128i fine_left, fine_right;  // << and >> these its sixteenths
+    __m256i rest_mask;              // and its rest in the depth's units, by this mask
+    __m256 step;                    // one 8-bit level in the depth's units
 };
 
 // Eight offsets times the scale high + rest, rounded to offset samples
@@ -180,10 +187,15 @@ struct MatchedLanes {
 HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedLanes LookUpLanes(__m256i pairs,
                                                                              const MatchedTable& table) {
     const __m256i square = WrappedSquare(pairs);
-    // A logical shift: the corner's 2^31 stays positive. Then to bytes.
+    // Logical shifts: the corner's 2^31 stays positive. Below kFineSquares
+    // a record per sixteenth of a square, above it one per square: the
+    // smaller of the two numbers is the one that applies. Then to bytes.
+    const __m256i whole = _mm256_srl_epi32(square, table.square_shift);
+    const __m256i sixteenths = _mm256_srl_epi32(_mm256_sll_epi32(square, table.fine_left), table.fine_right);
+    const __m256i record = _mm256_min_epi32(
+        sixteenths, _mm256_add_epi32(whole, _mm256_set1_epi32(MatchedRadiusScale::FloatSquareRecord(0))));
     alignas(32) std::uint32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                       _mm256_slli_epi32(_mm256_srl_epi32(square, table.square_shift), 4));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(record, 4));
     static_assert(sizeof(float) * 4 == 1 << 4);
     const char* squares = reinterpret_cast<const char*>(table.squares);
     // The records of lanes 0-3 go to the low halves, 4-7 to the high ones,
@@ -331,8 +343,12 @@ HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
                                       const MatchedRadiusScale& scale) {
     const Depth depth = DepthOf(bits);
     const int shift = 2 * (bits - 8);
-    const MatchedTable table{scale.FloatSquares(), _mm256_set1_ps(std::ldexp(1.0f, -shift)),
-                             _mm_cvtsi32_si128(shift), _mm256_set1_epi32((1 << shift) - 1),
+    const MatchedTable table{scale.FloatSquares(),
+                             _mm256_set1_ps(std::ldexp(1.0f, -shift)),
+                             _mm_cvtsi32_si128(shift),
+                             _mm_cvtsi32_si128(std::max(4 - shift, 0)),
+                             _mm_cvtsi32_si128(std::max(shift - 4, 0)),
+                             _mm256_set1_epi32((1 << shift) - 1),
                              _mm256_set1_ps(std::ldexp(1.0f, bits - 8))};
     // Each block's records are read while the one before is scaled.
     int x = 0;
