@@ -309,6 +309,21 @@ TEST_F(MatchedChromaKernels, Avx2IsThePlainLoopAtEveryTenBitPair) {
         ASSERT_EQ(FirstDifference(u, v, 10, set.grid), "") << set.name;
 }
 
+// Every 16-bit pair of a window from 6 to 11 8-bit levels off centre, where
+// the tabulated form of the root changes from sixteenths of a square to
+// whole squares, with the scales that change most there.
+TEST_F(MatchedChromaKernels, Avx2IsThePlainLoopAcrossTheFineSquaresAtSixteenBits) {
+    const int neutral = 1 << 15;
+    DeepPlane u(1024, 1024, 0), v(1024, 1024, 0);
+    u.Fill([&](int x, int) { return static_cast<std::uint16_t>(neutral + 1536 + x); });
+    v.Fill([&](int, int y) { return static_cast<std::uint16_t>(neutral - y); });
+    for (const ScaleSet& set : KernelScaleSets()) {
+        const std::string name = set.name;
+        if (name != "matched" && name != "steep" && name != "full mantissas") continue;
+        ASSERT_EQ(FirstDifference(u, v, 16, set.grid), "") << name;
+    }
+}
+
 // Random pairs (with stray high bits below 16 bits), pairs on and next to
 // grid radii, and the edge pairs, at widths of a tail alone, of blocks and
 // tails, and of many blocks.
