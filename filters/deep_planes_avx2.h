@@ -6,9 +6,9 @@
 // plain loop. Within one level of the exact scale, as the plain loop is.
 //
 // The matched scale works in single precision from a record per integer
-// square and gives the plain loop's result at every pair: the pairs whose
-// offsets lie within the error bound of a rounding boundary go through the
-// plain loop.
+// square (per sixteenth of one near the centre) and gives the plain loop's
+// result at every pair: the pairs whose offsets lie within the error bound
+// of a rounding boundary go through the plain loop.
 #pragma once
 
 #include <cstdint>
