@@ -76,13 +76,6 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, Ker
         while (i + 1 < squares.size() && squares[i + 1] <= n) ++i;
         below_[static_cast<std::size_t>(n)] = static_cast<int>(i);
     }
-    point_.assign(4 * radius_.size(), 0.0);
-    for (std::size_t p = 0; p < radius_.size(); ++p) {
-        point_[4 * p] = radius_[p];
-        point_[4 * p + 1] = scale_[p];
-        if (p + 1 < radius_.size())
-            point_[4 * p + 2] = (scale_[p + 1] - scale_[p]) / (radius_[p + 1] - radius_[p]);
-    }
     TabulateFloatSquares(squares);
 }
 

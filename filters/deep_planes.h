@@ -25,12 +25,6 @@ public:
     double operator()(double squared) const;
 
     KernelLevel Level() const { return level_; }
-    // Per integer square (in 8-bit units, up to 2 * 128^2), the last grid
-    // point at or below it; per grid point four values: its radius, its
-    // scale, the scale's change per unit of radius up to the next point (0
-    // after the last) and 0.
-    const int* Below() const { return below_.data(); }
-    const double* Points() const { return point_.data(); }
     // Per integer square n (in 8-bit units, up to 2 * 128^2), four floats
     // for a single-precision form of the scale over [n, n + 1) (below
     // kFineSquares, over each of its kFineParts equal parts, where the root
@@ -54,7 +48,6 @@ private:
     std::vector<int> below_;      // per integer square, the last grid point at or below it
     std::vector<double> radius_;  // grid points: 0, then every grid radius
     std::vector<double> scale_;
-    std::vector<double> point_;
     std::vector<float> square_float_;
 };
 
