@@ -146,9 +146,9 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(std::uint16_
 }
 
 struct MatchedTable {
-    const float* squares;  // MatchedRadiusScale::FloatSquares()
-    __m256 unit;           // a square of offsets of the depth in 8-bit units
-    __m128i square_shift;  // an integer square >> this is its whole part in 8-bit units
+    const float* squares;           // MatchedRadiusScale::FloatSquares()
+    __m256 unit;                    // a square of offsets of the depth in 8-bit units
+    __m128i square_shift;           // an integer square >> this is its whole part in 8-bit units
     __m128i fine_left, fine_right;  // << and >> these its sixteenths
     __m256i rest_mask;              // and its rest in the depth's units, by this mask
     __m256 step;                    // one 8-bit level in the depth's units
