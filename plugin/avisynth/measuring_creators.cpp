@@ -4,11 +4,7 @@
 #include <string>
 
 #include "histogram/channel_histogram_file.h"
-#include "histogram/deep_histogram_file.h"
-#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/measuring_counts.h"
-#include "histogram/polar_histogram_file.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/frame_planes.h"
@@ -16,6 +12,7 @@
 #include "plugin/avisynth/sample_formats.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
+#include "plugin/planar_measuring.h"
 
 namespace avsplus {
 
@@ -35,9 +32,20 @@ bool HasSamples(const VideoInfo& vi, const SampleFormat& format) {
            (vi.height >> vi.GetPlaneHeightSubsampling(PLANAR_U)) > 0;
 }
 
-void WriteChannelFile(std::ostream& out, const DeepChannelHistogram& histogram, bool rgb) {
-    rgb ? WriteDeepRGBHistogram(out, histogram) : WriteDeepYUVHistogram(out, histogram);
-}
+// The clip's frames as the shared counting takes them.
+struct MeasuredFrames {
+    const PClip& clip;
+    std::array<int, 3> planes;  // by channel
+    IScriptEnvironment* env;
+
+    PVideoFrame Get(int n) const { return clip->GetFrame(n, env); }
+    PlaneView Plane(const PVideoFrame& frame, int channel) const {
+        return ReadPlane(frame, planes[static_cast<std::size_t>(channel)]);
+    }
+    DeepPlaneView DeepPlane(const PVideoFrame& frame, int channel) const {
+        return ReadDeepPlane(frame, planes[static_cast<std::size_t>(channel)]);
+    }
+};
 
 }  // namespace
 
@@ -52,37 +60,15 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
     RefuseBadSampling(kFunction, every, vi, env);
     if (!HasSamples(vi, format))
         env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
-    const std::array<int, 3> planes = ChannelPlanes(format.layout);
 
     if (format.layout == SampleLayout::kPackedRGB32) {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
             errors, vi.num_frames, every,
             [&](RGB32Accumulator& c, int n) { c.AddFrame(ReadPlane(clip->GetFrame(n, env))); });
         WriteRGBHistogram(output.Stream(), pixels.Result());
-    } else if (!format.IsDeep()) {
-        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
-            errors, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                for (std::size_t k = 0; k < planes.size(); ++k)
-                    c.channels[k].AddPlane(ReadPlane(frame, planes[k]));
-            });
-        const ChannelHistogram histogram{counts.channels[0].Result(), counts.channels[1].Result(),
-                                         counts.channels[2].Result()};
-        format.IsRGB() ? WriteRGBHistogram(output.Stream(), histogram)
-                       : WriteYUVHistogram(output.Stream(), histogram);
     } else {
-        DeepChannelPlaneCounts counts = CountSampledFrames<DeepChannelPlaneCounts>(
-            errors, vi.num_frames, every,
-            [&](DeepChannelPlaneCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                for (std::size_t k = 0; k < planes.size(); ++k)
-                    c.channels[k].AddPlane(ReadDeepPlane(frame, planes[k]));
-            },
-            DeepChannelPlaneCounts(format.bits));
-        DeepChannelHistogram histogram;
-        histogram.bits = format.bits;
-        for (std::size_t k = 0; k < planes.size(); ++k) histogram.channels[k] = counts.channels[k].Result();
-        WriteChannelFile(output.Stream(), histogram, format.IsRGB());
+        const MeasuredFrames frames{clip, ChannelPlanes(format.layout), env};
+        WritePlanarChannelHistogram(output.Stream(), errors, vi.num_frames, every, format, frames);
     }
     output.Commit();
     return clip;
@@ -98,27 +84,8 @@ AVSValue __cdecl CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironm
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, vi, env);
     RefuseBadSampling(kFunction, every, vi, env);
 
-    if (!format.IsDeep()) {
-        PolarCounts counts =
-            CountSampledFrames<PolarCounts>(errors, vi.num_frames, every, [&](PolarCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                c.luma.AddPlane(ReadPlane(frame, PLANAR_Y));
-                c.chroma.AddPlanePair(ReadPlane(frame, PLANAR_U), ReadPlane(frame, PLANAR_V));
-            });
-        WritePolarHistogramFile(output.Stream(),
-                                PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
-    } else {
-        DeepPolarCounts counts = CountSampledFrames<DeepPolarCounts>(
-            errors, vi.num_frames, every,
-            [&](DeepPolarCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                c.luma.AddPlane(ReadDeepPlane(frame, PLANAR_Y));
-                c.chroma.AddPlanePair(ReadDeepPlane(frame, PLANAR_U), ReadDeepPlane(frame, PLANAR_V));
-            },
-            DeepPolarCounts(format.bits));
-        WriteDeepPolarHistogramFile(
-            output.Stream(), DeepPolarHistogram{format.bits, counts.luma.Result(), counts.chroma.Result()});
-    }
+    const MeasuredFrames frames{clip, ChannelPlanes(SampleLayout::kPlanarYUV), env};
+    WritePlanarPolarHistogram(output.Stream(), errors, vi.num_frames, every, format.bits, frames);
     output.Commit();
     return clip;
 }

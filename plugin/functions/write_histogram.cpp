@@ -2,12 +2,12 @@
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/measuring_counts.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
+#include "plugin/planar_measuring.h"
 
 using namespace avs25;
 
@@ -24,15 +24,8 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (vi.IsYV12()) {
-        ChannelPlaneCounts counts = CountSampledFrames<ChannelPlaneCounts>(
-            *env, vi.num_frames, every, [&](ChannelPlaneCounts& c, int n) {
-                const PVideoFrame frame = clip->GetFrame(n, env);
-                c.channels[0].AddPlane(ReadPlane(*frame, PLANAR_Y));
-                c.channels[1].AddPlane(ReadPlane(*frame, PLANAR_U));
-                c.channels[2].AddPlane(ReadPlane(*frame, PLANAR_V));
-            });
-        WriteYUVHistogram(output.Stream(), {counts.channels[0].Result(), counts.channels[1].Result(),
-                                            counts.channels[2].Result()});
+        WriteEightBitChannelHistogram(output.Stream(), *env, vi.num_frames, every, /*rgb=*/false,
+                                      YV12MeasuredFrames{clip, env});
     } else {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
             *env, vi.num_frames, every,

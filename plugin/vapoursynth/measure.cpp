@@ -1,17 +1,11 @@
 // WriteHistogram and WritePolarHistogram: every sampled frame is read when
 // the function is called, and the clip is returned as it came.
 #include <array>
-#include <ostream>
 #include <string>
 
-#include "histogram/channel_histogram_file.h"
-#include "histogram/deep_histogram_file.h"
-#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/frame_sampling.h"
-#include "histogram/measuring_counts.h"
-#include "histogram/polar_histogram_file.h"
-#include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
+#include "plugin/planar_measuring.h"
 #include "plugin/vapoursynth/arguments.h"
 #include "plugin/vapoursynth/creator_boundary.h"
 #include "plugin/vapoursynth/creators.h"
@@ -27,64 +21,22 @@ void RefuseBadSampling(const char* function, int every, const VSVideoInfo& vi, C
     if (!refusal.empty()) env->ThrowError(refusal.c_str());
 }
 
-void WriteEightBitHistogram(const char* function, VSNode* clip, int frames, int every, bool rgb,
-                            std::ostream& out, const VSAPI* vsapi, CreatorHost* env) {
-    const std::array<int, 3>& planes = PlaneOfChannel(rgb);
-    ChannelPlaneCounts counts =
-        CountSampledFrames<ChannelPlaneCounts>(*env, frames, every, [&](ChannelPlaneCounts& c, int n) {
-            const FrameRef frame = GetFrameNow(clip, n, function, vsapi, env);
-            for (int k = 0; k < 3; ++k) c.channels[k].AddPlane(ReadPlane(frame.get(), planes[k], vsapi));
-        });
-    const ChannelHistogram histogram{counts.channels[0].Result(), counts.channels[1].Result(),
-                                     counts.channels[2].Result()};
-    if (rgb) {
-        WriteRGBHistogram(out, histogram);
-    } else {
-        WriteYUVHistogram(out, histogram);
+// The clip's frames as the shared counting takes them, fetched now.
+struct MeasuredFrames {
+    const char* function;
+    VSNode* clip;
+    const std::array<int, 3>& planes;  // by channel
+    const VSAPI* vsapi;
+    CreatorHost* env;
+
+    FrameRef Get(int n) const { return GetFrameNow(clip, n, function, vsapi, env); }
+    PlaneView Plane(const FrameRef& frame, int channel) const {
+        return ReadPlane(frame.get(), planes[static_cast<std::size_t>(channel)], vsapi);
     }
-}
-
-void WriteDeepHistogram(const char* function, VSNode* clip, int frames, int every, const SampleFormat& format,
-                        std::ostream& out, const VSAPI* vsapi, CreatorHost* env) {
-    const std::array<int, 3>& planes = PlaneOfChannel(format.IsRGB());
-    DeepChannelPlaneCounts counts = CountSampledFrames<DeepChannelPlaneCounts>(
-        *env, frames, every,
-        [&](DeepChannelPlaneCounts& c, int n) {
-            const FrameRef frame = GetFrameNow(clip, n, function, vsapi, env);
-            for (int k = 0; k < 3; ++k) c.channels[k].AddPlane(ReadDeepPlane(frame.get(), planes[k], vsapi));
-        },
-        DeepChannelPlaneCounts(format.bits));
-    const DeepChannelHistogram histogram{
-        format.bits, {counts.channels[0].Result(), counts.channels[1].Result(), counts.channels[2].Result()}};
-    if (format.IsRGB()) {
-        WriteDeepRGBHistogram(out, histogram);
-    } else {
-        WriteDeepYUVHistogram(out, histogram);
+    DeepPlaneView DeepPlane(const FrameRef& frame, int channel) const {
+        return ReadDeepPlane(frame.get(), planes[static_cast<std::size_t>(channel)], vsapi);
     }
-}
-
-void WriteEightBitPolarHistogram(const char* function, VSNode* clip, int frames, int every, std::ostream& out,
-                                 const VSAPI* vsapi, CreatorHost* env) {
-    PolarCounts counts = CountSampledFrames<PolarCounts>(*env, frames, every, [&](PolarCounts& c, int n) {
-        const FrameRef frame = GetFrameNow(clip, n, function, vsapi, env);
-        c.luma.AddPlane(ReadPlane(frame.get(), 0, vsapi));
-        c.chroma.AddPlanePair(ReadPlane(frame.get(), 1, vsapi), ReadPlane(frame.get(), 2, vsapi));
-    });
-    WritePolarHistogramFile(out, PolarHistogram(counts.luma.Result(), counts.chroma.Result()));
-}
-
-void WriteDeepPolarHistogram(const char* function, VSNode* clip, int frames, int every, int bits,
-                             std::ostream& out, const VSAPI* vsapi, CreatorHost* env) {
-    DeepPolarCounts counts = CountSampledFrames<DeepPolarCounts>(
-        *env, frames, every,
-        [&](DeepPolarCounts& c, int n) {
-            const FrameRef frame = GetFrameNow(clip, n, function, vsapi, env);
-            c.luma.AddPlane(ReadDeepPlane(frame.get(), 0, vsapi));
-            c.chroma.AddPlanePair(ReadDeepPlane(frame.get(), 1, vsapi), ReadDeepPlane(frame.get(), 2, vsapi));
-        },
-        DeepPolarCounts(bits));
-    WriteDeepPolarHistogramFile(out, DeepPolarHistogram{bits, counts.luma.Result(), counts.chroma.Result()});
-}
+};
 
 }  // namespace
 
@@ -101,13 +53,8 @@ void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void*, VSCore*, con
         RefuseBadSampling(kFunction, every, vi, env);
 
         // Channel k is byte k of an RGB32 pixel; the planes are counted in that order.
-        if (format.IsDeep()) {
-            WriteDeepHistogram(kFunction, clip.get(), vi.numFrames, every, format, output.Stream(), vsapi,
-                               env);
-        } else {
-            WriteEightBitHistogram(kFunction, clip.get(), vi.numFrames, every, format.IsRGB(),
-                                   output.Stream(), vsapi, env);
-        }
+        const MeasuredFrames frames{kFunction, clip.get(), PlaneOfChannel(format.IsRGB()), vsapi, env};
+        WritePlanarChannelHistogram(output.Stream(), *env, vi.numFrames, every, format, frames);
         output.Commit();
         vsapi->mapConsumeNode(out, "clip", clip.release(), maReplace);
     });
@@ -124,13 +71,8 @@ void VS_CC CreateWritePolarHistogram(const VSMap* in, VSMap* out, void*, VSCore*
         const SampleFormat format = TakeClipFormat(kFunction, FormatsTaken::kYUV, vi, vsapi, env);
         RefuseBadSampling(kFunction, every, vi, env);
 
-        if (format.IsDeep()) {
-            WriteDeepPolarHistogram(kFunction, clip.get(), vi.numFrames, every, format.bits, output.Stream(),
-                                    vsapi, env);
-        } else {
-            WriteEightBitPolarHistogram(kFunction, clip.get(), vi.numFrames, every, output.Stream(), vsapi,
-                                        env);
-        }
+        const MeasuredFrames frames{kFunction, clip.get(), kYUVPlaneOfChannel, vsapi, env};
+        WritePlanarPolarHistogram(output.Stream(), *env, vi.numFrames, every, format.bits, frames);
         output.Commit();
         vsapi->mapConsumeNode(out, "clip", clip.release(), maReplace);
     });
