@@ -11,24 +11,13 @@ const DeepFormat kRgbP12{"RGBP12", "RGB36", PlanarRgb(12), 37, 21};
 const DeepFormat kYuv422P10{"YUV422P10", "YUV422P10", Yuv422(10), 38, 21};
 
 RawClip DeepClip(const DeepFormat& format, int frames) {
-    RawLook look;
-    look.centre[1] = 0.45;
-    look.centre[2] = 0.58;
-    return MakeSmoothClip(format.format, format.width, format.height, frames, look);
+    return MakeSmoothClip(format.format, format.width, format.height, frames, ClipLook());
 }
 
 RawClip DeepReferenceClip(const DeepFormat& format, int bits, int frames) {
-    RawLook look;
-    look.centre[0] = 0.35;
-    look.spread[0] = 0.4;
-    look.centre[1] = 0.6;
-    look.spread[1] = 0.5;
-    look.centre[2] = 0.4;
-    look.spread[2] = 0.45;
-    look.seed = 7;
     RawFormat deep = format.format;
     deep.bits = bits;
-    return MakeSmoothClip(deep, format.width, format.height, frames, look);
+    return MakeSmoothClip(deep, format.width, format.height, frames, ReferenceLook());
 }
 
 std::string AvsRawSource(const std::string& name, const std::string& file, const DeepFormat& format) {

@@ -23,25 +23,7 @@ namespace {
 // Chroma rows of odd width (19 samples).
 constexpr int kWidth = 38, kHeight = 22;
 
-RawClip Clip() {
-    RawLook look;
-    look.centre[1] = 0.45;
-    look.centre[2] = 0.58;
-    return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 3, look);
-}
-
-// A reference of another look: darker, flatter, more saturated.
-RawLook ReferenceLook() {
-    RawLook look;
-    look.centre[0] = 0.35;
-    look.spread[0] = 0.4;
-    look.centre[1] = 0.6;
-    look.spread[1] = 0.5;
-    look.centre[2] = 0.4;
-    look.spread[2] = 0.45;
-    look.seed = 7;
-    return look;
-}
+RawClip Clip() { return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 3, ClipLook()); }
 
 RawClip Reference() { return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 2, ReferenceLook()); }
 

@@ -10,19 +10,50 @@ RawFormat Yuv422(int bits) { return {false, bits, 1, 0}; }
 RawFormat Yuv444(int bits) { return {false, bits, 0, 0}; }
 RawFormat PlanarRgb(int bits) { return {true, bits, 0, 0}; }
 
+namespace {
+
+// A frame of zeros with every plane of its size.
+RawFrame ShapedFrame(const RawFormat& format, int width, int height) {
+    RawFrame frame;
+    for (int p = 0; p < 3; ++p) {
+        RawPlane& plane = frame.planes[p];
+        plane.width = format.PlaneWidth(p, width);
+        plane.height = format.PlaneHeight(p, height);
+        plane.samples.resize(static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height));
+    }
+    return frame;
+}
+
+}  // namespace
+
+RawLook ClipLook() {
+    RawLook look;
+    look.centre[1] = 0.45;
+    look.centre[2] = 0.58;
+    return look;
+}
+
+RawLook ReferenceLook() {
+    RawLook look;
+    look.centre[0] = 0.35;
+    look.spread[0] = 0.4;
+    look.centre[1] = 0.6;
+    look.spread[1] = 0.5;
+    look.centre[2] = 0.4;
+    look.spread[2] = 0.45;
+    look.seed = 7;
+    return look;
+}
+
 RawClip MakeSmoothClip(const RawFormat& format, int width, int height, int frames, const RawLook& look) {
     RawClip clip{format, width, height, {}};
     std::mt19937 random(look.seed);
     const double levels = static_cast<double>(format.Top() + 1);
     std::normal_distribution<double> noise(0.0, look.noise * levels / 256.0);
     for (int n = 0; n < frames; ++n) {
-        RawFrame frame;
+        RawFrame frame = ShapedFrame(format, width, height);
         for (int p = 0; p < 3; ++p) {
             RawPlane& plane = frame.planes[p];
-            plane.width = format.PlaneWidth(p, width);
-            plane.height = format.PlaneHeight(p, height);
-            plane.samples.resize(static_cast<std::size_t>(plane.width) *
-                                 static_cast<std::size_t>(plane.height));
             for (int y = 0; y < plane.height; ++y) {
                 for (int x = 0; x < plane.width; ++x) {
                     // Each plane runs its own way across the frame, so the
@@ -70,13 +101,9 @@ RawClip DecodeRaw(const RawFormat& format, int width, int height, const std::str
                                  " bytes are not whole frames of " + std::to_string(frame_bytes));
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
     for (std::size_t at = 0; at < bytes.size();) {
-        RawFrame frame;
+        RawFrame frame = ShapedFrame(format, width, height);
         for (int p = 0; p < 3; ++p) {
             RawPlane& plane = frame.planes[p];
-            plane.width = format.PlaneWidth(p, width);
-            plane.height = format.PlaneHeight(p, height);
-            plane.samples.resize(static_cast<std::size_t>(plane.width) *
-                                 static_cast<std::size_t>(plane.height));
             for (std::uint16_t& sample : plane.samples) {
                 sample =
                     format.bits > 8 ? static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8) : byte(at);

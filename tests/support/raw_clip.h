@@ -66,6 +66,11 @@ struct RawLook {
     unsigned seed = 1;
 };
 
+// The looks of the host tests' clips: a clip, and a reference of another
+// look (darker, flatter, more saturated) to match it to.
+RawLook ClipLook();
+RawLook ReferenceLook();
+
 // `frames` frames of the look; frames differ by a small drift.
 RawClip MakeSmoothClip(const RawFormat& format, int width, int height, int frames, const RawLook& look);
 
