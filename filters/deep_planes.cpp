@@ -254,28 +254,31 @@ void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
     ScaleRow(u, v, width, bits, scale);
 }
 
-void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
-                      const MatchedRadiusScale& scale) {
+namespace {
+
+// Row by row, through the AVX2 row when the scale's kernel level asks for it.
+template <typename Scale>
+void ScaleRows(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits, const Scale& scale,
+               void (*avx2_row)(std::uint16_t*, std::uint16_t*, int, int, const Scale&)) {
     if (u.IsEmpty()) return;
     const bool avx2 = scale.Level() == KernelLevel::kAvx2;
     for (int y = 0; y < u.height; ++y) {
         if (avx2) {
-            MatchChromaRowAvx2(u.Row(y), v.Row(y), u.width, bits, scale);
+            avx2_row(u.Row(y), v.Row(y), u.width, bits, scale);
         } else {
             ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
         }
     }
 }
 
+}  // namespace
+
+void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                      const MatchedRadiusScale& scale) {
+    ScaleRows(u, v, bits, scale, MatchChromaRowAvx2);
+}
+
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
                       const SaturationRadiusScale& scale) {
-    if (u.IsEmpty()) return;
-    const bool avx2 = scale.Level() == KernelLevel::kAvx2;
-    for (int y = 0; y < u.height; ++y) {
-        if (avx2) {
-            ScaleChromaRowAvx2(u.Row(y), v.Row(y), u.width, bits, scale);
-        } else {
-            ScaleRow(u.Row(y), v.Row(y), u.width, bits, scale);
-        }
-    }
+    ScaleRows(u, v, bits, scale, ScaleChromaRowAvx2);
 }
