@@ -26,12 +26,8 @@ void ChannelCurveFilter::Create(const char* name, NodeRef clip, const ChannelCur
 const VSFrame* VS_CC ChannelCurveFilter::GetFrame(int n, int reason, void* instance, void**,
                                                   VSFrameContext* context, VSCore* core, const VSAPI* vsapi) {
     const auto& self = *static_cast<const ChannelCurveFilter*>(instance);
-    if (reason == arInitial) {
-        vsapi->requestFrameFilter(n, self.clip_.get(), context);
-        return nullptr;
-    }
-    if (reason != arAllFramesReady) return nullptr;
-    const VSFrame* source = vsapi->getFrameFilter(n, self.clip_.get(), context);
+    const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
+    if (source == nullptr) return nullptr;
     // Nothing to change: hand the clip's frame on without a copy.
     if (!self.flags_.first && !self.flags_.second && !self.flags_.third) return source;
     const bool affect[3] = {self.flags_.first, self.flags_.second, self.flags_.third};

@@ -35,12 +35,8 @@ void DeepPlaneFilter::Create(const char* name, NodeRef clip, const std::array<bo
 const VSFrame* VS_CC DeepPlaneFilter::GetFrame(int n, int reason, void* instance, void**,
                                                VSFrameContext* context, VSCore* core, const VSAPI* vsapi) {
     const auto& self = *static_cast<const DeepPlaneFilter*>(instance);
-    if (reason == arInitial) {
-        vsapi->requestFrameFilter(n, self.clip_.get(), context);
-        return nullptr;
-    }
-    if (reason != arAllFramesReady) return nullptr;
-    const VSFrame* source = vsapi->getFrameFilter(n, self.clip_.get(), context);
+    const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
+    if (source == nullptr) return nullptr;
     if (!self.changed_[0] && !self.changed_[1] && !self.changed_[2]) return source;
     const bool keep[3] = {!self.changed_[0], !self.changed_[1], !self.changed_[2]};
     VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);

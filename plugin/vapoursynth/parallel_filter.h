@@ -24,4 +24,16 @@ void RegisterParallelFilter(const char* name, const VSVideoInfo& vi, VSNode* sou
     vsapi->mapConsumeNode(out, "clip", node, maReplace);
 }
 
+// In a filter's GetFrame: frame n of its clip, once VapourSynth has it ready
+// (it is asked for on arInitial); null until then, and on any other reason.
+inline const VSFrame* ClipFrameWhenReady(int n, int reason, VSNode* clip, VSFrameContext* context,
+                                         const VSAPI* vsapi) {
+    if (reason == arInitial) {
+        vsapi->requestFrameFilter(n, clip, context);
+        return nullptr;
+    }
+    if (reason != arAllFramesReady) return nullptr;
+    return vsapi->getFrameFilter(n, clip, context);
+}
+
 }  // namespace vapoursynth

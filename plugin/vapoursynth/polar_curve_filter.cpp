@@ -26,12 +26,8 @@ void PolarCurveFilter::Create(const char* name, NodeRef clip, const PolarCurveSe
 const VSFrame* VS_CC PolarCurveFilter::GetFrame(int n, int reason, void* instance, void**,
                                                 VSFrameContext* context, VSCore* core, const VSAPI* vsapi) {
     const auto& self = *static_cast<const PolarCurveFilter*>(instance);
-    if (reason == arInitial) {
-        vsapi->requestFrameFilter(n, self.clip_.get(), context);
-        return nullptr;
-    }
-    if (reason != arAllFramesReady) return nullptr;
-    const VSFrame* source = vsapi->getFrameFilter(n, self.clip_.get(), context);
+    const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
+    if (source == nullptr) return nullptr;
     if (!self.flags_.luma && !self.flags_.chroma) return source;
     const bool keep[3] = {!self.flags_.luma, !self.flags_.chroma, !self.flags_.chroma};
     VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
