@@ -2,8 +2,9 @@
 // give the levels of a deeper clip, so such a clip is refused.
 #pragma once
 
-#include "matching/deep_curve.h"
+#include <string>
 
-// Raises DepthMismatchError ("ApplyAMP requires an 8-bit clip: its curve map
-// holds 256 entries, and this clip is 10-bit.") when `bits` is not 8.
-void CheckApplyAMPDepth(int bits);
+// Why a clip of `bits` cannot take the curve ("ApplyAMP requires an 8-bit
+// clip: its curve map holds 256 entries, and this clip is 10-bit."); empty
+// at 8 bits.
+std::string ApplyAMPDepthRefusal(int bits);

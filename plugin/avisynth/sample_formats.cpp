@@ -85,13 +85,9 @@ SampleFormat RequireFormat(const char* function, FormatsTaken taken, const Video
                            IScriptEnvironment* env) {
     const std::optional<SampleFormat> format = Recognise(vi);
     if (format && Takes(taken, *format)) return *format;
-    if (format && taken == FormatsTaken::kEightBitYUVOrRGB) {
-        try {
-            CheckApplyAMPDepth(format->bits);
-        } catch (const DepthMismatchError& error) {
-            env->ThrowError("%s", error.what());
-        }
-    }
+    // ApplyAMP takes every layout at 8 bits only: say so of a deeper clip.
+    if (format && taken == FormatsTaken::kEightBitYUVOrRGB)
+        env->ThrowError("%s", ApplyAMPDepthRefusal(format->bits).c_str());
     const std::string message = std::string(function) + " requires " + Accepted(taken) + "; this clip is " +
                                 FormatName(vi) + "." + Advice(vi, taken);
     env->ThrowError("%s", message.c_str());

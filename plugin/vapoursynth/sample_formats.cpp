@@ -54,13 +54,7 @@ SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVi
     const std::optional<SampleFormat> format = SampleFormatOf(vi.format);
     if (!format || !Takes(eight_bits_only ? FormatsTaken::kYUVOrRGB : taken, *format))
         env->ThrowError(FormatRefusal(function, taken, FormatName(vi.format, vsapi)).c_str());
-    if (eight_bits_only) {
-        try {
-            CheckApplyAMPDepth(format->bits);
-        } catch (const DepthMismatchError& error) {
-            env->ThrowError(error.what());
-        }
-    }
+    if (eight_bits_only && format->IsDeep()) env->ThrowError(ApplyAMPDepthRefusal(format->bits).c_str());
     return *format;
 }
 

@@ -517,18 +517,12 @@ TEST(ApplyDeepCurve, MapsEverySampleThroughTheCurve) {
 
 namespace {
 
-TEST(CheckApplyAMPDepth, RefusesDeeperClipsSayingWhy) {
-    EXPECT_NO_THROW(CheckApplyAMPDepth(8));
+TEST(ApplyAMPDepthRefusal, RefusesDeeperClipsSayingWhy) {
+    EXPECT_EQ(ApplyAMPDepthRefusal(8), "");
     for (const int bits : {10, 16}) {
-        try {
-            CheckApplyAMPDepth(bits);
-            ADD_FAILURE() << bits << " bits accepted";
-        } catch (const DepthMismatchError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, "
-                      "and this clip is " +
-                          std::to_string(bits) + "-bit.");
-        }
+        EXPECT_EQ(ApplyAMPDepthRefusal(bits),
+                  "ApplyAMP requires an 8-bit clip: its curve map holds 256 entries, and this clip is " +
+                      std::to_string(bits) + "-bit.");
     }
 }
 
