@@ -63,17 +63,14 @@ def _parse(path):
     return data, width, height, fps, starts
 
 
-def Y4MClip(path, core=None):
-    core = core or vs.core
-    data, width, height, fps, starts = _parse(path)
-    planes = [(width, height), (width // 2, height // 2), (width // 2, height // 2)]
-    blank = core.std.BlankClip(format=vs.YUV420P8, width=width, height=height, length=len(starts),
-                               fpsnum=fps[0], fpsden=fps[1])
+def _filled(core, blank, data, start_of, planes):
+    """The blank clip with frame n's samples copied in from data[start_of(n):],
+    planes = [(plane, bytes per row, rows)] in the order the bytes hold them."""
 
     def fill(n, f):
         frame = f.copy()
-        at = starts[n]
-        for plane, (row, rows) in enumerate(planes):
+        at = start_of(n)
+        for plane, row, rows in planes:
             to = frame.get_write_ptr(plane).value
             stride = frame.get_stride(plane)
             for y in range(rows):
@@ -82,6 +79,17 @@ def Y4MClip(path, core=None):
         return frame
 
     return core.std.ModifyFrame(blank, blank, fill)
+
+
+def Y4MClip(path, core=None):
+    core = core or vs.core
+    data, width, height, fps, starts = _parse(path)
+    planes = [(width, height), (width // 2, height // 2), (width // 2, height // 2)]
+    blank = core.std.BlankClip(format=vs.YUV420P8, width=width, height=height, length=len(starts),
+                               fpsnum=fps[0], fpsden=fps[1])
+
+    return _filled(core, blank, data, lambda n: starts[n],
+                   [(plane, row, rows) for plane, (row, rows) in enumerate(planes)])
 
 
 def BGRAClip(path, width, height, core=None):
@@ -131,15 +139,4 @@ def RawClip(path, width, height, format, core=None):
         raise vs.Error(f"RawClip: '{path}' is not a whole number of {width}x{height} {format} frames")
     blank = core.std.BlankClip(format=preset, width=width, height=height, length=len(data) // frame_bytes)
 
-    def fill(n, f):
-        frame = f.copy()
-        at = n * frame_bytes
-        for plane, row, rows in planes:
-            to = frame.get_write_ptr(plane).value
-            stride = frame.get_stride(plane)
-            for y in range(rows):
-                ctypes.memmove(to + y * stride, data[at:at + row], row)
-                at += row
-        return frame
-
-    return core.std.ModifyFrame(blank, blank, fill)
+    return _filled(core, blank, data, lambda n: n * frame_bytes, planes)
