@@ -311,7 +311,16 @@ TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
                 ASSERT_EQ(Difference(run.seen.at(n), reference.substr(at, kFrameBytes)), "") << "frame " << n;
             }
             if (pattern.map(1) == 1) {
-                EXPECT_EQ(source.DecodeCounts().out_of_order, pattern.first > 0 ? 1 : 0);
+                // As with the fake decoder: the first requests of a run that
+                // starts past frame 0 arrive in any order, so the decoder may
+                // jump once for each of them; from frame 0 it never jumps.
+                const int jumps = source.DecodeCounts().out_of_order;
+                if (pattern.first > 0) {
+                    EXPECT_GE(jumps, 1);
+                    EXPECT_LE(jumps, requests);
+                } else {
+                    EXPECT_EQ(jumps, 0);
+                }
             }
         }
     }
