@@ -58,6 +58,16 @@ std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane) {
     return bytes;
 }
 
+std::string FrameSamples(const PVideoFrame& frame, bool planar) {
+    std::string bytes;
+    for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+        const std::vector<std::uint8_t> samples = PlaneBytes(frame, plane);
+        bytes.append(samples.begin(), samples.end());
+        if (!planar) break;
+    }
+    return bytes;
+}
+
 std::string Difference(const std::string& actual, const std::string& expected) {
     if (actual == expected) return "";
     std::size_t at = 0;

@@ -61,6 +61,9 @@ avs25::PVideoFrame MakeFrame(avs25::IScriptEnvironment* env, const avs25::VideoI
 
 // The visible bytes of a plane, row after row (no pitch gaps).
 std::vector<std::uint8_t> PlaneBytes(const avs25::PVideoFrame& frame, int plane);
+// The visible bytes of a frame: Y, U, V of a planar frame (Y4M's order), the
+// one plane of a packed one.
+std::string FrameSamples(const avs25::PVideoFrame& frame, bool planar = true);
 
 // Empty when equal, else where the bytes first differ: whole frames are too
 // long to print.

@@ -361,15 +361,6 @@ std::string StreamFrame(int n) {
     return bytes;
 }
 
-std::string FrameSamples(const PVideoFrame& frame) {
-    std::string bytes;
-    for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-        const std::vector<std::uint8_t> samples = PlaneBytes(frame, plane);
-        bytes.append(samples.begin(), samples.end());
-    }
-    return bytes;
-}
-
 // The bytes of frames 0..count-1 after the stream header; `damage` replaces
 // frame `damaged` by other bytes.
 std::string StreamBody(int count, int damaged = -1, const std::string& damage = "") {

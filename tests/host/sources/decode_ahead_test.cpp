@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};
 
-std::string FrameBytes(const PVideoFrame& frame) {
-    std::string bytes;
-    for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-        const std::vector<std::uint8_t> samples = PlaneBytes(frame, plane);
-        bytes.append(samples.begin(), samples.end());
-    }
-    return bytes;
-}
-
 // Frame n of the clip is frame Map(n) of its child: reversed, skipping or
 // repeating frames, as scripts ask for them.
 class MappedClip final : public IClip {
@@ -42,7 +33,7 @@ public:
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         PVideoFrame frame = child_.GetFrame(map_(n), env);
         const std::lock_guard<std::mutex> lock(mutex_);
-        seen_[n] = FrameBytes(frame);
+        seen_[n] = FrameSamples(frame);
         return frame;
     }
     bool GetParity(int) override { return false; }
@@ -169,7 +160,7 @@ TEST_F(DecodeAheadTest, EveryRequestGetsItsFrameInAnyOrder) {
                 const PVideoFrame expected = MakeFrame(Env(), vi, [&](int plane, int x, int y) {
                     return SampleOf(pattern.map(n), plane, x, y);
                 });
-                ASSERT_EQ(Difference(run.seen.at(n), FrameBytes(expected)), "") << "frame " << n;
+                ASSERT_EQ(Difference(run.seen.at(n), FrameSamples(expected)), "") << "frame " << n;
             }
             if (pattern.map(1) == 1) {
                 const DecodeAhead::Counts counts = source.Counts();

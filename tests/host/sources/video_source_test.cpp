@@ -17,17 +17,6 @@ using namespace avs25;
 
 namespace {
 
-// The visible bytes of a frame: Y, U, V for YV12, the one plane of RGB32.
-std::string SampleBytes(const PVideoFrame& frame, bool planar) {
-    std::string bytes;
-    for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-        const std::vector<std::uint8_t> samples = PlaneBytes(frame, plane);
-        bytes.append(samples.begin(), samples.end());
-        if (!planar) break;
-    }
-    return bytes;
-}
-
 std::int64_t MtimeNs(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return -1;
@@ -115,7 +104,7 @@ TEST_F(VideoSourceTest, DeliversEveryFrameOfAFileAsFfmpegDecodesIt) {
         for (int n = c.frames - 1; n >= 0; --n) order.push_back(n);
         for (int n = 0; n < c.frames; ++n) order.push_back(n);
         for (const int n : order) {
-            EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env()), planar),
+            EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(n, Env()), planar),
                                  expected.substr(frame_bytes * n, frame_bytes)),
                       "")
                 << "frame " << n;
@@ -136,17 +125,18 @@ TEST_F(VideoSourceTest, RandomAccessEqualsSequentialAccess) {
     EXPECT_EQ(sequential->GetVideoInfo().fps_numerator, 25u);
     EXPECT_EQ(sequential->GetVideoInfo().fps_denominator, 1u);
     std::vector<std::string> in_order;
-    for (int n = 0; n < kFrames; ++n) in_order.push_back(SampleBytes(sequential->GetFrame(n, Env()), true));
+    for (int n = 0; n < kFrames; ++n) in_order.push_back(FrameSamples(sequential->GetFrame(n, Env()), true));
     for (int n = 0; n < kFrames; ++n)
         ASSERT_EQ(Difference(in_order[n], expected.substr(kFrameBytes * n, kFrameBytes)), "") << n;
 
     PClip random = Open(path);
     for (const int n : {37, 3, 22, 21, 39, 0, 9, 8, 10, 30, 1, 17, 36, 18, 5, 39, 2}) {
-        EXPECT_EQ(Difference(SampleBytes(random->GetFrame(n, Env()), true), in_order[n]), "")
+        EXPECT_EQ(Difference(FrameSamples(random->GetFrame(n, Env()), true), in_order[n]), "")
             << "frame " << n;
     }
-    EXPECT_EQ(Difference(SampleBytes(random->GetFrame(-3, Env()), true), in_order[0]), "");
-    EXPECT_EQ(Difference(SampleBytes(random->GetFrame(kFrames + 5, Env()), true), in_order[kFrames - 1]), "");
+    EXPECT_EQ(Difference(FrameSamples(random->GetFrame(-3, Env()), true), in_order[0]), "");
+    EXPECT_EQ(Difference(FrameSamples(random->GetFrame(kFrames + 5, Env()), true), in_order[kFrames - 1]),
+              "");
 }
 
 // RGB32 is B, G, R, A in memory; a mistaken channel order shows on a flat colour.
@@ -155,7 +145,7 @@ TEST_F(VideoSourceTest, ConvertsYuvToRgb32InBlueGreenRedOrder) {
     Ffmpeg("-f lavfi -i color=c=0x3060C0:size=32x16:rate=25 -frames:v 2 -pix_fmt yuv420p -c:v ffv1 " + path);
     PClip clip = Open(path, {{"pixel_type", AVSValue("RGB32")}});
     ASSERT_TRUE(clip->GetVideoInfo().IsRGB32());
-    const std::string pixels = SampleBytes(clip->GetFrame(1, Env()), false);
+    const std::string pixels = FrameSamples(clip->GetFrame(1, Env()), false);
     ASSERT_EQ(pixels.size(), 32u * 16 * 4);
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         const int blue = static_cast<unsigned char>(pixels[i]);
@@ -183,9 +173,9 @@ TEST_F(VideoSourceTest, SecondOpenReadsTheCachedIndex) {
     EXPECT_EQ(second.IndexPath(), beside);
     EXPECT_EQ(MtimeNs(beside), written);
     EXPECT_EQ(second.GetVideoInfo().num_frames, 5);
-    EXPECT_EQ(
-        Difference(SampleBytes(second.GetFrame(4, Env()), true), SampleBytes(first.GetFrame(4, Env()), true)),
-        "");
+    EXPECT_EQ(Difference(FrameSamples(second.GetFrame(4, Env()), true),
+                         FrameSamples(first.GetFrame(4, Env()), true)),
+              "");
 }
 
 // An index that cannot serve is built again and replaces the bad one.

@@ -19,16 +19,6 @@ using namespace avs25;
 
 namespace {
 
-// The visible samples of a frame in Y4M order: Y, U, V.
-std::string SampleBytes(const PVideoFrame& frame) {
-    std::string bytes;
-    for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
-        const std::vector<std::uint8_t> samples = PlaneBytes(frame, plane);
-        bytes.append(samples.begin(), samples.end());
-    }
-    return bytes;
-}
-
 // Frame n of a synthetic clip: every byte differs between neighbouring frames.
 std::string SyntheticFrame(int width, int height, int n) {
     std::string frame(static_cast<std::size_t>(width) * height * 3 / 2, '\0');
@@ -157,7 +147,7 @@ TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
         EXPECT_EQ(header.aspect_denominator, c.aspect_denominator);
 
         for (const int n : {6, 0, 5, 1, 4, 2, 3, 0, 1, 2, 3, 4, 5, 6}) {
-            EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())),
+            EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(n, Env())),
                                  expected.substr(frame_bytes * n, frame_bytes)),
                       "")
                 << "frame " << n;
@@ -245,8 +235,8 @@ TEST_F(Y4MSourceTest, FindsFramesByTheirHeadersInFilesAndStreams) {
         EXPECT_EQ(file->GetVideoInfo().width, c.width);
         EXPECT_EQ(file->GetVideoInfo().height, c.height);
         for (const int n : {5, 2, 0, 4, 1, 3}) {
-            EXPECT_EQ(Difference(SampleBytes(file->GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)),
-                      "")
+            EXPECT_EQ(
+                Difference(FrameSamples(file->GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)), "")
                 << "frame " << n;
         }
 
@@ -255,7 +245,7 @@ TEST_F(Y4MSourceTest, FindsFramesByTheirHeadersInFilesAndStreams) {
         EXPECT_TRUE(stream.IsStream());
         for (int n = 0; n < kFrames; ++n) {
             EXPECT_EQ(
-                Difference(SampleBytes(stream.GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)), "")
+                Difference(FrameSamples(stream.GetFrame(n, Env())), SyntheticFrame(c.width, c.height, n)), "")
                 << "frame " << n;
         }
     }
@@ -267,7 +257,7 @@ TEST_F(Y4MSourceTest, FramesArgumentLimitsAFileOrNamesAMissingFrame) {
     WriteFile(path, BuildStream(c, 5));
     PClip three = Open(path, 3);
     EXPECT_EQ(three->GetVideoInfo().num_frames, 3);
-    EXPECT_EQ(Difference(SampleBytes(three->GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
+    EXPECT_EQ(Difference(FrameSamples(three->GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
     EXPECT_EQ(Open(path, 5)->GetVideoInfo().num_frames, 5);
     EXPECT_HOST_ERROR(Open(path, 10), "Y4MSource: " + Quote(path) + " ends before frame 5 (of 10)");
     EXPECT_HOST_ERROR(Open(path, -1), "Y4MSource: frames must be above 0, not -1");
@@ -277,8 +267,8 @@ TEST_F(Y4MSourceTest, FramesOutsideTheClipAreTheNearestFrame) {
     const std::string path = dir.Path("clamp.y4m");
     WriteFile(path, BuildStream(LayoutCases()[0], 3));
     PClip clip = Open(path);
-    EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(-4, Env())), SyntheticFrame(16, 8, 0)), "");
-    EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(3, Env())), SyntheticFrame(16, 8, 2)), "");
+    EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(-4, Env())), SyntheticFrame(16, 8, 0)), "");
+    EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(3, Env())), SyntheticFrame(16, 8, 2)), "");
 }
 
 struct HostileCase {
@@ -410,13 +400,13 @@ TEST_F(Y4MSourceTest, StreamHandsOutEachFrameOnceAndOnlyMovesForward) {
             kStreamReadTwice);
     // A frame still held downstream keeps its samples when the stream moves on.
     PVideoFrame second = stream.GetFrame(1, Env());
-    EXPECT_EQ(Difference(SampleBytes(first), SyntheticFrame(16, 8, 0)), "");
-    EXPECT_EQ(Difference(SampleBytes(second), SyntheticFrame(16, 8, 1)), "");
+    EXPECT_EQ(Difference(FrameSamples(first), SyntheticFrame(16, 8, 0)), "");
+    EXPECT_EQ(Difference(FrameSamples(second), SyntheticFrame(16, 8, 1)), "");
     first = PVideoFrame();
     second = PVideoFrame();
     // Skipping ahead reads over frame 2.
-    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3)), "");
-    EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
+    EXPECT_EQ(Difference(FrameSamples(stream.GetFrame(3, Env())), SyntheticFrame(16, 8, 3)), "");
+    EXPECT_EQ(Difference(FrameSamples(stream.GetFrame(4, Env())), SyntheticFrame(16, 8, 4)), "");
     EXPECT_HOST_ERROR(
         stream.GetFrame(2, Env()),
         std::string(
@@ -451,9 +441,9 @@ TEST_F(Y4MSourceTest, StreamThatHoldsMoreThanItsLengthFailsAtItsLastFrame) {
             SCOPED_TRACE(std::string(row.label) + (read_ahead ? ", read ahead" : ""));
             PipeFeeder feeder(row.bytes);
             Y4MSource stream(feeder.ReadEnd(), "-", 3, Env(), StreamReading{1, read_ahead});
-            EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(1, Env())), SyntheticFrame(16, 8, 1)), "");
+            EXPECT_EQ(Difference(FrameSamples(stream.GetFrame(1, Env())), SyntheticFrame(16, 8, 1)), "");
             if (row.message.empty()) {
-                EXPECT_EQ(Difference(SampleBytes(stream.GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
+                EXPECT_EQ(Difference(FrameSamples(stream.GetFrame(2, Env())), SyntheticFrame(16, 8, 2)), "");
             } else {
                 EXPECT_HOST_ERROR(stream.GetFrame(2, Env()), row.message);
             }
@@ -571,7 +561,7 @@ TEST_F(Y4MSourceTest, DashReadsStandardInputAndNeedsTheLength) {
     PClip clip = Open("-", 4);
     EXPECT_EQ(clip->GetVideoInfo().num_frames, 4);
     for (int n = 0; n < 4; ++n)
-        EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
+        EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
 }
 
 TEST_F(Y4MSourceTest, NamedPipeIsReadAsAStream) {
@@ -592,7 +582,7 @@ TEST_F(Y4MSourceTest, NamedPipeIsReadAsAStream) {
     PClip clip = Open(fifo, 3);
     EXPECT_TRUE(static_cast<Y4MSource*>(clip.get())->IsStream());
     for (int n = 0; n < 3; ++n)
-        EXPECT_EQ(Difference(SampleBytes(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
+        EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(n, Env())), SyntheticFrame(16, 8, n)), "");
     writer.join();
 }
 
