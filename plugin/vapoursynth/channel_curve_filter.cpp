@@ -8,18 +8,23 @@
 
 namespace vapoursynth {
 
-ChannelCurveFilter::ChannelCurveFilter(NodeRef clip, const std::array<int, 3>& planes,
-                                       const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
-    : clip_(std::move(clip)), planes_(planes), curves_(curves), flags_(flags), loops_(level) {}
+ChannelCurveFilter::ChannelCurveFilter(NodeRef clip, bool rgb, const ChannelCurveSet& curves,
+                                       ChannelFlags flags, KernelLevel level)
+    : clip_(std::move(clip)),
+      planes_(PlaneOfChannel(rgb)),
+      changed_(ChangedPlanes(flags, rgb)),
+      curves_(curves),
+      flags_(flags),
+      loops_(level) {}
 
 void ChannelCurveFilter::Create(const char* name, NodeRef clip, const ChannelCurveSet& curves,
                                 ChannelFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
                                 CreatorHost* env, KernelLevel level) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
-    const std::array<int, 3>& planes = PlaneOfChannel(vi.format.colorFamily == cfRGB);
+    const bool rgb = vi.format.colorFamily == cfRGB;
     VSNode* source = clip.get();
     auto filter = std::unique_ptr<ChannelCurveFilter>(
-        new ChannelCurveFilter(std::move(clip), planes, curves, flags, level));
+        new ChannelCurveFilter(std::move(clip), rgb, curves, flags, level));
     RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
 }
 
@@ -29,14 +34,12 @@ const VSFrame* VS_CC ChannelCurveFilter::GetFrame(int n, int reason, void* insta
     const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
     if (source == nullptr) return nullptr;
     // Nothing to change: hand the clip's frame on without a copy.
-    if (!self.flags_.first && !self.flags_.second && !self.flags_.third) return source;
+    if (self.changed_ == std::array<bool, 3>{}) return source;
+    VSFrame* frame = NewFrameChanging(source, self.changed_, core, vsapi);
     const bool affect[3] = {self.flags_.first, self.flags_.second, self.flags_.third};
-    bool keep[3] = {true, true, true};
-    for (int k = 0; k < 3; ++k) keep[self.planes_[k]] = !affect[k];
-    VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
     for (int k = 0; k < 3; ++k) {
         if (!affect[k]) continue;
-        const int plane = self.planes_[k];
+        const int plane = self.planes_[static_cast<std::size_t>(k)];
         self.loops_.MapPlane(ReadPlane(source, plane, vsapi), WritePlane(frame, plane, vsapi),
                              self.curves_[k]);
     }

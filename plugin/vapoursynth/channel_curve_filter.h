@@ -26,15 +26,16 @@ public:
                        KernelLevel level = ChooseKernelLevel());
 
 private:
-    ChannelCurveFilter(NodeRef clip, const std::array<int, 3>& planes, const ChannelCurveSet& curves,
-                       ChannelFlags flags, KernelLevel level);
+    ChannelCurveFilter(NodeRef clip, bool rgb, const ChannelCurveSet& curves, ChannelFlags flags,
+                       KernelLevel level);
 
     static const VSFrame* VS_CC GetFrame(int n, int reason, void* instance, void** frame_data,
                                          VSFrameContext* context, VSCore* core, const VSAPI* vsapi);
     static void VS_CC Free(void* instance, VSCore* core, const VSAPI* vsapi);
 
     NodeRef clip_;
-    std::array<int, 3> planes_;  // the plane of channel k
+    std::array<int, 3> planes_;    // the plane of channel k
+    std::array<bool, 3> changed_;  // by plane number
     ChannelCurveSet curves_;
     ChannelFlags flags_;
     CopyingPlaneLoops loops_;

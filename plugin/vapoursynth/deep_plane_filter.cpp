@@ -37,9 +37,8 @@ const VSFrame* VS_CC DeepPlaneFilter::GetFrame(int n, int reason, void* instance
     const auto& self = *static_cast<const DeepPlaneFilter*>(instance);
     const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
     if (source == nullptr) return nullptr;
-    if (!self.changed_[0] && !self.changed_[1] && !self.changed_[2]) return source;
-    const bool keep[3] = {!self.changed_[0], !self.changed_[1], !self.changed_[2]};
-    VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
+    if (self.changed_ == std::array<bool, 3>{}) return source;
+    VSFrame* frame = NewFrameChanging(source, self.changed_, core, vsapi);
     Planes planes{};
     for (int p = 0; p < 3; ++p) {
         if (!self.changed_[static_cast<std::size_t>(p)]) continue;

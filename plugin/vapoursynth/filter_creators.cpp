@@ -22,15 +22,13 @@ void CreateDeepChannelFilter(const char* name, NodeRef clip, const DeepChannelCu
                              ChannelFlags flags, bool rgb, VSMap* out, VSCore* core, const VSAPI* vsapi,
                              CreatorHost* env) {
     const std::array<int, 3>& plane = PlaneOfChannel(rgb);
-    const bool affect[3] = {flags.first, flags.second, flags.third};
-    std::array<bool, 3> changed{};
-    for (std::size_t k = 0; k < 3; ++k) changed[static_cast<std::size_t>(plane[k])] = affect[k];
     DeepChannelCurvePlanes planes(curves, flags);
     auto map = [planes = std::move(planes), plane](const DeepPlaneFilter::Planes& p) {
         planes.Apply(p[static_cast<std::size_t>(plane[0])], p[static_cast<std::size_t>(plane[1])],
                      p[static_cast<std::size_t>(plane[2])]);
     };
-    DeepPlaneFilter::Create(name, std::move(clip), changed, std::move(map), out, core, vsapi, env);
+    DeepPlaneFilter::Create(name, std::move(clip), ChangedPlanes(flags, rgb), std::move(map), out, core,
+                            vsapi, env);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plugin/vapoursynth/frames.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,9 +39,19 @@ WritableDeepPlaneView WriteDeepPlane(VSFrame* frame, int plane, const VSAPI* vsa
             vsapi->getFrameHeight(frame, plane)};
 }
 
-VSFrame* NewFrameSharing(const VSFrame* source, const bool (&keep)[3], VSCore* core, const VSAPI* vsapi) {
-    const VSFrame* sources[3] = {keep[0] ? source : nullptr, keep[1] ? source : nullptr,
-                                 keep[2] ? source : nullptr};
+std::array<bool, 3> ChangedPlanes(ChannelFlags flags, bool rgb) {
+    const std::array<int, 3>& plane = PlaneOfChannel(rgb);
+    std::array<bool, 3> changed{};
+    changed[static_cast<std::size_t>(plane[0])] = flags.first;
+    changed[static_cast<std::size_t>(plane[1])] = flags.second;
+    changed[static_cast<std::size_t>(plane[2])] = flags.third;
+    return changed;
+}
+
+VSFrame* NewFrameChanging(const VSFrame* source, const std::array<bool, 3>& changed, VSCore* core,
+                          const VSAPI* vsapi) {
+    const VSFrame* sources[3] = {changed[0] ? nullptr : source, changed[1] ? nullptr : source,
+                                 changed[2] ? nullptr : source};
     static constexpr int kPlanes[3] = {0, 1, 2};
     return vsapi->newVideoFrame2(vsapi->getVideoFrameFormat(source), vsapi->getFrameWidth(source, 0),
                                  vsapi->getFrameHeight(source, 0), sources, kPlanes, source, core);

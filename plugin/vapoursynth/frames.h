@@ -7,6 +7,7 @@
 #include "VapourSynth4.h"
 #include "core/deep_plane_view.h"
 #include "core/plane_view.h"
+#include "filters/channel_flags.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
 
@@ -21,6 +22,9 @@ inline const std::array<int, 3>& PlaneOfChannel(bool rgb) {
     return rgb ? kRGBPlaneOfChannel : kYUVPlaneOfChannel;
 }
 
+// The planes, by plane number, that a channel filter with these flags changes.
+std::array<bool, 3> ChangedPlanes(ChannelFlags flags, bool rgb);
+
 // Frame n of the clip, fetched now (at script load, outside any filter's
 // GetFrame); raises "<function>: cannot get frame <n>: <VapourSynth's reason>".
 FrameRef GetFrameNow(VSNode* clip, int n, const char* function, const VSAPI* vsapi, CreatorHost* env);
@@ -34,8 +38,10 @@ WritablePlaneView WritePlane(VSFrame* frame, int plane, const VSAPI* vsapi);
 DeepPlaneView ReadDeepPlane(const VSFrame* frame, int plane, const VSAPI* vsapi);
 WritableDeepPlaneView WriteDeepPlane(VSFrame* frame, int plane, const VSAPI* vsapi);
 
-// A frame of the source's format, size and properties whose planes are the
-// source's where `keep` says so (shared, not copied) and new memory elsewhere.
-VSFrame* NewFrameSharing(const VSFrame* source, const bool (&keep)[3], VSCore* core, const VSAPI* vsapi);
+// A frame of the source's format, size and properties whose planes are new
+// memory where `changed` says so and the source's elsewhere (shared, not
+// copied).
+VSFrame* NewFrameChanging(const VSFrame* source, const std::array<bool, 3>& changed, VSCore* core,
+                          const VSAPI* vsapi);
 
 }  // namespace vapoursynth

@@ -29,8 +29,8 @@ const VSFrame* VS_CC PolarCurveFilter::GetFrame(int n, int reason, void* instanc
     const VSFrame* source = ClipFrameWhenReady(n, reason, self.clip_.get(), context, vsapi);
     if (source == nullptr) return nullptr;
     if (!self.flags_.luma && !self.flags_.chroma) return source;
-    const bool keep[3] = {!self.flags_.luma, !self.flags_.chroma, !self.flags_.chroma};
-    VSFrame* frame = NewFrameSharing(source, keep, core, vsapi);
+    VSFrame* frame =
+        NewFrameChanging(source, {self.flags_.luma, self.flags_.chroma, self.flags_.chroma}, core, vsapi);
     if (self.flags_.luma) {
         self.loops_.MapPlane(ReadPlane(source, 0, vsapi), WritePlane(frame, 0, vsapi), self.luma_);
     }
