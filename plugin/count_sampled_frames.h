@@ -5,10 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "histogram/frame_sampling.h"
 #include "plugin/creator_host.h"
+
+// Raises the host's error when `every` cannot sample a clip of `frames` frames.
+inline void RequireSampling(CreatorHost& host, const char* function, int every, int frames) {
+    const std::string refusal = SamplingRefusal(function, every, frames);
+    if (!refusal.empty()) host.ThrowError(refusal.c_str());
+}
 
 // Counts must be copyable and have Merge(Counts&); each worker starts from a
 // copy of `blank`. count(counts, n) counts frame n into counts.

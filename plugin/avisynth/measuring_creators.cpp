@@ -1,10 +1,8 @@
 // WriteHistogram and WritePolarHistogram: every sampled frame is read when
 // the function is called, and the clip is returned as it came.
 #include <array>
-#include <string>
 
 #include "histogram/channel_histogram_file.h"
-#include "histogram/frame_sampling.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/frame_planes.h"
@@ -17,11 +15,6 @@
 namespace avsplus {
 
 namespace {
-
-void RefuseBadSampling(const char* function, int every, const VideoInfo& vi, IScriptEnvironment* env) {
-    const std::string refusal = SamplingRefusal(function, every, vi.num_frames);
-    if (!refusal.empty()) env->ThrowError("%s", refusal.c_str());
-}
 
 // Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
 // wide has chroma planes of none).
@@ -57,7 +50,7 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
     const int every = args[2].AsInt(1);
     const VideoInfo vi = clip->GetVideoInfo();
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUVOrRGB, vi, env);
-    RefuseBadSampling(kFunction, every, vi, env);
+    RequireSampling(errors, kFunction, every, vi.num_frames);
     if (!HasSamples(vi, format))
         env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
@@ -82,7 +75,7 @@ AVSValue __cdecl CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironm
     const int every = args[2].AsInt(1);
     const VideoInfo vi = clip->GetVideoInfo();
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, vi, env);
-    RefuseBadSampling(kFunction, every, vi, env);
+    RequireSampling(errors, kFunction, every, vi.num_frames);
 
     const MeasuredFrames frames{clip, ChannelPlanes(SampleLayout::kPlanarYUV), env};
     WritePlanarPolarHistogram(output.Stream(), errors, vi.num_frames, every, format.bits, frames);

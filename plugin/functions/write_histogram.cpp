@@ -1,7 +1,4 @@
-#include <string>
-
 #include "histogram/channel_histogram_file.h"
-#include "histogram/frame_sampling.h"
 #include "histogram/rgb32_accumulator.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
@@ -17,8 +14,7 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     const int every = args[2].AsInt(1);
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("WriteHistogram requires YV12 or RGB32.");
-    const std::string refusal = SamplingRefusal("WriteHistogram", every, vi.num_frames);
-    if (!refusal.empty()) env->ThrowError(refusal.c_str());
+    RequireSampling(*env, "WriteHistogram", every, vi.num_frames);
     const bool has_samples =
         vi.IsYV12() ? vi.RowSize(PLANAR_U) > 0 && vi.PlaneHeight(PLANAR_U) > 0 : vi.HasVideo();
     if (!has_samples) env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");

@@ -1,6 +1,4 @@
-#include <string>
-
-#include "histogram/frame_sampling.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
 #include "plugin/output_file.h"
@@ -15,8 +13,7 @@ AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env
 
     const VideoInfo vi = clip->GetVideoInfo();
     if (!vi.IsYV12()) env->ThrowError("WritePolarHistogram requires YV12.");
-    const std::string refusal = SamplingRefusal("WritePolarHistogram", every, vi.num_frames);
-    if (!refusal.empty()) env->ThrowError(refusal.c_str());
+    RequireSampling(*env, "WritePolarHistogram", every, vi.num_frames);
 
     WriteEightBitPolarHistogram(output.Stream(), *env, vi.num_frames, every, YV12MeasuredFrames{clip, env});
     output.Commit();

@@ -1,9 +1,8 @@
 // WriteHistogram and WritePolarHistogram: every sampled frame is read when
 // the function is called, and the clip is returned as it came.
 #include <array>
-#include <string>
 
-#include "histogram/frame_sampling.h"
+#include "plugin/count_sampled_frames.h"
 #include "plugin/output_file.h"
 #include "plugin/planar_measuring.h"
 #include "plugin/vapoursynth/arguments.h"
@@ -15,11 +14,6 @@
 namespace vapoursynth {
 
 namespace {
-
-void RefuseBadSampling(const char* function, int every, const VSVideoInfo& vi, CreatorHost* env) {
-    const std::string refusal = SamplingRefusal(function, every, vi.numFrames);
-    if (!refusal.empty()) env->ThrowError(refusal.c_str());
-}
 
 // The clip's frames as the shared counting takes them, fetched now.
 struct MeasuredFrames {
@@ -50,7 +44,7 @@ void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void*, VSCore*, con
         const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
         const SampleFormat format = TakeClipFormat(kFunction, FormatsTaken::kYUVOrRGB, vi, vsapi, env);
         // VapourSynth makes no frame without samples, so there is no size to refuse.
-        RefuseBadSampling(kFunction, every, vi, env);
+        RequireSampling(*env, kFunction, every, vi.numFrames);
 
         // Channel k is byte k of an RGB32 pixel; the planes are counted in that order.
         const MeasuredFrames frames{kFunction, clip.get(), PlaneOfChannel(format.IsRGB()), vsapi, env};
@@ -69,7 +63,7 @@ void VS_CC CreateWritePolarHistogram(const VSMap* in, VSMap* out, void*, VSCore*
         const int every = args.Int("every", 1);
         const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
         const SampleFormat format = TakeClipFormat(kFunction, FormatsTaken::kYUV, vi, vsapi, env);
-        RefuseBadSampling(kFunction, every, vi, env);
+        RequireSampling(*env, kFunction, every, vi.numFrames);
 
         const MeasuredFrames frames{kFunction, clip.get(), kYUVPlaneOfChannel, vsapi, env};
         WritePlanarPolarHistogram(output.Stream(), *env, vi.numFrames, every, format.bits, frames);
