@@ -1,6 +1,7 @@
 #include "plugin/avisynth/sample_formats.h"
 
 #include <optional>
+#include <string>
 
 #include "filters/amp_depth.h"
 
@@ -55,8 +56,7 @@ std::string Subsampling(const VideoInfo& vi) {
     return "";
 }
 
-}  // namespace
-
+// "YV12", "YUV422P10", "RGBP16", "RGB64", "YUV420PS": how AviSynth+ names it.
 std::string FormatName(const VideoInfo& vi) {
     if (vi.IsYUY2()) return "YUY2";
     if (vi.IsRGB24()) return "RGB24";
@@ -80,6 +80,8 @@ std::string FormatName(const VideoInfo& vi) {
     }
     return "pixel type " + std::to_string(vi.pixel_type);
 }
+
+}  // namespace
 
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
                            IScriptEnvironment* env) {

@@ -5,7 +5,6 @@
 #include <avisynth.h>
 
 #include <array>
-#include <string>
 
 #include "plugin/sample_format.h"
 
@@ -18,9 +17,6 @@ namespace avsplus {
 // `function` does not take the clip.
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
                            IScriptEnvironment* env);
-
-// "YV12", "YUV422P10", "RGBP16", "RGB64", "YUV420PS": how AviSynth+ names it.
-std::string FormatName(const VideoInfo& vi);
 
 // The planes of channels 0, 1, 2 of a planar layout: Y, U, V; or blue,
 // green, red, the order of the bytes of an RGB32 pixel, so that RGB files of

@@ -1,5 +1,8 @@
 #include "plugin/vapoursynth/sample_formats.h"
 
+#include <optional>
+#include <string>
+
 #include "filters/amp_depth.h"
 
 namespace vapoursynth {
@@ -31,8 +34,8 @@ std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
     return name;
 }
 
-}  // namespace
-
+// The format's samples as the computation sees them, or nothing for a format
+// no function takes (float, gray, other subsamplings, deeper, undefined).
 std::optional<SampleFormat> SampleFormatOf(const VSVideoFormat& format) {
     if (format.sampleType != stInteger || format.bitsPerSample < 8 || format.bitsPerSample > 16) return {};
     if (format.bytesPerSample != (format.bitsPerSample > 8 ? 2 : 1) || format.numPlanes != 3) return {};
@@ -42,9 +45,14 @@ std::optional<SampleFormat> SampleFormatOf(const VSVideoFormat& format) {
     return {};
 }
 
+// "<function> requires ...; this clip is <name>.": what the function takes,
+// and `name`, the clip's format as VapourSynth names it. For ApplyAMP this is
+// the refusal of a layout it never takes; a deeper clip is refused by depth.
 std::string FormatRefusal(const char* function, FormatsTaken taken, const std::string& name) {
     return std::string(function) + " requires " + Accepted(taken) + "; this clip is " + name + ".";
 }
+
+}  // namespace
 
 SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVideoInfo& vi,
                             const VSAPI* vsapi, CreatorHost* env) {

@@ -3,23 +3,11 @@
 // 16 bits per sample.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "VapourSynth4.h"
 #include "plugin/creator_host.h"
 #include "plugin/sample_format.h"
 
 namespace vapoursynth {
-
-// The format's samples as the computation sees them, or nothing for a format
-// no function takes (float, gray, other subsamplings, deeper, undefined).
-std::optional<SampleFormat> SampleFormatOf(const VSVideoFormat& format);
-
-// "<function> requires ...; this clip is <name>.": what the function takes,
-// and `name`, the clip's format as VapourSynth names it. For ApplyAMP this is
-// the refusal of a layout it never takes; a deeper clip is refused by depth.
-std::string FormatRefusal(const char* function, FormatsTaken taken, const std::string& name);
 
 // The clip's format when the function takes it; otherwise raises the
 // function's refusal (ApplyAMP's depth refusal for a deeper clip of a layout
