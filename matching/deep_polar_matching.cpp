@@ -6,7 +6,7 @@ DeepPolarCurveSet MatchDeepPolarCurves(const DeepPolarHistogram& source, const D
     DeepPolarCurveSet curves;
     curves.bits = source.bits;
     curves.luma = MatchDeepCurve(source.luma, target.luma);
-    curves.chroma = MatchChromaMap(source.chroma, target.chroma);
     curves.radius_scales = MatchRadiusScales(source.chroma, target.chroma);
+    curves.chroma = ChromaMapOfScales(curves.radius_scales);
     return curves;
 }

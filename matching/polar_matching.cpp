@@ -115,10 +115,10 @@ std::vector<RadiusScale> MatchRadiusScales(const ChromaTable& source, const Chro
     return scales;
 }
 
-ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
+ChromaMap ChromaMapOfScales(const std::vector<RadiusScale>& scales) {
     // The scale depends on the radius alone.
     std::vector<double> scale_of(kLargestSquaredRadius + 1, 0.0);
-    for (const RadiusScale& entry : MatchRadiusScales(source, target)) scale_of[entry.squared] = entry.scale;
+    for (const RadiusScale& entry : scales) scale_of[entry.squared] = entry.scale;
 
     ChromaMap map;
     for (int row = 0; row < 256; ++row) {
@@ -136,6 +136,10 @@ ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
         }
     }
     return map;
+}
+
+ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target) {
+    return ChromaMapOfScales(MatchRadiusScales(source, target));
 }
 
 PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target) {

@@ -38,5 +38,7 @@ struct RadiusScale {
 // are scaled by these, interpolated between neighbouring grid radii.
 std::vector<RadiusScale> MatchRadiusScales(const ChromaTable& source, const ChromaTable& target);
 
+// The 8-bit chroma map that scales each cell's offset by the scale of its radius.
+ChromaMap ChromaMapOfScales(const std::vector<RadiusScale>& scales);
 ChromaMap MatchChromaMap(const ChromaTable& source, const ChromaTable& target);
 PolarCurveSet MatchPolarCurves(const PolarHistogram& source, const PolarHistogram& target);
