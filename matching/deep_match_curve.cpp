@@ -68,9 +68,3 @@ void CheckSourceDepth(int source_bits, int clip_bits) {
     throw DepthMismatchError("the source histogram is " + DepthName(source_bits) + " but the clip is " +
                              DepthName(clip_bits));
 }
-
-DeepCurve IdentityDeepCurve(int bits) {
-    DeepCurve curve(LevelCount(bits));
-    for (std::size_t v = 0; v < curve.size(); ++v) curve[v] = static_cast<std::uint16_t>(v);
-    return curve;
-}

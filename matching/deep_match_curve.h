@@ -22,5 +22,3 @@ DeepChannelCurveSet MatchDeepChannelCurves(const DeepChannelHistogram& source,
 // Raises DepthMismatchError when the source histogram's depth is not the
 // clip's ("the source histogram is 10-bit but the clip is 8-bit").
 void CheckSourceDepth(int source_bits, int clip_bits);
-
-DeepCurve IdentityDeepCurve(int bits);
