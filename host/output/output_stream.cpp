@@ -99,7 +99,7 @@ void OutputStream::Write(const void* data, std::size_t size) {
     }
 }
 
-void OutputStream::WriteGathered(std::vector<iovec> spans) {
+void OutputStream::WriteGathered(std::vector<iovec>& spans) {
     if (discard_) return;
     std::size_t first = 0;
     while (first < spans.size()) {

@@ -51,8 +51,9 @@ public:
     // Raises OutputClosedError on EPIPE, OutputError on any other failure.
     void Write(const void* data, std::size_t size);
     // Writes the spans in order, as one Write of their bytes would, without
-    // gathering them into one buffer first.
-    void WriteGathered(std::vector<iovec> spans);
+    // gathering them into one buffer first. The spans are used up: a short
+    // write advances them in place.
+    void WriteGathered(std::vector<iovec>& spans);
     // Ends the output: syncs and renames a temporary file, closes an owned descriptor.
     void Commit();
 
