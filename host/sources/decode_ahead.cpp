@@ -11,10 +11,9 @@ DecodeAhead::DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAhead
     : vi_(vi), decode_(std::move(decode)), limits_(limits) {
     limits_.frames = std::max(limits_.frames, 1);
     limits_.window = std::max(limits_.window, 1);
-    int planes = 0;
-    for (const PlaneShape& shape : PlaneShapesOf(vi_, &planes))
-        frame_bytes_ += static_cast<std::size_t>(shape.row_size) * static_cast<std::size_t>(shape.height);
-    frame_bytes_ = std::max<std::size_t>(frame_bytes_, 1);
+    const std::size_t by_bytes =
+        std::max<std::size_t>(limits_.bytes / std::max<std::size_t>(PackedFrameBytes(vi_), 1), 1);
+    most_kept_ = std::min(static_cast<std::size_t>(limits_.frames), by_bytes);
     decoder_ = std::thread([this] { Decode(); });
 }
 
@@ -33,9 +32,7 @@ DecodeAhead::Counts DecodeAhead::Statistics() const {
 }
 
 int DecodeAhead::Room() const {
-    const std::size_t by_bytes = std::max<std::size_t>(limits_.bytes / frame_bytes_, 1);
-    const std::size_t most = std::min(static_cast<std::size_t>(limits_.frames), by_bytes);
-    return kept_.size() >= most ? 0 : static_cast<int>(most - kept_.size());
+    return kept_.size() >= most_kept_ ? 0 : static_cast<int>(most_kept_ - kept_.size());
 }
 
 void DecodeAhead::EvictBefore(int n) { kept_.erase(kept_.begin(), kept_.lower_bound(n)); }

@@ -78,7 +78,7 @@ private:
     const avs25::VideoInfo vi_;
     const DecodeFunction decode_;
     DecodeAheadLimits limits_;
-    std::size_t frame_bytes_ = 0;
+    std::size_t most_kept_ = 1;  // frames decoded ahead, by the limits of frames and bytes
 
     mutable std::mutex mutex_;
     std::condition_variable work_cv_;  // a request came, or room was made

@@ -129,6 +129,5 @@ private:
     int failed_at_ = INT_MAX;  // the frame whose reading failed
     std::string failure_;
     bool stopping_ = false;
-    avs25::PVideoFrame scratch_;  // for the frames before the window, which are read only to be passed
-    std::thread reader_;          // last: started when everything above is ready
+    std::thread reader_;  // last: started when everything above is ready
 };

@@ -154,7 +154,7 @@ std::uint64_t Y4MSource::OffsetOf(int n) const {
 
 PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
-    return stream_ ? stream_frames_->Get(n, env) : ReadFileFrame(n, env);
+    return stream_frames_ ? stream_frames_->Get(n, env) : ReadFileFrame(n, env);
 }
 
 PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
@@ -171,7 +171,6 @@ PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
 }
 
 void Y4MSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment* env) {
-    stream_ = true;
     const std::string name = Quoted(name_);
     if (frames <= 0) Fail(env, name + " is read as a stream: give its length with frames=N");
     std::string pending;

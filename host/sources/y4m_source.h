@@ -38,7 +38,7 @@ public:
     const VideoDescription& Description() const override { return description_; }
 
     const Y4MStreamHeader& Header() const { return header_; }
-    bool IsStream() const { return stream_; }
+    bool IsStream() const { return stream_frames_ != nullptr; }
 
 private:
     // Frames whose FRAME headers have one length lie at a fixed stride.
@@ -62,7 +62,6 @@ private:
     avs25::VideoInfo vi_;
     VideoDescription description_;
     std::size_t frame_bytes_ = 0;
-    bool stream_ = false;
 
     std::vector<Run> runs_;
 
