@@ -19,7 +19,7 @@ void FileDescriptor::Reset(int fd, bool owned) {
     owned_ = owned;
 }
 
-std::vector<iovec> FrameRows(const VideoFrame& frame, std::initializer_list<int> planes) {
+std::vector<iovec> FrameRows(const VideoFrame& frame, const std::vector<int>& planes) {
     std::size_t count = 0;
     for (const int plane : planes) count += static_cast<std::size_t>(frame.GetHeight(plane));
     std::vector<iovec> rows;

@@ -6,7 +6,6 @@
 #include <sys/uio.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "plugin/host_interface.h"
@@ -29,7 +28,7 @@ private:
 };
 
 // The visible bytes of each row of the given planes, plane after plane.
-std::vector<iovec> FrameRows(const avs25::VideoFrame& frame, std::initializer_list<int> planes);
+std::vector<iovec> FrameRows(const avs25::VideoFrame& frame, const std::vector<int>& planes);
 
 // Fills `rows` in one gathered read (preadv at `offset`, or readv from the
 // current position when offset < 0), retrying short reads. Returns the bytes

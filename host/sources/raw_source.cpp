@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "core/frame_limits.h"
 #include "host/core/frame_allocation.h"
@@ -21,6 +22,15 @@ namespace {
 constexpr std::string_view kRawSource = "RawSource";
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The planes of a frame in file order: the one plane of RGB32, Y U V of
+// I420, Y V U of YV12.
+const std::vector<int>& FilePlanes(const VideoInfo& vi) {
+    static const std::vector<int> packed{PLANAR_Y}, i420{PLANAR_Y, PLANAR_U, PLANAR_V},
+        yv12{PLANAR_Y, PLANAR_V, PLANAR_U};
+    if (vi.IsRGB32()) return packed;
+    return vi.IsI420() ? i420 : yv12;
+}
 
 }  // namespace
 
@@ -72,13 +82,7 @@ void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
     StreamFormat format;
     format.function = "RawSource";
     format.frame_headers = false;
-    if (vi_.IsRGB32()) {
-        format.planes = {PLANAR_Y};
-    } else if (vi_.IsI420()) {
-        format.planes = {PLANAR_Y, PLANAR_U, PLANAR_V};
-    } else {
-        format.planes = {PLANAR_Y, PLANAR_V, PLANAR_U};
-    }
+    format.planes = FilePlanes(vi_);
     stream_ = std::make_unique<ReadOnceFrameStream>(file_.Get(), name, vi_, frame_bytes_, "", reading,
                                                     std::move(format));
 }
@@ -87,16 +91,8 @@ PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
     if (stream_) return stream_->Get(n, env);
     PVideoFrame frame = env->NewVideoFrame(vi_);
-    std::vector<iovec> rows;
-    if (vi_.IsRGB32()) {
-        rows = FrameRows(*frame, {PLANAR_Y});
-    } else if (vi_.IsI420()) {
-        rows = FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V});
-    } else {
-        rows = FrameRows(*frame, {PLANAR_Y, PLANAR_V, PLANAR_U});
-    }
-    const std::int64_t got =
-        ReadRows(file_.Get(), static_cast<std::int64_t>(frame_bytes_) * n, std::move(rows));
+    const std::int64_t got = ReadRows(file_.Get(), static_cast<std::int64_t>(frame_bytes_) * n,
+                                      FrameRows(*frame, FilePlanes(vi_)));
     if (got < 0)
         Raise(
             env, kRawSource,

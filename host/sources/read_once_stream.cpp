@@ -165,11 +165,7 @@ bool ReadOnceFrameStream::ReadFrameHeader(int number, std::string* failure) {
 }
 
 bool ReadOnceFrameStream::ReadSamples(int number, VideoFrame& frame, std::string* failure) {
-    std::vector<iovec> rows;
-    for (const int plane : format_.planes) {
-        const std::vector<iovec> plane_rows = FrameRows(frame, {plane});
-        rows.insert(rows.end(), plane_rows.begin(), plane_rows.end());
-    }
+    std::vector<iovec> rows = FrameRows(frame, format_.planes);
     // Samples already read with the header go first, then gathered reads.
     std::string& pending = source_.pending;
     const std::size_t buffered = std::min(pending.size(), frame_bytes_);

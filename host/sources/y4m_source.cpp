@@ -15,6 +15,9 @@ using namespace avs25;
 
 namespace {
 
+// Y4M's planes, in file order.
+const std::vector<int> kY4MPlaneOrder{PLANAR_Y, PLANAR_U, PLANAR_V};
+
 // Most FRAME headers are "FRAME\n"; a longer one is read again in full.
 constexpr std::size_t kShortFrameHeaderRead = 64;
 // Bounds the index of a file whose FRAME headers keep changing length.
@@ -159,8 +162,8 @@ PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
 
 PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
     PVideoFrame frame = env->NewVideoFrame(vi_);
-    const std::int64_t got = ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)),
-                                      FrameRows(*frame, {PLANAR_Y, PLANAR_U, PLANAR_V}));
+    const std::int64_t got =
+        ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)), FrameRows(*frame, kY4MPlaneOrder));
     if (got < 0)
         Fail(env,
              "cannot read frame " + std::to_string(n) + " of " + Quoted(name_) + ": " + std::strerror(errno));
