@@ -151,7 +151,8 @@ TEST_F(DecodeAheadTest, EveryRequestGetsItsFrameInAnyOrder) {
         for (const int requests : kWorkerCounts) {
             SCOPED_TRACE(std::to_string(requests) + " requests");
             FakeDecoder decoder;
-            DecodedClip source(vi, decoder);
+            // As the command gives its sources: requests may come that many frames apart.
+            DecodedClip source(vi, decoder, {.window = requests});
             const MappedRun run =
                 WriteMapped(source, Env(), pattern.frames, pattern.map, pattern.first, requests);
             ASSERT_EQ(run.error, "");
@@ -293,7 +294,9 @@ TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
         SCOPED_TRACE(pattern.label);
         for (const int requests : kWorkerCounts) {
             SCOPED_TRACE(std::to_string(requests) + " requests");
-            VideoSource source(path, {}, &host.Env());
+            VideoSourceOptions options;
+            options.window = requests;
+            VideoSource source(path, options, &host.Env());
             const MappedRun run =
                 WriteMapped(source, &host.Env(), pattern.frames, pattern.map, pattern.first, requests);
             ASSERT_EQ(run.error, "");
