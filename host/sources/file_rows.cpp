@@ -42,8 +42,7 @@ std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows) {
             continue;
         }
         const int count = static_cast<int>(std::min(rows.size() - first, kMaxSpansPerCall));
-        const ssize_t got = offset >= 0 ? preadv(fd, &rows[first], count, static_cast<off_t>(offset + total))
-                                        : readv(fd, &rows[first], count);
+        const ssize_t got = preadv(fd, &rows[first], count, static_cast<off_t>(offset + total));
         if (got < 0) {
             if (errno == EINTR) continue;
             return -1;

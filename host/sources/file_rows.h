@@ -30,7 +30,7 @@ private:
 // The visible bytes of each row of the given planes, plane after plane.
 std::vector<iovec> FrameRows(const avs25::VideoFrame& frame, const std::vector<int>& planes);
 
-// Fills `rows` in one gathered read (preadv at `offset`, or readv from the
-// current position when offset < 0), retrying short reads. Returns the bytes
-// read, fewer only at the end of the file, or -1 with errno set.
+// Fills `rows` in one gathered read (preadv at `offset`), retrying short
+// reads. Returns the bytes read, fewer only at the end of the file, or -1
+// with errno set.
 std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows);
