@@ -60,20 +60,11 @@ std::string ChannelName(ChannelLabels labels, int channel) {
 
 std::vector<ChannelDistance> ChannelHistogramDistance(const ChannelHistogram& a, const ChannelHistogram& b,
                                                       ChannelLabels labels) {
-    std::vector<ChannelDistance> distances;
-    for (int channel = 0; channel < 3; ++channel) {
-        distances.push_back(
-            {ChannelName(labels, channel), "levels", CompareDistributions(a[channel], b[channel])});
-    }
-    return distances;
+    return ChannelHistogramDistance(DeepFromEightBit(a), DeepFromEightBit(b), labels);
 }
 
 std::vector<ChannelDistance> PolarHistogramDistance(const PolarHistogram& a, const PolarHistogram& b) {
-    return {
-        {"Y", "levels", CompareDistributions(a.luma, b.luma)},
-        {"saturation radius", "radius units",
-         CompareRadiusDistributions(RadiusDistribution(a.chroma), RadiusDistribution(b.chroma))},
-    };
+    return PolarHistogramDistance(DeepFromEightBit(a), DeepFromEightBit(b));
 }
 
 namespace {
