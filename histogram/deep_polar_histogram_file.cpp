@@ -12,18 +12,12 @@ void WriteDeepPolarHistogramFile(std::ostream& out, const DeepPolarHistogram& hi
 }
 
 DeepPolarHistogram ReadDeepPolarHistogram(HistogramTextCursor& text) {
-    text.SkipWhiteSpace();
-    const int label_line = text.Line();
-    const int label = text.Peek();
-    if (!text.AtEnd()) text.Advance();
-
     DeepPolarHistogram histogram;
-    const std::size_t length = DeepRowLength(text);
-    histogram.luma = ReadDeepHistogramRow(text, length);
-    histogram.bits = DepthOfLevelCount(length);
-    if (label != 'Y') FailAtLine(label_line, "expected label Y, found " + ShownByte(label));
-    text.SkipWhiteSpace();
-    if (text.AtEnd()) FailAtLine(text.Line(), "expected labels U V, found the end of the file");
+    histogram.luma = ReadLumaPart(text, [&](HistogramTextCursor& row) {
+        const std::size_t length = DeepRowLength(row);
+        histogram.bits = DepthOfLevelCount(length);
+        return ReadDeepHistogramRow(row, length);
+    });
     histogram.chroma = ReadChromaPart(text);
     return histogram;
 }

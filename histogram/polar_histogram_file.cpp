@@ -37,21 +37,6 @@ void ReadChromaRow(HistogramTextCursor& text, double* row, bool last_row, Histog
     }
 }
 
-// The luma label and row; leaves the text on the first chroma label.
-Distribution ReadLumaPart(HistogramTextCursor& text) {
-    text.SkipWhiteSpace();
-    const int label_line = text.Line();
-    const int label = text.Peek();
-    if (!text.AtEnd()) text.Advance();
-
-    Distribution luma{};
-    ReadHistogramRow(text, luma);
-    if (label != 'Y') FailAtLine(label_line, "expected label Y, found " + ShownByte(label));
-    text.SkipWhiteSpace();
-    if (text.AtEnd()) FailAtLine(text.Line(), "expected labels U V, found the end of the file");
-    return luma;
-}
-
 int TakeLabel(HistogramTextCursor& text) {
     const int c = text.Peek();
     if (c != HistogramTextCursor::kEnd) text.Advance();
@@ -112,7 +97,11 @@ ChromaTable ReadChromaPart(HistogramTextCursor& text) {
 }
 
 void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram) {
-    Distribution luma = ReadLumaPart(text);
+    Distribution luma = ReadLumaPart(text, [](HistogramTextCursor& row) {
+        Distribution values{};
+        ReadHistogramRow(row, values);
+        return values;
+    });
     ChromaTable chroma = ReadChromaPart(text);
     histogram.luma = luma;
     histogram.chroma = std::move(chroma);

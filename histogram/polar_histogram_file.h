@@ -6,9 +6,8 @@
 #include <ostream>
 
 #include "histogram/histogram_input_error.h"
+#include "histogram/histogram_text_cursor.h"
 #include "histogram/polar_histogram.h"
-
-class HistogramTextCursor;
 
 std::ostream& WritePolarHistogramFile(std::ostream& out, const PolarHistogram& histogram);
 // Replaces both parts of `histogram` by the normalised values read. Raises
@@ -23,3 +22,19 @@ void ReadPolarHistogram(HistogramTextCursor& text, PolarHistogram& histogram);
 // first label on, normalised.
 void WriteChromaPart(std::ostream& out, const ChromaTable& chroma);
 ChromaTable ReadChromaPart(HistogramTextCursor& text);
+
+// The luma label and the row that read_row(text) reads; leaves the text on
+// the first chroma label.
+template <typename ReadRow>
+auto ReadLumaPart(HistogramTextCursor& text, ReadRow read_row) {
+    text.SkipWhiteSpace();
+    const int label_line = text.Line();
+    const int label = text.Peek();
+    if (!text.AtEnd()) text.Advance();
+
+    auto luma = read_row(text);
+    if (label != 'Y') FailAtLine(label_line, "expected label Y, found " + ShownByte(label));
+    text.SkipWhiteSpace();
+    if (text.AtEnd()) FailAtLine(text.Line(), "expected labels U V, found the end of the file");
+    return luma;
+}
