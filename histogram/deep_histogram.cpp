@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "histogram/normalise.h"
+
 int DepthOfLevelCount(std::size_t count) {
     for (int bits = kMinSampleBits; bits <= kMaxSampleBits; ++bits) {
         if (LevelCount(bits) == count) return bits;
@@ -11,12 +13,8 @@ int DepthOfLevelCount(std::size_t count) {
 }
 
 LevelDistribution NormaliseLevels(const LevelDistribution& values) {
-    double sum = 0.0;
-    for (const double value : values) sum += value;
     LevelDistribution result(values.size(), 0.0);
-    if (sum == 0.0) return result;
-    const double reciprocal = 1.0 / sum;
-    for (std::size_t v = 0; v < values.size(); ++v) result[v] = values[v] * reciprocal;
+    NormaliseInto(values, result);
     return result;
 }
 

@@ -3,6 +3,10 @@
 // last bit, and files written elsewhere depend on the product).
 #pragma once
 
+#include <span>
+
 #include "histogram/channel_histogram.h"
 
+// `result` (of the size of `values`) gets each value times the reciprocal.
+void NormaliseInto(std::span<const double> values, std::span<double> result);
 Distribution Normalise(const Distribution& values);
