@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "filters/deep_planes_avx2.h"
+#include "matching/chroma_offset.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
 // 2^15) times one stays within 32-bit integers. Larger ones take any offset
 // but 0 out of range anyway.
 constexpr double kLargestFloatScale = 0x1p15;
-
-// Halves away from zero, exactly (the difference from the truncation is
-// exact for any offset a sample can have); NaN becomes 0, anything beyond
-// the range its nearer bound.
-int RoundOffset(double offset, int lowest, int highest) {
-    if (std::isnan(offset)) return 0;
-    if (offset <= lowest) return lowest;
-    if (offset >= highest) return highest;
-    const int whole = static_cast<int>(offset);
-    const double rest = offset - whole;
-    return whole + static_cast<int>(rest >= 0.5) - static_cast<int>(rest <= -0.5);
-}
 
 template <typename Scale>
 void ScaleRow(std::uint16_t* u_row, std::uint16_t* v_row, int width, int bits, const Scale& scale) {
@@ -45,8 +34,8 @@ void ScaleRow(std::uint16_t* u_row, std::uint16_t* v_row, int width, int bits, c
             continue;
         }
         const double s = scale(static_cast<double>(square) * unit);
-        u_row[x] = static_cast<std::uint16_t>(RoundOffset(u * s, lowest, highest) + neutral);
-        v_row[x] = static_cast<std::uint16_t>(RoundOffset(v * s, lowest, highest) + neutral);
+        u_row[x] = static_cast<std::uint16_t>(RoundOffsetWithin(u * s, lowest, highest) + neutral);
+        v_row[x] = static_cast<std::uint16_t>(RoundOffsetWithin(v * s, lowest, highest) + neutral);
     }
 }
 
