@@ -65,7 +65,8 @@ MatchedRadiusScale::MatchedRadiusScale(const std::vector<RadiusScale>& grid, Ker
         while (i + 1 < squares.size() && squares[i + 1] <= n) ++i;
         below_[static_cast<std::size_t>(n)] = static_cast<int>(i);
     }
-    TabulateFloatSquares(squares);
+    // Only the AVX2 kernel reads the single-precision records.
+    if (level_ == KernelLevel::kAvx2) TabulateFloatSquares(squares);
 }
 
 namespace {

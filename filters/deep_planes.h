@@ -39,6 +39,7 @@ public:
     static constexpr int kFineParts = 16;
     static constexpr int kFloatSquareRecords = kFineSquares * kFineParts + 2 * 128 * 128 + 1 - kFineSquares;
     static constexpr int FloatSquareRecord(int n) { return n + kFineSquares * (kFineParts - 1); }
+    // Made at the AVX2 level only; read by nothing else.
     const float* FloatSquares() const { return square_float_.data(); }
 
 private:
