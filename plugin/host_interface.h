@@ -30,13 +30,32 @@ class IClip;
 class VideoFrame;
 
 // Plane identifiers. Interleaved layouts have one plane, reached with 0 (or
-// with PLANAR_Y, which names the first plane of every layout).
-enum Plane : int { PLANAR_Y = 1 << 0, PLANAR_U = 1 << 1, PLANAR_V = 1 << 2 };
+// with PLANAR_Y, which names the first plane of every layout). Planar RGB
+// keeps its planes G, B, R as the frame's first, second and third plane, the
+// order of ffmpeg's gbrp and of VapourSynth.
+enum Plane : int {
+    PLANAR_Y = 1 << 0,
+    PLANAR_U = 1 << 1,
+    PLANAR_V = 1 << 2,
+    PLANAR_R = 1 << 5,
+    PLANAR_G = 1 << 6,
+    PLANAR_B = 1 << 7,
+};
 
 // The host's error: raised by ThrowError, caught once at the host boundary.
 class AvisynthError : public std::runtime_error {
 public:
     explicit AvisynthError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// What the VideoInfo queries read from a pixel type.
+struct PixelFormat {
+    enum Family : int { kNone, kPackedRGB, kYUY2, kPlanarYUV, kPlanarRGB, kGrey };
+    Family family = kNone;
+    int bits = 0;          // per component
+    int width_shift = 0;   // log2 of the chroma subsampling
+    int height_shift = 0;  // log2 of the chroma subsampling
+    int packed_bytes = 0;  // bytes per pixel of an interleaved layout
 };
 
 struct VideoInfo {
@@ -47,6 +66,39 @@ struct VideoInfo {
         CS_BGR32 = 3,  // interleaved B, G, R, A
         CS_BGR24 = 4,  // interleaved B, G, R
         CS_YUY2 = 5,   // interleaved Y0 U Y1 V
+        // Planar, planes Y, U, V; samples above 8 bits are little-endian
+        // uint16_t holding 0 .. 2^bits-1.
+        CS_YV16 = 6,
+        CS_YV24 = 7,
+        CS_YUV420P10 = 8,
+        CS_YUV420P12 = 9,
+        CS_YUV420P14 = 10,
+        CS_YUV420P16 = 11,
+        CS_YUV422P10 = 12,
+        CS_YUV422P12 = 13,
+        CS_YUV422P14 = 14,
+        CS_YUV422P16 = 15,
+        CS_YUV444P10 = 16,
+        CS_YUV444P12 = 17,
+        CS_YUV444P14 = 18,
+        CS_YUV444P16 = 19,
+        // Planar G, B, R.
+        CS_RGBP8 = 20,
+        CS_RGBP10 = 21,
+        CS_RGBP12 = 22,
+        CS_RGBP14 = 23,
+        CS_RGBP16 = 24,
+        // Grey: the Y plane only.
+        CS_Y8 = 25,
+        CS_Y10 = 26,
+        CS_Y12 = 27,
+        CS_Y14 = 28,
+        CS_Y16 = 29,
+        // AviSynth+'s other spellings of the 8-bit planar types.
+        CS_YUV420P8 = CS_YV12,
+        CS_YUV422P8 = CS_YV16,
+        CS_YUV444P8 = CS_YV24,
+        CS_RGBP = CS_RGBP8,
     };
 
     int width = 0;
@@ -56,36 +108,146 @@ struct VideoInfo {
     int num_frames = 0;
     int pixel_type = CS_UNKNOWN;
 
+    static constexpr PixelFormat FormatOf(int pixel_type) {
+        // The deep types run in steps of 10, 12, 14, 16 bits from each family's first.
+        constexpr auto deep = [](int first, int type) { return 10 + 2 * (type - first); };
+        switch (pixel_type) {
+            case CS_BGR32:
+                return {PixelFormat::kPackedRGB, 8, 0, 0, 4};
+            case CS_BGR24:
+                return {PixelFormat::kPackedRGB, 8, 0, 0, 3};
+            case CS_YUY2:
+                return {PixelFormat::kYUY2, 8, 1, 0, 2};
+            case CS_YV12:
+            case CS_I420:
+                return {PixelFormat::kPlanarYUV, 8, 1, 1, 0};
+            case CS_YV16:
+                return {PixelFormat::kPlanarYUV, 8, 1, 0, 0};
+            case CS_YV24:
+                return {PixelFormat::kPlanarYUV, 8, 0, 0, 0};
+            case CS_RGBP8:
+                return {PixelFormat::kPlanarRGB, 8, 0, 0, 0};
+            case CS_Y8:
+                return {PixelFormat::kGrey, 8, 0, 0, 0};
+            default:
+                break;
+        }
+        if (pixel_type >= CS_YUV420P10 && pixel_type <= CS_YUV420P16)
+            return {PixelFormat::kPlanarYUV, deep(CS_YUV420P10, pixel_type), 1, 1, 0};
+        if (pixel_type >= CS_YUV422P10 && pixel_type <= CS_YUV422P16)
+            return {PixelFormat::kPlanarYUV, deep(CS_YUV422P10, pixel_type), 1, 0, 0};
+        if (pixel_type >= CS_YUV444P10 && pixel_type <= CS_YUV444P16)
+            return {PixelFormat::kPlanarYUV, deep(CS_YUV444P10, pixel_type), 0, 0, 0};
+        if (pixel_type >= CS_RGBP10 && pixel_type <= CS_RGBP16)
+            return {PixelFormat::kPlanarRGB, deep(CS_RGBP10, pixel_type), 0, 0, 0};
+        if (pixel_type >= CS_Y10 && pixel_type <= CS_Y16)
+            return {PixelFormat::kGrey, deep(CS_Y10, pixel_type), 0, 0, 0};
+        return {};
+    }
+    PixelFormat Format() const { return FormatOf(pixel_type); }
+
     bool HasVideo() const { return width > 0 && height > 0; }
+    int BitsPerComponent() const { return Format().bits; }
+    // Bytes of one sample: 1 up to 8 bits, 2 above.
+    int ComponentSize() const {
+        const int bits = BitsPerComponent();
+        return bits == 0 ? 0 : bits > 8 ? 2 : 1;
+    }
+    int NumComponents() const {
+        switch (Format().family) {
+            case PixelFormat::kNone:
+                return 0;
+            case PixelFormat::kGrey:
+                return 1;
+            case PixelFormat::kPackedRGB:
+                return Format().packed_bytes == 4 ? 4 : 3;
+            default:
+                return 3;
+        }
+    }
+    // As in AviSynth+, grey and YUY2 count as YUV.
+    bool IsYUV() const {
+        const auto family = Format().family;
+        return family == PixelFormat::kPlanarYUV || family == PixelFormat::kGrey ||
+               family == PixelFormat::kYUY2;
+    }
+    bool IsRGB() const {
+        const auto family = Format().family;
+        return family == PixelFormat::kPackedRGB || family == PixelFormat::kPlanarRGB;
+    }
+    bool IsPlanarRGB() const { return Format().family == PixelFormat::kPlanarRGB; }
+    bool IsY() const { return Format().family == PixelFormat::kGrey; }
+    bool IsPlanar() const {
+        const auto family = Format().family;
+        return family == PixelFormat::kPlanarYUV || family == PixelFormat::kPlanarRGB ||
+               family == PixelFormat::kGrey;
+    }
+    bool Is420() const { return IsSubsampled(1, 1); }
+    bool Is422() const { return IsSubsampled(1, 0); }
+    bool Is444() const { return IsSubsampled(0, 0); }
     bool IsYV12() const { return pixel_type == CS_YV12 || pixel_type == CS_I420; }
     bool IsI420() const { return pixel_type == CS_I420; }
     bool IsRGB32() const { return pixel_type == CS_BGR32; }
     bool IsRGB24() const { return pixel_type == CS_BGR24; }
     bool IsYUY2() const { return pixel_type == CS_YUY2; }
-    bool IsPlanar() const { return IsYV12(); }
     bool IsSameColorspace(const VideoInfo& other) const {
         return pixel_type == other.pixel_type || (IsYV12() && other.IsYV12());
     }
+    // Log2 of a plane's subsampling. As in AviSynth+, asking for the chroma
+    // of a grey or packed RGB layout is an error.
+    int GetPlaneWidthSubsampling(int plane) const {
+        return Subsampling(plane, Format().width_shift, "GetPlaneWidthSubsampling");
+    }
+    int GetPlaneHeightSubsampling(int plane) const {
+        return Subsampling(plane, Format().height_shift, "GetPlaneHeightSubsampling");
+    }
     // Bytes per pixel of the first plane.
     int BytesPerPixel() const {
-        switch (pixel_type) {
-            case CS_BGR32:
-                return 4;
-            case CS_BGR24:
-                return 3;
-            case CS_YUY2:
-                return 2;
-            default:
-                return 1;
-        }
+        const PixelFormat format = Format();
+        return format.packed_bytes != 0 ? format.packed_bytes : ComponentSize() == 2 ? 2 : 1;
     }
+    // Bytes of a row of the plane; 0 for a plane the layout does not have.
+    // Interleaved layouts give their one plane's row for any plane.
     int RowSize(int plane = PLANAR_Y) const {
-        if (IsPlanar() && (plane == PLANAR_U || plane == PLANAR_V)) return width / 2;
-        return width * BytesPerPixel();
+        if (!HasPlane(plane)) return 0;
+        return (width >> ChromaShift(plane, Format().width_shift)) * BytesPerPixel();
     }
     int PlaneHeight(int plane = PLANAR_Y) const {
-        if (IsPlanar() && (plane == PLANAR_U || plane == PLANAR_V)) return height / 2;
-        return height;
+        if (!HasPlane(plane)) return 0;
+        return height >> ChromaShift(plane, Format().height_shift);
+    }
+
+private:
+    static constexpr bool IsChroma(int plane) { return plane == PLANAR_U || plane == PLANAR_V; }
+    static constexpr bool IsRGBPlane(int plane) {
+        return plane == PLANAR_G || plane == PLANAR_B || plane == PLANAR_R;
+    }
+    bool IsSubsampled(int width_shift, int height_shift) const {
+        const PixelFormat format = Format();
+        return format.family == PixelFormat::kPlanarYUV && format.width_shift == width_shift &&
+               format.height_shift == height_shift;
+    }
+    bool HasPlane(int plane) const {
+        switch (Format().family) {
+            case PixelFormat::kPlanarYUV:
+                return !IsRGBPlane(plane);
+            case PixelFormat::kPlanarRGB:
+                return !IsChroma(plane);
+            case PixelFormat::kGrey:
+                return !IsChroma(plane) && !IsRGBPlane(plane);
+            default:
+                return true;
+        }
+    }
+    int ChromaShift(int plane, int shift) const {
+        return IsChroma(plane) && Format().family == PixelFormat::kPlanarYUV ? shift : 0;
+    }
+    int Subsampling(int plane, int shift, const char* function) const {
+        if (!IsChroma(plane)) return 0;
+        const auto family = Format().family;
+        if (family == PixelFormat::kPlanarYUV || family == PixelFormat::kYUY2) return shift;
+        if (family == PixelFormat::kPlanarRGB) return 0;
+        throw AvisynthError(std::string(function) + ": this pixel type has no U or V plane");
     }
 };
 
@@ -178,8 +340,10 @@ public:
     const PlaneLayout& Layout(int plane) const {
         switch (plane) {
             case PLANAR_U:
+            case PLANAR_B:
                 return planes_[1];
             case PLANAR_V:
+            case PLANAR_R:
                 return planes_[2];
             default:
                 return planes_[0];

@@ -108,7 +108,8 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     vi.num_frames = args[2].AsInt(240);
     const char* type_name = args[3].AsString("YV12");
     vi.pixel_type = PixelTypeFromName(type_name);
-    if (vi.pixel_type == VideoInfo::CS_UNKNOWN)
+    // Today's layouts only, until BlankClip fills the others.
+    if (vi.pixel_type == VideoInfo::CS_UNKNOWN || vi.pixel_type > VideoInfo::CS_YUY2)
         env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) +
                          "' is not one of YV12, I420, RGB32, RGB24, YUY2")
                             .c_str());

@@ -135,15 +135,18 @@ int PitchFor(int row_size) {
     return (row_size / static_cast<int>(kAlignment) + 1) * static_cast<int>(kAlignment);
 }
 
+FramePlanes PlanesOf(const VideoInfo& vi) {
+    if (vi.IsPlanarRGB()) return {{PLANAR_G, PLANAR_B, PLANAR_R}, 3};
+    if (vi.IsPlanar() && !vi.IsY()) return {{PLANAR_Y, PLANAR_U, PLANAR_V}, 3};
+    return {{PLANAR_Y, 0, 0}, 1};
+}
+
 std::array<PlaneShape, 3> PlaneShapesOf(const VideoInfo& vi, int* plane_count) {
+    const FramePlanes planes = PlanesOf(vi);
     std::array<PlaneShape, 3> shapes{};
-    shapes[0] = {vi.RowSize(PLANAR_Y), vi.height};
-    *plane_count = 1;
-    if (vi.IsPlanar()) {
-        shapes[1] = {vi.RowSize(PLANAR_U), vi.PlaneHeight(PLANAR_U)};
-        shapes[2] = shapes[1];
-        *plane_count = 3;
-    }
+    for (int p = 0; p < planes.count; ++p)
+        shapes[p] = {vi.RowSize(planes.ids[p]), vi.PlaneHeight(planes.ids[p])};
+    *plane_count = planes.count;
     return shapes;
 }
 

@@ -17,7 +17,16 @@ struct PlaneShape {
     int height = 0;
 };
 
-// The plane shapes of a layout: three for YV12/I420 (Y, U, V), one otherwise.
+// The planes of a layout in the order the frame stores them: Y, U, V for
+// planar YUV, G, B, R for planar RGB, and one plane (PLANAR_Y) for grey and
+// interleaved layouts.
+struct FramePlanes {
+    std::array<int, 3> ids{};
+    int count = 0;
+};
+FramePlanes PlanesOf(const avs25::VideoInfo& vi);
+
+// The plane shapes of a layout, in the order of PlanesOf.
 std::array<PlaneShape, 3> PlaneShapesOf(const avs25::VideoInfo& vi, int* plane_count);
 
 int PitchFor(int row_size);

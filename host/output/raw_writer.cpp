@@ -1,17 +1,9 @@
 #include "host/output/raw_writer.h"
 
+#include "host/core/frame_allocation.h"
 #include "host/core/pixel_types.h"
 
 using namespace avs25;
-
-namespace {
-
-// Output plane order; YV12 keeps V before U in memory, the output does not.
-constexpr int kPlanarOrder[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
-
-int PlaneCount(const VideoInfo& vi) { return vi.IsPlanar() ? 3 : 1; }
-
-}  // namespace
 
 std::string RawRefusal(const VideoInfo& vi) {
     if (PixelTypeName(vi.pixel_type) == "unknown")
@@ -26,8 +18,9 @@ std::string RawRefusal(const VideoInfo& vi) {
 }
 
 bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi) {
-    for (int p = 0; p < PlaneCount(vi); ++p) {
-        const int plane = kPlanarOrder[p];
+    const FramePlanes planes = PlanesOf(vi);
+    for (int p = 0; p < planes.count; ++p) {
+        const int plane = planes.ids[p];
         if (frame.GetRowSize(plane) != vi.RowSize(plane) || frame.GetHeight(plane) != vi.PlaneHeight(plane))
             return false;
     }
@@ -35,8 +28,10 @@ bool FrameMatches(const VideoFrame& frame, const VideoInfo& vi) {
 }
 
 void AppendRawFrameSpans(const VideoFrame& frame, const VideoInfo& vi, std::vector<iovec>* spans) {
-    for (int p = 0; p < PlaneCount(vi); ++p) {
-        const int plane = kPlanarOrder[p];
+    // The frame's plane order is the output's: Y, U, V (YV12 included) and G, B, R.
+    const FramePlanes planes = PlanesOf(vi);
+    for (int p = 0; p < planes.count; ++p) {
+        const int plane = planes.ids[p];
         const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
         const std::uint8_t* row = frame.GetReadPtr(plane);
         for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {

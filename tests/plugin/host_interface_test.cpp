@@ -126,4 +126,120 @@ TEST(GenericVideoFilter, ForwardsToTheChildAndKeepsItsOwnDescription) {
     EXPECT_EQ(child->hints_, 0);
 }
 
+// The queries that answer yes, as words, so that a row of the table reads
+// as AviSynth+'s documentation describes the type.
+std::string TrueQueries(const VideoInfo& vi) {
+    const std::pair<const char*, bool> queries[] = {
+        {"YUV", vi.IsYUV()},     {"RGB", vi.IsRGB()},       {"PlanarRGB", vi.IsPlanarRGB()},
+        {"Y", vi.IsY()},         {"Planar", vi.IsPlanar()}, {"420", vi.Is420()},
+        {"422", vi.Is422()},     {"444", vi.Is444()},       {"YV12", vi.IsYV12()},
+        {"RGB32", vi.IsRGB32()}, {"YUY2", vi.IsYUY2()},
+    };
+    std::string text;
+    for (const auto& [name, value] : queries) {
+        if (value) text += (text.empty() ? "" : " ") + std::string(name);
+    }
+    return text;
+}
+
+TEST(VideoInfo, DescribesEveryPixelType) {
+    struct Row {
+        const char* label;
+        int pixel_type;
+        int width, height;  // odd wherever the subsampling allows it
+        int bits, component_size, components;
+        const char* queries;
+        int first_row, first_height;                // RowSize / PlaneHeight of the first plane
+        int second_plane;                           // PLANAR_U, or PLANAR_B for planar RGB
+        int second_row, second_height;              // 0 where the layout has one plane
+        int width_subsampling, height_subsampling;  // of PLANAR_U
+    };
+    using V = VideoInfo;
+    const std::vector<Row> rows = {
+        {"YV12", V::CS_YV12, 34, 6, 8, 1, 3, "YUV Planar 420 YV12", 34, 6, PLANAR_U, 17, 3, 1, 1},
+        {"I420", V::CS_I420, 34, 6, 8, 1, 3, "YUV Planar 420 YV12", 34, 6, PLANAR_U, 17, 3, 1, 1},
+        {"YV16", V::CS_YV16, 34, 7, 8, 1, 3, "YUV Planar 422", 34, 7, PLANAR_U, 17, 7, 1, 0},
+        {"YV24", V::CS_YV24, 33, 7, 8, 1, 3, "YUV Planar 444", 33, 7, PLANAR_U, 33, 7, 0, 0},
+        {"YUV420P10", V::CS_YUV420P10, 34, 6, 10, 2, 3, "YUV Planar 420", 68, 6, PLANAR_U, 34, 3, 1, 1},
+        {"YUV420P12", V::CS_YUV420P12, 34, 6, 12, 2, 3, "YUV Planar 420", 68, 6, PLANAR_U, 34, 3, 1, 1},
+        {"YUV420P14", V::CS_YUV420P14, 34, 6, 14, 2, 3, "YUV Planar 420", 68, 6, PLANAR_U, 34, 3, 1, 1},
+        {"YUV420P16", V::CS_YUV420P16, 34, 6, 16, 2, 3, "YUV Planar 420", 68, 6, PLANAR_U, 34, 3, 1, 1},
+        {"YUV422P10", V::CS_YUV422P10, 34, 7, 10, 2, 3, "YUV Planar 422", 68, 7, PLANAR_U, 34, 7, 1, 0},
+        {"YUV422P12", V::CS_YUV422P12, 34, 7, 12, 2, 3, "YUV Planar 422", 68, 7, PLANAR_U, 34, 7, 1, 0},
+        {"YUV422P14", V::CS_YUV422P14, 34, 7, 14, 2, 3, "YUV Planar 422", 68, 7, PLANAR_U, 34, 7, 1, 0},
+        {"YUV422P16", V::CS_YUV422P16, 34, 7, 16, 2, 3, "YUV Planar 422", 68, 7, PLANAR_U, 34, 7, 1, 0},
+        {"YUV444P10", V::CS_YUV444P10, 33, 7, 10, 2, 3, "YUV Planar 444", 66, 7, PLANAR_U, 66, 7, 0, 0},
+        {"YUV444P12", V::CS_YUV444P12, 33, 7, 12, 2, 3, "YUV Planar 444", 66, 7, PLANAR_U, 66, 7, 0, 0},
+        {"YUV444P14", V::CS_YUV444P14, 33, 7, 14, 2, 3, "YUV Planar 444", 66, 7, PLANAR_U, 66, 7, 0, 0},
+        {"YUV444P16", V::CS_YUV444P16, 33, 7, 16, 2, 3, "YUV Planar 444", 66, 7, PLANAR_U, 66, 7, 0, 0},
+        {"RGBP8", V::CS_RGBP8, 33, 7, 8, 1, 3, "RGB PlanarRGB Planar", 33, 7, PLANAR_B, 33, 7, 0, 0},
+        {"RGBP10", V::CS_RGBP10, 33, 7, 10, 2, 3, "RGB PlanarRGB Planar", 66, 7, PLANAR_B, 66, 7, 0, 0},
+        {"RGBP12", V::CS_RGBP12, 33, 7, 12, 2, 3, "RGB PlanarRGB Planar", 66, 7, PLANAR_B, 66, 7, 0, 0},
+        {"RGBP14", V::CS_RGBP14, 33, 7, 14, 2, 3, "RGB PlanarRGB Planar", 66, 7, PLANAR_B, 66, 7, 0, 0},
+        {"RGBP16", V::CS_RGBP16, 33, 7, 16, 2, 3, "RGB PlanarRGB Planar", 66, 7, PLANAR_B, 66, 7, 0, 0},
+        {"Y8", V::CS_Y8, 33, 7, 8, 1, 1, "YUV Y Planar", 33, 7, PLANAR_U, 0, 0, -1, -1},
+        {"Y10", V::CS_Y10, 33, 7, 10, 2, 1, "YUV Y Planar", 66, 7, PLANAR_U, 0, 0, -1, -1},
+        {"Y12", V::CS_Y12, 33, 7, 12, 2, 1, "YUV Y Planar", 66, 7, PLANAR_U, 0, 0, -1, -1},
+        {"Y14", V::CS_Y14, 33, 7, 14, 2, 1, "YUV Y Planar", 66, 7, PLANAR_U, 0, 0, -1, -1},
+        {"Y16", V::CS_Y16, 33, 7, 16, 2, 1, "YUV Y Planar", 66, 7, PLANAR_U, 0, 0, -1, -1},
+        // Interleaved layouts answer for their one plane whatever plane is asked for, as before.
+        {"RGB32", V::CS_BGR32, 33, 7, 8, 1, 4, "RGB RGB32", 132, 7, PLANAR_U, 132, 7, -1, -1},
+        {"RGB24", V::CS_BGR24, 33, 7, 8, 1, 3, "RGB", 99, 7, PLANAR_U, 99, 7, -1, -1},
+        {"YUY2", V::CS_YUY2, 34, 7, 8, 1, 3, "YUV YUY2", 68, 7, PLANAR_U, 68, 7, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        VideoInfo vi;
+        vi.pixel_type = row.pixel_type;
+        vi.width = row.width;
+        vi.height = row.height;
+        EXPECT_EQ(vi.BitsPerComponent(), row.bits);
+        EXPECT_EQ(vi.ComponentSize(), row.component_size);
+        EXPECT_EQ(vi.NumComponents(), row.components);
+        EXPECT_EQ(TrueQueries(vi), row.queries);
+        EXPECT_EQ(vi.RowSize(), row.first_row);
+        EXPECT_EQ(vi.PlaneHeight(), row.first_height);
+        EXPECT_EQ(vi.RowSize(row.second_plane), row.second_row);
+        EXPECT_EQ(vi.PlaneHeight(row.second_plane), row.second_height);
+        // Planar RGB names its planes G, B, R; the first is PLANAR_G, the third as large as the second.
+        if (vi.IsPlanarRGB()) {
+            EXPECT_EQ(vi.RowSize(PLANAR_G), row.first_row);
+            EXPECT_EQ(vi.RowSize(PLANAR_R), row.second_row);
+            EXPECT_EQ(vi.RowSize(PLANAR_U), 0);
+        } else if (vi.IsPlanar()) {
+            EXPECT_EQ(vi.RowSize(PLANAR_V), row.second_row);
+            EXPECT_EQ(vi.PlaneHeight(PLANAR_V), row.second_height);
+            EXPECT_EQ(vi.RowSize(PLANAR_G), 0);
+        }
+        EXPECT_EQ(vi.GetPlaneWidthSubsampling(PLANAR_Y), 0);
+        EXPECT_EQ(vi.GetPlaneHeightSubsampling(PLANAR_Y), 0);
+        if (row.width_subsampling < 0) {
+            // As in AviSynth+: a layout with no chroma planes has no chroma subsampling.
+            EXPECT_THROW(vi.GetPlaneWidthSubsampling(PLANAR_U), AvisynthError);
+            EXPECT_THROW(vi.GetPlaneHeightSubsampling(PLANAR_V), AvisynthError);
+        } else {
+            EXPECT_EQ(vi.GetPlaneWidthSubsampling(PLANAR_U), row.width_subsampling);
+            EXPECT_EQ(vi.GetPlaneHeightSubsampling(PLANAR_V), row.height_subsampling);
+        }
+    }
+    VideoInfo unknown;
+    EXPECT_EQ(unknown.BitsPerComponent(), 0);
+    EXPECT_EQ(unknown.NumComponents(), 0);
+    EXPECT_EQ(TrueQueries(unknown), "");
+}
+
+TEST(VideoInfo, OnlyTheTwo420TypesOfEightBitsAreTheSameColourSpace) {
+    const auto same = [](int a, int b) {
+        VideoInfo first, second;
+        first.pixel_type = a;
+        second.pixel_type = b;
+        return first.IsSameColorspace(second);
+    };
+    EXPECT_TRUE(same(VideoInfo::CS_YV12, VideoInfo::CS_I420));
+    EXPECT_TRUE(same(VideoInfo::CS_YUV422P10, VideoInfo::CS_YUV422P10));
+    EXPECT_FALSE(same(VideoInfo::CS_YV12, VideoInfo::CS_YUV420P10));
+    EXPECT_FALSE(same(VideoInfo::CS_RGBP8, VideoInfo::CS_BGR32));
+    EXPECT_FALSE(same(VideoInfo::CS_Y8, VideoInfo::CS_YV24));
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/core/frame_allocation.h"
+
 using namespace avs25;
 
 TestHost::TestHost() { env_.RegisterPlugin(AvisynthPluginInit2); }
@@ -35,8 +37,9 @@ VideoInfo MakeVideoInfo(int pixel_type, int width, int height, int frames) {
 
 PVideoFrame MakeFrame(IScriptEnvironment* env, const VideoInfo& vi, const SampleFunction& fill) {
     PVideoFrame frame = env->NewVideoFrame(vi);
-    const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
-    for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
+    const FramePlanes frame_planes = PlanesOf(vi);
+    const auto& planes = frame_planes.ids;
+    for (int p = 0; p < frame_planes.count; ++p) {
         std::uint8_t* row = frame->GetWritePtr(planes[p]);
         for (int y = 0; y < frame->GetHeight(planes[p]); ++y, row += frame->GetPitch(planes[p])) {
             for (int x = 0; x < frame->GetRowSize(planes[p]); ++x) row[x] = fill(planes[p], x, y);

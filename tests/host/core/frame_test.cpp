@@ -17,21 +17,42 @@ struct LayoutCase {
     const char* name;
     int pixel_type;
     int bytes_per_pixel;  // of the first plane
-    bool planar;
+    std::vector<int> planes;
+    int width_shift, height_shift;  // of the second and third planes
 };
 
+const std::vector<int> kYUV = {PLANAR_Y, PLANAR_U, PLANAR_V};
+const std::vector<int> kRGB = {PLANAR_G, PLANAR_B, PLANAR_R};
+const std::vector<int> kOne = {PLANAR_Y};
+
+// The layouts of the frame server before deep and planar RGB types.
 const LayoutCase kLayouts[] = {
-    {"YV12", VideoInfo::CS_YV12, 1, true},    {"I420", VideoInfo::CS_I420, 1, true},
-    {"RGB32", VideoInfo::CS_BGR32, 4, false}, {"RGB24", VideoInfo::CS_BGR24, 3, false},
-    {"YUY2", VideoInfo::CS_YUY2, 2, false},
+    {"YV12", VideoInfo::CS_YV12, 1, kYUV, 1, 1},   {"I420", VideoInfo::CS_I420, 1, kYUV, 1, 1},
+    {"RGB32", VideoInfo::CS_BGR32, 4, kOne, 0, 0}, {"RGB24", VideoInfo::CS_BGR24, 3, kOne, 0, 0},
+    {"YUY2", VideoInfo::CS_YUY2, 2, kOne, 0, 0},
+};
+
+// Every layout, one of each family and depth.
+const LayoutCase kAllLayouts[] = {
+    {"YV12", VideoInfo::CS_YV12, 1, kYUV, 1, 1},
+    {"I420", VideoInfo::CS_I420, 1, kYUV, 1, 1},
+    {"YV16", VideoInfo::CS_YV16, 1, kYUV, 1, 0},
+    {"YV24", VideoInfo::CS_YV24, 1, kYUV, 0, 0},
+    {"YUV420P10", VideoInfo::CS_YUV420P10, 2, kYUV, 1, 1},
+    {"YUV422P12", VideoInfo::CS_YUV422P12, 2, kYUV, 1, 0},
+    {"YUV444P16", VideoInfo::CS_YUV444P16, 2, kYUV, 0, 0},
+    {"RGBP8", VideoInfo::CS_RGBP8, 1, kRGB, 0, 0},
+    {"RGBP14", VideoInfo::CS_RGBP14, 2, kRGB, 0, 0},
+    {"Y8", VideoInfo::CS_Y8, 1, kOne, 0, 0},
+    {"Y10", VideoInfo::CS_Y10, 2, kOne, 0, 0},
+    {"RGB32", VideoInfo::CS_BGR32, 4, kOne, 0, 0},
+    {"RGB24", VideoInfo::CS_BGR24, 3, kOne, 0, 0},
+    {"YUY2", VideoInfo::CS_YUY2, 2, kOne, 0, 0},
 };
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
 
-std::vector<int> PlanesOf(const LayoutCase& layout) {
-    if (layout.planar) return {PLANAR_Y, PLANAR_U, PLANAR_V};
-    return {PLANAR_Y};
-}
+const std::vector<int>& PlanesOf(const LayoutCase& layout) { return layout.planes; }
 
 std::uint8_t Pattern(int plane, int x, int y) {
     return static_cast<std::uint8_t>(plane * 31 + x * 7 + y * 13);
@@ -40,7 +61,7 @@ std::uint8_t Pattern(int plane, int x, int y) {
 TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
     // Odd widths and heights, widths just below, at and above a multiple of 64.
     const int sizes[][2] = {{1, 1}, {13, 3}, {63, 5}, {64, 2}, {65, 7}, {127, 1}, {640, 480}};
-    for (const LayoutCase& layout : kLayouts) {
+    for (const LayoutCase& layout : kAllLayouts) {
         for (const auto& size : sizes) {
             const int width = size[0];
             const int height = size[1];
@@ -51,9 +72,9 @@ TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
             const std::uintptr_t end = begin + frame->Buffer()->Size();
             std::uintptr_t previous_end = begin;
             for (int plane : PlanesOf(layout)) {
-                const bool chroma = plane != PLANAR_Y;
-                const int row_size = chroma ? width / 2 : width * layout.bytes_per_pixel;
-                const int plane_height = chroma ? height / 2 : height;
+                const bool chroma = plane == PLANAR_U || plane == PLANAR_V;
+                const int row_size = (chroma ? width >> layout.width_shift : width) * layout.bytes_per_pixel;
+                const int plane_height = chroma ? height >> layout.height_shift : height;
                 EXPECT_EQ(frame->GetRowSize(plane), row_size) << "plane " << plane;
                 EXPECT_EQ(frame->GetHeight(plane), plane_height) << "plane " << plane;
                 EXPECT_GT(frame->GetPitch(plane), row_size) << "plane " << plane;
@@ -73,7 +94,7 @@ TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
 TEST(AllocateFrame, EveryVisibleByteIsUsable) {
     // Under the sanitizers this also shows that poisoning stops at the row size.
     ScriptEnvironment env;
-    for (const LayoutCase& layout : kLayouts) {
+    for (const LayoutCase& layout : kAllLayouts) {
         SCOPED_TRACE(layout.name);
         const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 22, 6, 1);
         const PVideoFrame frame = MakeFrame(&env, vi, Pattern);
@@ -103,7 +124,7 @@ PVideoFrame ReusedPoolFrame(const VideoInfo& vi) {
 
 TEST(AllocateFrameDeathTest, TouchingAPitchGapStopsTheRun) {
     if (!PitchGapsArePoisoned()) GTEST_SKIP() << "pitch gaps are poisoned only in sanitizer builds";
-    for (const LayoutCase& layout : kLayouts) {
+    for (const LayoutCase& layout : kAllLayouts) {
         for (const bool pooled : {false, true}) {
             const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 26, 6, 1);
             const PVideoFrame frame = pooled ? ReusedPoolFrame(vi) : AllocateFrame(vi);
@@ -125,7 +146,7 @@ TEST(AllocateFrameDeathTest, TouchingAPitchGapStopsTheRun) {
 }
 
 TEST(FramePool, ReusesTheBlockLetGoLastAndKeepsNoMoreThanItMay) {
-    for (const LayoutCase& layout : kLayouts) {
+    for (const LayoutCase& layout : kAllLayouts) {
         SCOPED_TRACE(layout.name);
         const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 70, 6, 1);
         const std::shared_ptr<FramePool> pool = FramePool::Make(vi, 2);
@@ -175,13 +196,10 @@ TEST(FramePool, FramesOutliveTheirPoolAndKeepTheirBytes) {
 }
 
 // The visible content of every plane, for comparing frames.
-std::vector<std::vector<std::uint8_t>> Content(const PVideoFrame& frame, bool planar) {
-    std::vector<std::vector<std::uint8_t>> planes{PlaneBytes(frame, PLANAR_Y)};
-    if (planar) {
-        planes.push_back(PlaneBytes(frame, PLANAR_U));
-        planes.push_back(PlaneBytes(frame, PLANAR_V));
-    }
-    return planes;
+std::vector<std::vector<std::uint8_t>> Content(const PVideoFrame& frame, const std::vector<int>& planes) {
+    std::vector<std::vector<std::uint8_t>> content;
+    for (int plane : planes) content.push_back(PlaneBytes(frame, plane));
+    return content;
 }
 
 class MakeWritableTest : public ::testing::TestWithParam<LayoutCase> {
@@ -189,7 +207,7 @@ protected:
     // Rows that end off any word boundary: odd chroma rows (34 / 2) and odd
     // RGB widths; YUY2 needs an even width.
     VideoInfo Info() const {
-        const bool even = GetParam().planar || GetParam().pixel_type == VideoInfo::CS_YUY2;
+        const bool even = GetParam().width_shift != 0 || GetParam().pixel_type == VideoInfo::CS_YUY2;
         return MakeVideoInfo(GetParam().pixel_type, even ? 34 : 33, 10, 1);
     }
     PVideoFrame Fresh() { return MakeFrame(&env_, Info(), Pattern); }
@@ -203,11 +221,11 @@ protected:
             EXPECT_EQ(copy->GetHeight(plane), original->GetHeight(plane)) << "plane " << plane;
             EXPECT_GT(copy->GetPitch(plane), copy->GetRowSize(plane)) << "plane " << plane;
         }
-        EXPECT_EQ(Content(copy, GetParam().planar), Content(original, GetParam().planar));
+        EXPECT_EQ(Content(copy, GetParam().planes), Content(original, GetParam().planes));
         // Writing the copy leaves the original as it was.
-        const auto before = Content(original, GetParam().planar);
+        const auto before = Content(original, GetParam().planes);
         copy->GetWritePtr(PLANAR_Y)[0] ^= 0xFF;
-        EXPECT_EQ(Content(original, GetParam().planar), before);
+        EXPECT_EQ(Content(original, GetParam().planes), before);
     }
 
     ScriptEnvironment env_;
@@ -257,10 +275,10 @@ TEST_P(MakeWritableTest, CopiesTheFrameABlankClipServes) {
                                   {"color", 0x102030}})
                            .AsClip();
     PVideoFrame frame = clip->GetFrame(0, &host.Env());
-    const auto before = Content(clip->GetFrame(1, &host.Env()), GetParam().planar);
+    const auto before = Content(clip->GetFrame(1, &host.Env()), GetParam().planes);
     host.Env().MakeWritable(&frame);
     frame->GetWritePtr(PLANAR_Y)[0] ^= 0xFF;
-    EXPECT_EQ(Content(clip->GetFrame(0, &host.Env()), GetParam().planar), before);
+    EXPECT_EQ(Content(clip->GetFrame(0, &host.Env()), GetParam().planes), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MakeWritableTest, ::testing::ValuesIn(kLayouts),
