@@ -58,6 +58,11 @@ SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVi
                             const VSAPI* vsapi, CreatorHost* env) {
     // ApplyAMP takes the layouts of the others at 8 bits: a deeper clip of
     // them is refused for its depth, anything else for its layout.
+    // A clip whose frames differ in format has none of its own to name.
+    if (vi.format.colorFamily == cfUndefined)
+        env->ThrowError((std::string(function) +
+                         ": the clip's format varies between frames; give it one format, e.g. with resize.")
+                            .c_str());
     const bool eight_bits_only = taken == FormatsTaken::kEightBitYUVOrRGB;
     const std::optional<SampleFormat> format = SampleFormatOf(vi.format);
     if (!format || !Takes(eight_bits_only ? FormatsTaken::kYUVOrRGB : taken, *format))

@@ -11,7 +11,8 @@ namespace vapoursynth {
 
 // The clip's format when the function takes it; otherwise raises the
 // function's refusal (ApplyAMP's depth refusal for a deeper clip of a layout
-// it takes). A clip of variable size is taken: each frame has its own size.
+// it takes), or says that the clip's format varies between frames. A clip of
+// variable size is taken: each frame has its own size.
 SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVideoInfo& vi,
                             const VSAPI* vsapi, CreatorHost* env);
 

@@ -282,6 +282,12 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
          "Huemimic: the source histogram is 8-bit but the clip is 10-bit ('a.hist'); measure the source at "
          "the "
          "clip's depth"},
+        {"core.std.Splice([a, a.resize.Point(format=vs.YUV444P8)], mismatch=True)"
+         ".huemimic.WriteHistogram('out.file')",
+         "WriteHistogram: the clip's format varies between frames; give it one format, e.g. with resize."},
+        {"core.std.Splice([a, a.resize.Point(format=vs.YUV420P10)], "
+         "mismatch=True).huemimic.SaturationGamma(2.0)",
+         "SaturationGamma: the clip's format varies between frames; give it one format, e.g. with resize."},
         {"a.huemimic.WriteHistogram('out.file', every=0)", "WriteHistogram: every must be 1 or more."},
         {"a.huemimic.Huemimic('missing.hist', 'a.hist')",
          "Huemimic: cannot read histogram file 'missing.hist': No such file or directory"},
