@@ -234,7 +234,7 @@ std::vector<std::string> IndexPlaces(const std::string& path, const VideoSourceO
 }
 
 // The first cached index of the places that still fits the file, or a new
-// one, written to the first place that takes it.
+// one, which the caller caches (CacheIndex) once it has taken the file.
 IndexHandle ReadOrBuildIndex(const std::string& path, const struct stat& info,
                              const std::vector<std::string>& places, IScriptEnvironment* env,
                              std::string* index_path, bool* built) {
@@ -261,14 +261,16 @@ IndexHandle ReadOrBuildIndex(const std::string& path, const struct stat& info,
     IndexHandle index(FFMS_DoIndexing2(indexer, FFMS_IEH_ABORT, error.Info()));
     if (!index) Raise(env, "cannot index " + name + ": " + error.Text());
     *built = true;
-    // A cache that cannot be written only costs the next open its indexing.
-    for (const std::string& place : places) {
-        if (WriteIndexAtomically(index.get(), place, env)) {
-            *index_path = place;
-            break;
-        }
-    }
     return index;
+}
+
+// Writes a new index to the first place that takes it; the place, or empty.
+// A cache that cannot be written only costs the next open its indexing.
+std::string CacheIndex(FFMS_Index* index, const std::vector<std::string>& places, IScriptEnvironment* env) {
+    for (const std::string& place : places) {
+        if (WriteIndexAtomically(index, place, env)) return place;
+    }
+    return "";
 }
 
 // The track asked for, or the first video track when `track` is -1; it must
@@ -348,7 +350,6 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     source_.reset(FFMS_CreateVideoSource(path.c_str(), track, index.get(), DecoderThreads(), FFMS_SEEK_NORMAL,
                                          error.Info()));
     if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
-    index.reset();
 
     const FFMS_Frame* first = FFMS_GetFrame(source_.get(), 0, error.Info());
     if (!first) Raise(env, "cannot decode frame 0 of " + name + ": " + error.Text());
@@ -394,6 +395,10 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     if (static_cast<long long>(width) * height >= kParallelCopySamples &&
         std::thread::hardware_concurrency() > 2)
         copiers_ = std::make_unique<PartsRunner>(kCopyHelpers);
+    // Only a file that is taken leaves an index behind.
+    if (index_built_) index_path_ = CacheIndex(index.get(), places, env);
+    index.reset();
+
     DecodeAheadLimits limits;
     limits.window = options.window;
     frames_ = std::make_unique<DecodeAhead>(

@@ -429,9 +429,19 @@ TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
          "VideoSource: " + Quote(cut_mp4) +
              " has no video track: FFmpeg finds no video stream in it, only 1 data stream"},
     };
+    // A file that is refused leaves no index (nor a temporary of one) behind.
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_HOST_ERROR(Open(c.path, c.named), c.message);
+        EXPECT_EQ(listing(), before);
     }
 }
 
