@@ -160,10 +160,11 @@ private:
 
     // Frames come through a chain of filters by nested calls, one per filter,
     // so the stack bounds how long a chain may be: each clip the script makes
-    // is one filter more than the longest chain among the clips it was given.
+    // from clips is one filter more than the longest chain among the clips it
+    // was given; a source (a clip made from none) is no filter.
     void CountChain(const Expression& call, const PClip& made, const std::vector<AVSValue>& positional,
                     const std::vector<NamedArgument>& named) {
-        int longest_given = 0;
+        int longest_given = -1;
         int passed_on = -1;
         const auto given = [&](const AVSValue& value) {
             if (!value.IsClip()) return;

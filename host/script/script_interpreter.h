@@ -19,8 +19,8 @@ struct ScriptOptions {
 };
 
 // Longest chain of filters, each fed by the one before, that a script may
-// build. A frame is made by one nested call per filter of its chain, on the
-// stack of whichever thread asks for it; longer chains are refused when made.
+// build on a source (which is no filter of the chain). A frame is made by one nested call per filter of its
+// chain, on the stack of whichever thread asks for it; longer chains are refused when made.
 inline constexpr int kMaxFilterChainDepth = 10000;
 
 // The value of the last statement, or `last` when the last statement is an

@@ -283,13 +283,13 @@ TEST_F(ScriptTest, BoundsNestingAndLineLength) {
 }
 
 TEST_F(ScriptTest, BoundsTheChainOfFilters) {
-    // One filter more than the longest chain among a call's clips; a clip
-    // handed back, on its own or through `last`, adds none.
+    // One filter more than the longest chain among a call's clips; a source
+    // is none, and so is a clip handed back, on its own or through `last`.
     std::string script = "c = BlankClip(width=8, height=8)\n";
-    for (int i = 1; i < kMaxFilterChainDepth; ++i) script += "c = c.Wrap\n";
+    for (int i = 0; i < kMaxFilterChainDepth; ++i) script += "c = c.Wrap\n";
     script += "c = c.S\nd = BlankClip(width=8, height=8).Wrap\nS(c)\nS\n";
     EXPECT_EQ(Run(script + "c"), "clip 8x8 YV12 240");
-    const int next_line = kMaxFilterChainDepth + 5;
+    const int next_line = kMaxFilterChainDepth + 6;
     const auto too_long = [](int line, int column) {
         return "t.avs:" + std::to_string(line) + ":" + std::to_string(column) +
                ": Wrap: the chain of filters would be longer than " + std::to_string(kMaxFilterChainDepth) +
