@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "filters/channel_curve_planes.h"
 
@@ -24,8 +25,12 @@ void ApplyChromaPlanes(const WritablePlaneView& u_plane, const WritablePlaneView
 }  // namespace
 
 PolarCurvePlanes::PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level)
-    : luma_(curves.luma),
-      chroma_(curves.chroma),
+    : PolarCurvePlanes(curves.luma, ChromaLookupTable(curves.chroma), flags, level) {}
+
+PolarCurvePlanes::PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
+                                   KernelLevel level)
+    : luma_(luma),
+      chroma_(std::move(chroma)),
       flags_(flags),
       luma_kernel_(SelectCurveRowKernel(level)),
       chroma_kernel_(SelectChromaRowKernel(level)) {}

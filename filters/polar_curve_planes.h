@@ -13,6 +13,9 @@
 class PolarCurvePlanes {
 public:
     PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level = ChooseKernelLevel());
+    // Shares `chroma` with whoever else holds it.
+    PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
+                     KernelLevel level = ChooseKernelLevel());
 
     // Maps the visible bytes only; no pitch gap is touched.
     void Apply(const WritablePlaneView& y, const WritablePlaneView& u,

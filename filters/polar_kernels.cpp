@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "filters/polar_kernels_avx2.h"
 
@@ -22,9 +24,12 @@ void ApplyPairsOneByOne(std::uint8_t* u, std::uint8_t* v, std::size_t width, con
 
 }  // namespace
 
-ChromaLookupTable::ChromaLookupTable(const ChromaMap& map)
-    : pairs_(map.Data(), map.Data() + ChromaMap::kSide * ChromaMap::kSide) {
-    pairs_.push_back(ChromaPair{0, 0});
+ChromaLookupTable::ChromaLookupTable(const ChromaMap& map) {
+    std::vector<ChromaPair> pairs;
+    pairs.reserve(ChromaMap::kSide * ChromaMap::kSide + 1);
+    pairs.assign(map.Data(), map.Data() + ChromaMap::kSide * ChromaMap::kSide);
+    pairs.push_back(ChromaPair{0, 0});
+    pairs_ = std::make_shared<const std::vector<ChromaPair>>(std::move(pairs));
 }
 
 void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/kernel_level.h"
@@ -12,15 +13,17 @@
 
 // A chroma map laid out for the row kernels: the pair for (u, v) at
 // u * 256 + v, then one spare pair, so that a four-byte read at the last
-// pair stays inside the table.
+// pair stays inside the table. The table never changes once made, so copies
+// share it: filters made from one table (a chain of SaturationGamma with one
+// power) hold one 128 KiB table between them.
 class ChromaLookupTable {
 public:
     explicit ChromaLookupTable(const ChromaMap& map);
 
-    const ChromaPair* Pairs() const { return pairs_.data(); }
+    const ChromaPair* Pairs() const { return pairs_->data(); }
 
 private:
-    std::vector<ChromaPair> pairs_;
+    std::shared_ptr<const std::vector<ChromaPair>> pairs_;
 };
 
 // Replaces each co-sited pair (u[i], v[i]), i < width, by the table's pair

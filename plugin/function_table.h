@@ -26,6 +26,10 @@ avs25::AVSValue CreatePolarHuemimic(avs25::AVSValue args, void* user_data, avs25
 avs25::AVSValue CreateApplyAMP(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
 avs25::AVSValue CreateSaturationGamma(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
 
+class SaturationMaps;
+// The SaturationMaps that the environment keeps for SaturationGamma.
+SaturationMaps& EnvironmentSaturationMaps(avs25::IScriptEnvironment* env);
+
 inline constexpr std::array<FunctionEntry, kFunctionSignatures.size()> kFunctionTable = [] {
     // In the order of kFunctionSignatures.
     constexpr avs25::ApplyFunc creators[] = {

@@ -429,6 +429,10 @@ public:
     virtual bool FunctionExists(const char* name) = 0;
     virtual AVSValue Invoke(const char* name, const AVSValue& args,
                             const char* const* arg_names = nullptr) = 0;
+    // What a plug-in keeps in this environment between calls (its caches),
+    // under a key of its own: empty until the plug-in fills it, freed with
+    // the environment.
+    virtual std::shared_ptr<void>& PluginData(const char* key) = 0;
 };
 
 // Forwards every operation to the child clip; filters override GetFrame.

@@ -5,7 +5,6 @@
 
 #include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
-#include "matching/saturation_map.h"
 #include "plugin/read_histogram_argument.h"
 
 namespace {
@@ -57,8 +56,4 @@ ChannelCurveSet EightBitCurves(const DeepChannelCurveSet& curves) {
 
 PolarCurveSet EightBitCurves(const DeepPolarCurveSet& curves) {
     return {EightBitCurve(curves.luma), curves.chroma};
-}
-
-PolarCurveSet SaturationGammaCurves(double gamma, double fixed) {
-    return {IdentityCurve(), SaturationChromaMap(gamma, fixed)};
 }

@@ -34,7 +34,7 @@ constexpr ChannelFlags ApplyAMPFlags(bool rgb) {
     return rgb ? ChannelFlags{true, true, true} : ChannelFlags{true, false, false};
 }
 
-// SaturationGamma: the chroma map of the power, and an identity luma curve
-// that only fills its slot; kSaturationGammaFlags leave luma untouched.
-PolarCurveSet SaturationGammaCurves(double gamma, double fixed);
+// SaturationGamma's filters take the chroma table of the power from the
+// environment's SaturationMaps; kSaturationGammaFlags leave luma untouched,
+// so the identity luma curve beside it only fills its slot.
 inline constexpr PolarFlags kSaturationGammaFlags{false, true};

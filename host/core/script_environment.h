@@ -2,6 +2,8 @@
 // frames, and the one boundary where a creator's exceptions become host errors.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@ public:
     avs25::AVSValue Invoke(const char* name, const avs25::AVSValue& args,
                            const char* const* arg_names) override;
     RunFiles* Files() override { return &files_; }
+    std::shared_ptr<void>& PluginData(const char* key) override { return plugin_data_[key]; }
     HostRunFiles& HostFiles() { return files_; }
     // Measuring functions count their frames with this many workers (the
     // output's --requests); 1, the default, counts them on the calling thread.
@@ -67,6 +70,9 @@ private:
 
     std::vector<RegisteredFunction> functions_;
     HostRunFiles files_;
+    // Plug-in libraries stay loaded for the life of the process, so what
+    // they keep here may be freed with the environment.
+    std::map<std::string, std::shared_ptr<void>> plugin_data_;
     int frame_workers_ = 1;
 };
 

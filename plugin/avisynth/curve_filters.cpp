@@ -1,5 +1,7 @@
 #include "plugin/avisynth/curve_filters.h"
 
+#include <utility>
+
 #include "plugin/avisynth/frame_planes.h"
 #include "plugin/avisynth/sample_formats.h"
 
@@ -42,9 +44,9 @@ PVideoFrame __stdcall RGBApplyCurves::GetFrame(int n, IScriptEnvironment* env) {
     return frame;
 }
 
-PlanarApplyPolarCurves::PlanarApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
-                                               IScriptEnvironment* env)
-    : NiceFilter(clip), planes_(curves, flags) {
+PlanarApplyPolarCurves::PlanarApplyPolarCurves(PClip clip, const Curve& luma, ChromaLookupTable chroma,
+                                               PolarFlags flags, IScriptEnvironment* env)
+    : NiceFilter(clip), planes_(luma, std::move(chroma), flags) {
     if (!vi.IsPlanar() || !(vi.IsYUV() || vi.IsYUVA()) || vi.IsY() || vi.BitsPerComponent() != 8)
         env->ThrowError("Huemimic: PlanarApplyPolarCurves requires 8-bit planar YUV.");
 }

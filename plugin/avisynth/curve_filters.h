@@ -12,6 +12,7 @@
 #include "filters/channel_curve_planes.h"
 #include "filters/channel_flags.h"
 #include "filters/polar_curve_planes.h"
+#include "filters/polar_kernels.h"
 #include "matching/curve.h"
 #include "matching/polar_curve_set.h"
 #include "plugin/sample_format.h"
@@ -53,7 +54,8 @@ private:
 // 8-bit planar YUV frames, whatever the subsampling.
 class PlanarApplyPolarCurves final : public NiceFilter {
 public:
-    PlanarApplyPolarCurves(PClip clip, const PolarCurveSet& curves, PolarFlags flags,
+    // Shares `chroma` with the other holders of it.
+    PlanarApplyPolarCurves(PClip clip, const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
                            IScriptEnvironment* env);
     PVideoFrame __stdcall GetFrame(int n, IScriptEnvironment* env) override;
 

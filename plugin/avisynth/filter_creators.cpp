@@ -1,9 +1,11 @@
 // Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma: the files are read
 // and the tables computed when the function is called; the filter applies
 // them to every frame. 8-bit clips keep the 8-bit tables and loops.
+#include "matching/match_curve.h"
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/curve_filters.h"
 #include "plugin/avisynth/deep_curve_filters.h"
+#include "plugin/avisynth/environment_caches.h"
 #include "plugin/avisynth/host_errors.h"
 #include "plugin/avisynth/sample_formats.h"
 #include "plugin/curve_map_file.h"
@@ -50,7 +52,8 @@ AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* e
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, clip->GetVideoInfo(), env);
     const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source_file, target_file, format.bits, &errors);
     if (format.IsDeep()) return new DeepApplyPolarCurves(clip, curves, flags, env);
-    return new PlanarApplyPolarCurves(clip, EightBitCurves(curves), flags, env);
+    const PolarCurveSet eight_bit = EightBitCurves(curves);
+    return new PlanarApplyPolarCurves(clip, eight_bit.luma, ChromaLookupTable(eight_bit.chroma), flags, env);
 }
 
 AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
@@ -75,7 +78,9 @@ AVSValue __cdecl CreateSaturationGamma(AVSValue args, void*, IScriptEnvironment*
     const double fixed = args[2].AsFloat(127.0f);
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, clip->GetVideoInfo(), env);
     if (format.IsDeep()) return new DeepSaturationGamma(clip, gamma, fixed, env);
-    return new PlanarApplyPolarCurves(clip, SaturationGammaCurves(gamma, fixed), kSaturationGammaFlags, env);
+    return new PlanarApplyPolarCurves(clip, IdentityCurve(),
+                                      EnvironmentSaturationMaps(env).Table(gamma, fixed),
+                                      kSaturationGammaFlags, env);
 }
 
 }  // namespace avsplus

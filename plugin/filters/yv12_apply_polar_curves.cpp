@@ -6,7 +6,13 @@
 
 YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curves, PolarFlags flags,
                                            avs25::IScriptEnvironment* env, KernelLevel level)
-    : avs25::GenericVideoFilter(std::move(clip)), planes_(curves, flags, level) {
+    : YV12ApplyPolarCurves(std::move(clip), curves.luma, ChromaLookupTable(curves.chroma), flags, env,
+                           level) {}
+
+YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, const Curve& luma, ChromaLookupTable chroma,
+                                           PolarFlags flags, avs25::IScriptEnvironment* env,
+                                           KernelLevel level)
+    : avs25::GenericVideoFilter(std::move(clip)), planes_(luma, std::move(chroma), flags, level) {
     if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyPolarCurves requires YV12.");
 }
 

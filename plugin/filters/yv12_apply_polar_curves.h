@@ -13,6 +13,9 @@ public:
     // The kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
     YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curves, PolarFlags flags,
                          avs25::IScriptEnvironment* env, KernelLevel level = ChooseKernelLevel());
+    // Shares `chroma` with the other holders of it.
+    YV12ApplyPolarCurves(avs25::PClip clip, const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
+                         avs25::IScriptEnvironment* env, KernelLevel level = ChooseKernelLevel());
     ~YV12ApplyPolarCurves() override = default;
 
     avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;

@@ -1,6 +1,7 @@
 // The creators of the eight functions in VapourSynth. Each follows the order
 // of the plug-in's own creators: take the clip, open the files in argument
-// order, read the other arguments, test the format, then do the work.
+// order, read the other arguments, test the format, then do the work. Their
+// user data is the core's CoreState.
 #pragma once
 
 #include "VapourSynth4.h"

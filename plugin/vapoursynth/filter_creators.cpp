@@ -2,11 +2,13 @@
 // shared steps, then a filter over the clip. An 8-bit clip goes through the
 // 8-bit filters and their tables; a deeper one through DeepPlaneFilter.
 #include "filters/deep_curve_planes.h"
+#include "matching/match_curve.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 #include "plugin/vapoursynth/arguments.h"
 #include "plugin/vapoursynth/channel_curve_filter.h"
+#include "plugin/vapoursynth/core_state.h"
 #include "plugin/vapoursynth/creator_boundary.h"
 #include "plugin/vapoursynth/creators.h"
 #include "plugin/vapoursynth/deep_plane_filter.h"
@@ -75,8 +77,9 @@ void VS_CC CreatePolarHuemimic(const VSMap* in, VSMap* out, void*, VSCore* core,
             DeepPlaneFilter::Create(kFunction, std::move(clip), {flags.luma, flags.chroma, flags.chroma},
                                     std::move(map), out, core, vsapi, env);
         } else {
-            PolarCurveFilter::Create(kFunction, std::move(clip), EightBitCurves(curves), flags, out, core,
-                                     vsapi, env);
+            const PolarCurveSet eight_bit = EightBitCurves(curves);
+            PolarCurveFilter::Create(kFunction, std::move(clip), eight_bit.luma,
+                                     ChromaLookupTable(eight_bit.chroma), flags, out, core, vsapi, env);
         }
     });
 }
@@ -96,7 +99,7 @@ void VS_CC CreateApplyAMP(const VSMap* in, VSMap* out, void*, VSCore* core, cons
     });
 }
 
-void VS_CC CreateSaturationGamma(const VSMap* in, VSMap* out, void*, VSCore* core, const VSAPI* vsapi) {
+void VS_CC CreateSaturationGamma(const VSMap* in, VSMap* out, void* state, VSCore* core, const VSAPI* vsapi) {
     static constexpr const char* kFunction = "SaturationGamma";
     RunCreator(kFunction, out, vsapi, [&](CreatorHost* env) {
         const Arguments args(kFunction, in, vsapi, env);
@@ -111,7 +114,8 @@ void VS_CC CreateSaturationGamma(const VSMap* in, VSMap* out, void*, VSCore* cor
             DeepPlaneFilter::Create(kFunction, std::move(clip), {false, true, true}, std::move(map), out,
                                     core, vsapi, env);
         } else {
-            PolarCurveFilter::Create(kFunction, std::move(clip), SaturationGammaCurves(gamma, fixed),
+            ChromaLookupTable chroma = static_cast<CoreState*>(state)->Saturation().Table(gamma, fixed);
+            PolarCurveFilter::Create(kFunction, std::move(clip), IdentityCurve(), std::move(chroma),
                                      kSaturationGammaFlags, out, core, vsapi, env);
         }
     });

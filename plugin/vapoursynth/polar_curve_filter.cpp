@@ -9,17 +9,17 @@
 
 namespace vapoursynth {
 
-PolarCurveFilter::PolarCurveFilter(NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
-                                   KernelLevel level)
-    : clip_(std::move(clip)), luma_(curves.luma), chroma_(curves.chroma), flags_(flags), loops_(level) {}
+PolarCurveFilter::PolarCurveFilter(NodeRef clip, const Curve& luma, ChromaLookupTable chroma,
+                                   PolarFlags flags, KernelLevel level)
+    : clip_(std::move(clip)), luma_(luma), chroma_(std::move(chroma)), flags_(flags), loops_(level) {}
 
-void PolarCurveFilter::Create(const char* name, NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
-                              VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
-                              KernelLevel level) {
+void PolarCurveFilter::Create(const char* name, NodeRef clip, const Curve& luma, ChromaLookupTable chroma,
+                              PolarFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
+                              CreatorHost* env, KernelLevel level) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
     VSNode* source = clip.get();
-    auto filter =
-        std::unique_ptr<PolarCurveFilter>(new PolarCurveFilter(std::move(clip), curves, flags, level));
+    auto filter = std::unique_ptr<PolarCurveFilter>(
+        new PolarCurveFilter(std::move(clip), luma, std::move(chroma), flags, level));
     RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
 }
 

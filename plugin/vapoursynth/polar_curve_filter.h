@@ -20,12 +20,14 @@ public:
     // Sets the new clip as "clip" of `out`; the filter keeps the clip, which
     // must be 8-bit YUV (the creators have tested it). The kernel level
     // defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
-    static void Create(const char* name, NodeRef clip, const PolarCurveSet& curves, PolarFlags flags,
-                       VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
+    // `chroma` is shared with its other holders.
+    static void Create(const char* name, NodeRef clip, const Curve& luma, ChromaLookupTable chroma,
+                       PolarFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
                        KernelLevel level = ChooseKernelLevel());
 
 private:
-    PolarCurveFilter(NodeRef clip, const PolarCurveSet& curves, PolarFlags flags, KernelLevel level);
+    PolarCurveFilter(NodeRef clip, const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
+                     KernelLevel level);
 
     static const VSFrame* VS_CC GetFrame(int n, int reason, void* instance, void** frame_data,
                                          VSFrameContext* context, VSCore* core, const VSAPI* vsapi);

@@ -127,6 +127,17 @@ TEST(ChromaLookupTable, OwnsTwoBytesPastTheLastPair) {
 #endif
 }
 
+// A table never changes once made, so a copy (each filter's) is the same
+// table, not 128 KiB more.
+TEST(ChromaLookupTable, CopiesShareOneTable) {
+    ChromaMap map;
+    map[3][4] = {5, 6};
+    const ChromaLookupTable table(map);
+    const ChromaLookupTable copy = table;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_EQ(copy.Pairs(), table.Pairs());
+    EXPECT_EQ(copy.Pairs()[3 * 256 + 4], (ChromaPair{5, 6}));
+}
+
 // The level's kernel against the pair loop on random rows, at every width up to 200
 // and a few long ones, the U row starting at every distance from a 64-byte
 // boundary (the V row at another), with random guard bytes around both.

@@ -8,6 +8,8 @@
 
 #include "matching/chroma_offset.h"
 #include "matching/saturation_map.h"
+#include "plugin/function_table.h"
+#include "plugin/saturation_maps.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -241,6 +243,42 @@ TEST_F(SaturationGammaTest, ChangesChromaOnlyAndNeverLuma) {
         const auto out_v = PlaneBytes(out, PLANAR_V);
         EXPECT_EQ(out_u, std::vector<std::uint8_t>(out_u.size(), static_cast<std::uint8_t>(row.new_u)));
         EXPECT_EQ(out_v, std::vector<std::uint8_t>(out_v.size(), static_cast<std::uint8_t>(row.new_v)));
+    }
+}
+
+// Filters of one (gamma, fixed) take the one table their environment made
+// for it, links of a chain too; other numbers, and another environment, get
+// tables of their own.
+TEST_F(SaturationGammaTest, FiltersOfOnePowerShareTheEnvironmentsTable) {
+    PClip clip = Clip(VideoInfo::CS_YV12, AllPairs());
+    const SaturationMaps& maps = EnvironmentSaturationMaps(&host.Env());
+    EXPECT_EQ(maps.Count(), 0u);
+    const AVSValue once = host.Call("SaturationGamma", {clip, 2.0});
+    const AVSValue twice = host.Call("SaturationGamma", {once, 2}, {{"fixed", 127}});
+    EXPECT_EQ(maps.Count(), 1u);
+    host.Call("SaturationGamma", {clip, 2.0}, {{"fixed", 100.0}});
+    host.Call("SaturationGamma", {clip, 0.5});
+    host.Call("SaturationGamma", {twice, 0.5});
+    EXPECT_EQ(maps.Count(), 3u);
+
+    SaturationMaps& same = EnvironmentSaturationMaps(&host.Env());
+    EXPECT_EQ(&same, &maps);
+    EXPECT_EQ(same.Table(2.0, 127.0).Pairs(), same.Table(2.0, 127.0).Pairs());
+    EXPECT_NE(same.Table(2.0, 127.0).Pairs(), same.Table(0.5, 127.0).Pairs());
+    TestHost other;
+    EXPECT_EQ(EnvironmentSaturationMaps(&other.Env()).Count(), 0u);
+    EXPECT_NE(EnvironmentSaturationMaps(&other.Env()).Table(2.0, 127.0).Pairs(),
+              same.Table(2.0, 127.0).Pairs());
+
+    // The shared table maps as one made for the filter alone would.
+    const ChromaMap map = SaturationChromaMap(2.0, 127.0);
+    const PVideoFrame in = Frame(clip);
+    const PVideoFrame out = Frame(once);
+    const auto in_u = PlaneBytes(in, PLANAR_U), in_v = PlaneBytes(in, PLANAR_V);
+    const auto out_u = PlaneBytes(out, PLANAR_U), out_v = PlaneBytes(out, PLANAR_V);
+    for (std::size_t i = 0; i < in_u.size(); ++i) {
+        ASSERT_EQ(out_u[i], map[in_u[i]][in_v[i]].u) << i;
+        ASSERT_EQ(out_v[i], map[in_u[i]][in_v[i]].v) << i;
     }
 }
 

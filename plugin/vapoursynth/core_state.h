@@ -1,0 +1,31 @@
+// What the plug-in keeps in one VapourSynth core between calls.
+//
+// VapourSynth loads a plug-in once per core, and hands each function the
+// pointer it was registered with, so a CoreState is made when the plug-in is
+// loaded and reaches every call in that core. The core frees nothing of a
+// plug-in's when it goes; what it frees with itself are its log handlers. So
+// the first call in a core hangs the state on a log handler that ignores every
+// message, whose free deletes the state when the core is freed. (A core in
+// which no function of the plug-in is ever called keeps its empty state.)
+#pragma once
+
+#include <mutex>
+
+#include "VapourSynth4.h"
+#include "plugin/saturation_maps.h"
+
+namespace vapoursynth {
+
+class CoreState {
+public:
+    // Ties the state's life to `core`'s, once; later calls do nothing.
+    void AdoptCore(VSCore* core, const VSAPI* vsapi);
+
+    SaturationMaps& Saturation() { return saturation_; }
+
+private:
+    std::once_flag adopted_;
+    SaturationMaps saturation_;
+};
+
+}  // namespace vapoursynth
