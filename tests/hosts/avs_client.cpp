@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "plugin/avisynth/format_names.h"
+
 namespace {
 
 struct Failure : std::runtime_error {
@@ -273,8 +275,8 @@ void WriteFrames(const PClip& clip, IScriptEnvironment* env, std::FILE* out) {
     const bool y4m = vi.IsYV12() && vi.BitsPerComponent() == 8;
     const bool planes = (vi.IsPlanar() && vi.IsYUV() && vi.NumComponents() == 3) || vi.IsPlanarRGB();
     if (!vi.HasVideo() || !(y4m || planes || vi.IsRGB32()))
-        throw Failure("the script's clip is not planar YUV, planar RGB or RGB32 (pixel_type " +
-                      std::to_string(vi.pixel_type) + ")");
+        throw Failure("the script's clip is not planar YUV, planar RGB or RGB32: it is " +
+                      avsplus::FormatName(vi));
     if (y4m) {
         const std::string header = "YUV4MPEG2 W" + std::to_string(vi.width) + " H" +
                                    std::to_string(vi.height) + " F" + std::to_string(vi.fps_numerator) + ":" +
