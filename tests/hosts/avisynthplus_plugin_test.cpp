@@ -133,6 +133,9 @@ TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
         {"SaturationGamma of an int, with fixed",
          "RawSource(\"in.yuv\", 38, 22).SaturationGamma(2, fixed=60)\n",
          {}},
+        {"SaturationGamma again with a power made before, from the environment's table",
+         "Y4MSource(\"in.y4m\").SaturationGamma(1.7).SaturationGamma(0.6).SaturationGamma(1.7)\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -198,6 +198,12 @@ TEST(VapourSynthPlugin, EveryFunctionWritesWhatOurFrameServerWrites) {
          "a.SaturationGamma(2)",
          "a.huemimic.SaturationGamma(2).set_output()",
          {}},
+        {"SaturationGamma again with a power made before, from the core's table",
+         false,
+         "a.SaturationGamma(1.7).SaturationGamma(0.6).SaturationGamma(1.7)",
+         "a.huemimic.SaturationGamma(1.7).huemimic.SaturationGamma(0.6).huemimic.SaturationGamma(1.7).set_"
+         "output()",
+         {}},
     };
     for (const Job& job : jobs) ExpectSameJob(job);
 }
