@@ -5,8 +5,10 @@
 // loaded and reaches every call in that core. The core frees nothing of a
 // plug-in's when it goes; what it frees with itself are its log handlers. So
 // the first call in a core hangs the state on a log handler that ignores every
-// message, whose free deletes the state when the core is freed. (A core in
-// which no function of the plug-in is ever called keeps its empty state.)
+// message, whose free deletes the state when the core is freed. Two costs:
+// a core in which no function of the plug-in is ever called never frees its
+// empty state (96 bytes), and the messages a core holds back until its first
+// log handler is added go to this one, so a handler added later misses them.
 #pragma once
 
 #include <mutex>
