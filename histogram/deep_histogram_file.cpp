@@ -17,8 +17,6 @@ void WriteLabelled(std::ostream& out, const DeepChannelHistogram& histogram, con
     }
 }
 
-bool IsLabel(int c) { return c == 'Y' || c == 'U' || c == 'V' || c == 'R' || c == 'G' || c == 'B'; }
-
 }  // namespace
 
 void WriteDeepYUVHistogram(std::ostream& out, const DeepChannelHistogram& histogram) {
@@ -33,24 +31,11 @@ std::size_t DeepRowLength(HistogramTextCursor text) {
     constexpr std::size_t kShortest = LevelCount(kMinSampleBits);
     constexpr std::size_t kLongest = LevelCount(kMaxSampleBits);
     const int row_line = text.Line();
-    std::size_t count = 0;
-    int last_line = text.Line();
-    while (count <= kLongest) {
-        text.SkipWhiteSpace();
-        // The row ends at the end of the text, at the next label (wherever it
-        // stands), or at a line that does not start with a number.
-        if (text.AtEnd() || IsLabel(text.Peek())) break;
-        const bool new_line = text.Line() > last_line;
-        double value = 0.0;
-        if (!text.ReadValue(&value) || !text.AtSeparator()) {
-            if (new_line) break;
-            // Something that is not a number within the row: reading the row
-            // says which value it is.
-            return std::max(kShortest, std::bit_ceil(count + 1));
-        }
-        last_line = text.Line();
-        ++count;
-    }
+    const RowExtent row = MeasureRow(text, kLongest);
+    const std::size_t count = row.values;
+    // Something that is not a number within the row: reading the row says
+    // which value it is.
+    if (row.broken) return std::max(kShortest, std::bit_ceil(count + 1));
     if (count < kShortest) return kShortest;
     if (count > kLongest) FailAtLine(row_line, "expected at most 65536 values, found more");
     if (!std::has_single_bit(count)) {

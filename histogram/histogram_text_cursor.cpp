@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "histogram/number_text.h"
 
@@ -80,12 +81,41 @@ void ReadRowLabel(HistogramTextCursor& text, char label) {
     text.Advance();
 }
 
+RowExtent MeasureRow(HistogramTextCursor text, std::size_t limit) {
+    RowExtent row;
+    int last_line = text.Line();
+    while (row.values <= limit) {
+        text.SkipWhiteSpace();
+        if (text.AtEnd() || IsRowLabel(text.Peek())) break;
+        const bool new_line = text.Line() > last_line;
+        double value = 0.0;
+        if (!text.ReadValue(&value) || !text.AtSeparator()) {
+            row.broken = !new_line;
+            break;
+        }
+        last_line = text.Line();
+        ++row.values;
+    }
+    return row;
+}
+
 void ReadRowValues(HistogramTextCursor& text, std::span<double> values) {
+    constexpr std::size_t kWholeRow = std::numeric_limits<std::size_t>::max() - 1;
     const int row_line = text.Line();
     HistogramValueSum sum;
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = ReadRowValue(text, row_line, i, i + 1 < values.size(), values.size());
         sum.Add(values[i], text.Line(), i);
+    }
+    // More values before the next label: the row is longer than the file's
+    // rows, and is neither cut short nor taken for the next row. (Anything
+    // glued to the last value is left to the caller, as a stream leaves it.)
+    if (text.AtSeparator()) {
+        const std::size_t more = MeasureRow(text, kWholeRow).values;
+        if (more > 0) {
+            FailAtLine(row_line, "expected " + std::to_string(values.size()) + " values, found " +
+                                     std::to_string(values.size() + more));
+        }
     }
     sum.Check(row_line, "the values sum");
     sum.ScaleForNormalising(values.data(), values.size());

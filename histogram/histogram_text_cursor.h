@@ -60,13 +60,29 @@ std::string ShownByte(int c);
 double ReadRowValue(HistogramTextCursor& text, int row_line, std::size_t index, bool separated,
                     std::size_t row_length = 256);
 
+// A row's label letter in any histogram file: Y, U, V, R, G or B.
+inline bool IsRowLabel(int c) { return c == 'Y' || c == 'U' || c == 'V' || c == 'R' || c == 'G' || c == 'B'; }
+
+// How far the row of values that starts at `text` reaches (counted on a
+// copy, up to `limit` + 1 values): it ends at the end of the text, at a label
+// wherever it stands, or at a line that does not start with a number.
+// `broken` when it stops instead at something that is not a number on one of
+// its own lines.
+struct RowExtent {
+    std::size_t values = 0;
+    bool broken = false;
+};
+RowExtent MeasureRow(HistogramTextCursor text, std::size_t limit);
+
 // The label of a row: after white space, the letter `label`, else "expected
 // label U, found V" (or "found the end of the file").
 void ReadRowLabel(HistogramTextCursor& text, char label);
 
-// All values of the row that starts at `text`, checked (none negative, a sum
-// above zero that a double holds) and ready for normalising; the cursor is
-// left right after the last value, which belongs to the caller.
+// All values of the row that starts at `text`, checked (exactly that many
+// before the next label, none negative, a sum above zero that a double holds)
+// and ready for normalising; the cursor is left right after the last value,
+// which belongs to the caller. A row that goes on is refused by its length
+// ("line 3: expected 256 values, found 65536").
 void ReadRowValues(HistogramTextCursor& text, std::span<double> values);
 
 // The sum of a row or table of values, and the first negative one: a value

@@ -301,7 +301,7 @@ TEST(ChannelHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
         {"255 values on the first line", Line("Y", Repeat(255, "1")) + u + v, false,
          "line 1: expected 256 values, found 255"},
         {"257 values on the first line", Line("Y", Repeat(257, "1")) + u + v, false,
-         "line 1: expected label U, found 1"},
+         "line 1: expected 256 values, found 257"},
         {"no values after a label", "Y\t\n" + u + v, false, "line 1: expected 256 values, found 0"},
         {"the end after the first line", y, false, "line 2: expected label U, found the end of the file"},
         {"the end after the second line, with no line break", y + Line("U", ones, "\t", ""), false,

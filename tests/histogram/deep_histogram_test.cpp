@@ -206,7 +206,7 @@ TEST(DeepHistogramFile, DescribesWhatIsWrong) {
         {"a shorter second line", Row('Y', 1024) + Row('U', 1000) + Row('V', 1024),
          "line 2: expected 1024 values, found 1000"},
         {"a longer second line", Row('Y', 512) + Row('U', 1024) + Row('V', 512),
-         "line 2: expected label V, found 1"},
+         "line 2: expected 512 values, found 1024"},
         {"a value that is not a number", NotANumberAt600() + Row('U', 1024) + Row('V', 1024),
          "line 1: value 600 is not a number"},
         {"the wrong labels", Row('R', 1024) + Row('G', 1024) + Row('B', 1024),

@@ -114,6 +114,19 @@ TEST_F(HistogramFileCallers, RefuseValuesThatMakeNoHistogram) {
     EXPECT_FALSE(FileExists(scratch_.Path("out")));
 }
 
+// A channel file's rows all have its first row's length.
+TEST_F(HistogramFileCallers, RefuseChannelRowsOfAnotherLength) {
+    const std::string file = File("long.hist", "Y\t" + Repeat("1\t", 256) + "\nU\t" + Repeat("1\t", 256) +
+                                                   "\nV\t" + Repeat("1\t", 65536) + "\n");
+    for (const Caller& caller : Callers()) {
+        if (caller.polar) continue;
+        SCOPED_TRACE(caller.name);
+        EXPECT_HOST_ERROR(caller.call(file), std::string(caller.name) + ": cannot read histogram file '" +
+                                                 file + "': line 3: expected 256 values, found 65536");
+    }
+    EXPECT_FALSE(FileExists(scratch_.Path("out")));
+}
+
 TEST_F(HistogramFileCallers, NameAFileOfTheOtherKind) {
     const std::string polar = File("a.polar", PolarFile(Repeat("1\t", 256), Repeat("1\t", 256)));
     const std::string rgb = File("a.hist", ChannelFile("RGB", Repeat("1\t", 256)));
