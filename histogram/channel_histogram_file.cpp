@@ -14,6 +14,8 @@ namespace {
 //   "line 2: expected label U, found the end of the file"
 //   "line 1: expected 256 values, found 255"   (the row stops short at a line
 //                                               break or at the end of the file)
+//   "line 3: expected 256 values, found 65536" (more values before the next
+//                                               label or the end of the file)
 //   "line 1: value 17 is not a number"          (values counted from 1; every
 //                                               value but a row's last must be
 //                                               followed by white space)

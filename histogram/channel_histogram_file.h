@@ -19,7 +19,8 @@ void WriteYUVHistogram(std::ostream& out, const ChannelHistogram& histogram);  /
 void WriteRGBHistogram(std::ostream& out, const ChannelHistogram& histogram);  // labels R, G, B
 
 // Reads 256 values and stores them normalised; stops right after the last
-// value. Raises HistogramInputError ("line 1: value 17 is not a number").
+// value, which must end the row (a label or no number follows). Raises
+// HistogramInputError ("line 1: value 17 is not a number").
 void ReadHistogramRow(std::istream& in, Distribution& row);
 void ReadYUVHistogram(std::istream& in, ChannelHistogram& histogram);
 void ReadRGBHistogram(std::istream& in, ChannelHistogram& histogram);
