@@ -196,6 +196,10 @@ TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
          "PolarHuemimic: cannot read histogram file 'in.y4m'", nullptr, ""},
         {"Y4MSource(\"in.y4m\").ApplyAMP(\"in.y4m.none\")\n",
          "ApplyAMP: cannot read curve map file 'in.y4m.none': No such file or directory", nullptr, ""},
+        {"c = Y4MSource(\"in.y4m\").WriteHistogram(\"c.hist\")\nc.ApplyAMP(\"c.hist\")\n",
+         "ApplyAMP: cannot read curve map file 'c.hist': it is a channel histogram file; ApplyAMP takes a "
+         "256-byte curve map",
+         nullptr, ""},
         {"x = WriteHuemimicCurve(\"m.curves\", \"absent.hist\", \"r.hist\")\nY4MSource(\"in.y4m\")\n",
          "WriteHuemimicCurve: cannot read histogram file 'absent.hist'", "m.curves", ""},
     };

@@ -302,6 +302,9 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
          "PolarHuemimic: cannot read histogram file 'missing.polar': No such file or directory"},
         {"a.huemimic.ApplyAMP('missing.bin')",
          "ApplyAMP: cannot read curve map file 'missing.bin': No such file or directory"},
+        {"a.huemimic.ApplyAMP('a.polar')",
+         "ApplyAMP: cannot read curve map file 'a.polar': it is a polar histogram file; ApplyAMP takes a "
+         "256-byte curve map"},
         {"hm.WriteHuemimicCurve('out.file', 'a.hist', 'missing.hist')",
          "WriteHuemimicCurve: cannot read histogram file 'missing.hist': No such file or directory"},
         {"hm.CopyPolarHistogram('missing.polar', 'out.file')",

@@ -3,9 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "histogram/channel_histogram_file.h"
+#include "histogram/deep_histogram_file.h"
+#include "histogram/polar_histogram_file.h"
+#include "matching/curve_file.h"
+#include "matching/deep_curve_file.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -24,6 +30,43 @@ std::string Bytes(int count, const std::function<int(int)>& byte_at) {
     return bytes;
 }
 
+// The text files of ours that a curve map might be mistaken for.
+struct TextFiles {
+    std::string yuv, crlf_yuv, rgb, ten_bit, polar, curves, ten_bit_curves;
+
+    TextFiles() {
+        ChannelHistogram channels{};
+        for (Distribution& row : channels) {
+            for (std::size_t v = 0; v < 256; ++v) row[v] = static_cast<double>(v % 7 + 1) / 1024;
+        }
+        DeepChannelHistogram deep{10, {}};
+        for (LevelDistribution& row : deep.channels) row.assign(1024, 1.0 / 1024);
+        PolarHistogram polar_histogram;
+        polar_histogram.luma = channels[0];
+        polar_histogram.chroma[90][160] = 1.0;
+        ChannelCurveSet curve_set{};
+        for (Curve& curve : curve_set) {
+            for (std::size_t v = 0; v < 256; ++v) curve[v] = static_cast<std::uint8_t>(255 - v);
+        }
+        DeepChannelCurveSet deep_curves{10, {}};
+        for (DeepCurve& curve : deep_curves.curves) curve.assign(1024, 7);
+        std::ostringstream out[6];
+        WriteYUVHistogram(out[0], channels);
+        WriteRGBHistogram(out[1], channels);
+        WriteDeepYUVHistogram(out[2], deep);
+        WritePolarHistogramFile(out[3], polar_histogram);
+        WriteCurveFile(out[4], curve_set);
+        WriteDeepCurveFile(out[5], deep_curves);
+        yuv = out[0].str();
+        rgb = out[1].str();
+        ten_bit = out[2].str();
+        polar = out[3].str();
+        curves = out[4].str();
+        ten_bit_curves = out[5].str();
+        for (const char c : yuv) crlf_yuv += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+};
+
 struct MapCase {
     std::string name;
     int pixel_type;
@@ -38,6 +81,10 @@ TEST(ApplyAMP, MapsThroughTheFirst256BytesOfTheFile) {
     const std::string reversed = Bytes(256, [](int v) { return 255 - v; });
     // Past byte 256 a different curve, which must be ignored.
     const std::string long_file = reversed + Bytes(744, [](int v) { return v * 3 + 1; });
+    // Bytes that could be text but make none of our files as a whole: they
+    // are a curve like any other.
+    const std::string digits = Bytes(256, [](int v) { return "0123456789 \t\n"[v % 13]; });
+    const TextFiles text;
     const std::vector<MapCase> cases = {
         {"identity on YV12", VideoInfo::CS_YV12, identity},
         {"identity on RGB32", VideoInfo::CS_BGR32, identity},
@@ -45,6 +92,23 @@ TEST(ApplyAMP, MapsThroughTheFirst256BytesOfTheFile) {
         {"zeros on RGB32", VideoInfo::CS_BGR32, zeros},
         {"1000 bytes on I420", VideoInfo::CS_I420, long_file},
         {"1000 bytes on RGB32", VideoInfo::CS_BGR32, long_file},
+        {"digits and blanks", VideoInfo::CS_YV12, digits},
+        {"digits and blanks, and more of them", VideoInfo::CS_BGR32, digits + digits + digits},
+        {"a channel histogram file cut short", VideoInfo::CS_YV12, text.yuv.substr(0, 1000)},
+        {"a channel histogram file with a line missing", VideoInfo::CS_YV12,
+         text.yuv.substr(0, text.yuv.rfind("V\t"))},
+        {"a polar histogram file cut short", VideoInfo::CS_BGR32,
+         text.polar.substr(0, text.polar.size() - 9)},
+        {"a curve file without its last block", VideoInfo::CS_YV12,
+         text.curves.substr(0, text.curves.rfind("V"))},
+        {"a curve file whose levels skip one", VideoInfo::CS_YV12,
+         [&] {
+             std::string skipped = text.curves;
+             skipped.erase(skipped.find("\n17: "), skipped.find("\n18: ") - skipped.find("\n17: "));
+             return skipped;
+         }()},
+        {"a channel histogram file after a byte that is no text", VideoInfo::CS_YV12,
+         std::string(1, '\x01') + text.yuv},
     };
     TestHost host;
     ScratchDirectory scratch;
@@ -95,6 +159,11 @@ TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
     TestHost host;
     ScratchDirectory scratch;
     const std::string path = scratch.Path("x.amp");
+    const TextFiles text;
+    const auto text_refusal = [&](const std::string& kind) {
+        return "ApplyAMP: cannot read curve map file '" + path + "': it is " + kind +
+               "; ApplyAMP takes a 256-byte curve map";
+    };
     const std::vector<RefusalCase> cases = {
         {"missing file", VideoInfo::CS_YV12, "missing",
          "ApplyAMP: cannot read curve map file '" + path + "': No such file or directory"},
@@ -114,6 +183,17 @@ TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
          "ApplyAMP requires YV12 or RGB32."},
         {"YUY2 with a good file", VideoInfo::CS_YUY2, std::string(256, 'a'),
          "ApplyAMP requires YV12 or RGB32."},
+        // Text files of ours, whose first 256 bytes would make a curve of text.
+        {"a channel histogram file", VideoInfo::CS_YV12, text.yuv, text_refusal("a channel histogram file")},
+        {"a channel histogram file with CR LF", VideoInfo::CS_BGR32, text.crlf_yuv,
+         text_refusal("a channel histogram file")},
+        {"an RGB channel histogram file", VideoInfo::CS_BGR32, text.rgb,
+         text_refusal("a channel histogram file")},
+        {"a 10-bit channel histogram file", VideoInfo::CS_YV12, text.ten_bit,
+         text_refusal("a channel histogram file")},
+        {"a polar histogram file", VideoInfo::CS_I420, text.polar, text_refusal("a polar histogram file")},
+        {"a curve file", VideoInfo::CS_YV12, text.curves, text_refusal("a curve file")},
+        {"a 10-bit curve file", VideoInfo::CS_BGR32, text.ten_bit_curves, text_refusal("a curve file")},
     };
     for (const RefusalCase& row : cases) {
         std::filesystem::remove_all(path);
