@@ -1,6 +1,7 @@
 #include "plugin/file_functions.h"
 
 #include "histogram/deep_polar_histogram_file.h"
+#include "histogram/settled_fractions.h"
 #include "matching/deep_curve_file.h"
 #include "matching/deep_match_curve.h"
 #include "plugin/input_file.h"
@@ -14,8 +15,12 @@ void CopyPolarHistogramFile(const std::string& input_path, const std::string& ou
     // read, so the input may also be the output.
     OutputFile output(output_path, kFunction, env, /*rewrites_its_input=*/true);
 
-    // The copy keeps the file's depth.
-    const DeepPolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
+    // The copy keeps the file's depth. Its values are settled, so that a copy
+    // of the copy is the copy: normalising the rounded values once more would
+    // otherwise move some of them by a last digit, copy after copy.
+    DeepPolarHistogram histogram = ReadPolarHistogramArgument(input, kFunction, env);
+    SettlePrintedFractions(histogram.luma);
+    SettlePrintedFractions(histogram.chroma.Cells());
 
     WriteDeepPolarHistogramFile(output.Stream(), histogram);
     output.Commit();

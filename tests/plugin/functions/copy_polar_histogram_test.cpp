@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "histogram/channel_histogram_file.h"
 #include "histogram/deep_polar_histogram_file.h"
@@ -98,6 +101,75 @@ TEST_F(CopyPolarHistogramTest, CopiesAFileOfAnyDepthAtItsDepth) {
     WriteFile(in, raw);
     EXPECT_EQ(Copy(in, directory_.Path("copy.hist")).AsInt(-1), 0);
     EXPECT_EQ(ReadFile(directory_.Path("copy.hist")), standard.str());
+}
+
+// The file read and written again, as it is, by the readers and writer.
+std::string Reprinted(const std::string& text) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    WriteDeepPolarHistogramFile(out, ReadDeepPolarHistogramFile(in));
+    return out.str();
+}
+
+// Fractions whose six-digit forms do not sum to 1 closely enough: reading
+// them back and normalising them again moved a last digit, copy after copy.
+TEST_F(CopyPolarHistogramTest, ACopyOfACopyIsTheCopy) {
+    const auto raw_file = [](int bits, const std::vector<double>& luma_counts,
+                             const std::vector<double>& chroma_counts) {
+        DeepPolarHistogram counts{bits, LevelDistribution(LevelCount(bits), 0.0), {}};
+        // Spread over the row, from its first level to its last.
+        const std::size_t gap = (counts.luma.size() - 1) / std::max<std::size_t>(luma_counts.size() - 1, 1);
+        for (std::size_t i = 0; i < luma_counts.size(); ++i) counts.luma[i * gap] = luma_counts[i];
+        for (std::size_t i = 0; i < chroma_counts.size(); ++i)
+            // Scattered over the table (7919 is prime to 65,536: no cell twice).
+            for (std::size_t i = 0; i < chroma_counts.size(); ++i)
+                counts.chroma.Cells()[i * 7919 % counts.chroma.Cells().size()] = chroma_counts[i];
+        std::ostringstream out;
+        WriteDeepPolarHistogramFile(out, counts);
+        return std::pair(out.str(), counts);
+    };
+    std::vector<double> luma_counts(256), chroma_counts(3000);
+    for (std::size_t i = 0; i < luma_counts.size(); ++i)
+        luma_counts[i] = static_cast<double>(i * i % 251 + 1);
+    for (std::size_t i = 0; i < chroma_counts.size(); ++i)
+        chroma_counts[i] = static_cast<double>(i % 97 * 13 + 1);
+    const struct {
+        const char* name;
+        std::pair<std::string, DeepPolarHistogram> file;
+    } cases[] = {
+        {"8-bit, luma of three levels", raw_file(8, {48, 55, 1}, {1})},
+        {"8-bit, chroma of three pairs", raw_file(8, {1}, {48, 55, 1})},
+        {"8-bit, many levels and pairs", raw_file(8, luma_counts, chroma_counts)},
+        {"16-bit, luma of three levels", raw_file(16, {48, 55, 1}, {2, 5})},
+        {"16-bit, luma of six levels", raw_file(16, {58, 19, 58, 14, 15, 52}, {1})},
+        {"16-bit, many levels and pairs", raw_file(16, luma_counts, chroma_counts)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string names[] = {directory_.Path("raw.polar"), directory_.Path("copy1.polar"),
+                                     directory_.Path("copy2.polar"), directory_.Path("copy3.polar")};
+        WriteFile(names[0], c.file.first);
+        for (int round = 0; round < 3; ++round) ASSERT_EQ(Copy(names[round], names[round + 1]).AsInt(-1), 0);
+        const std::string copy = ReadFile(names[1]);
+        EXPECT_EQ(ReadFile(names[2]), copy);
+        EXPECT_EQ(ReadFile(names[3]), copy);
+        // Where normalising the printed values once more moves no digit, the
+        // copy is the plain one it always was.
+        const std::string plain = Reprinted(c.file.first);
+        if (Reprinted(plain) == plain) {
+            EXPECT_EQ(copy, plain);
+        }
+
+        // Each value is its fraction to six digits, give or take one last digit.
+        std::istringstream in(copy);
+        const DeepPolarHistogram read = ReadDeepPolarHistogramFile(in);
+        const LevelDistribution luma = NormaliseLevels(c.file.second.luma);
+        const ChromaTable chroma = NormaliseTable(c.file.second.chroma);
+        ASSERT_EQ(read.luma.size(), luma.size());
+        for (std::size_t v = 0; v < luma.size(); ++v) ASSERT_NEAR(read.luma[v], luma[v], 2e-5 * luma[v]) << v;
+        for (std::size_t i = 0; i < chroma.Cells().size(); ++i)
+            ASSERT_NEAR(read.chroma.Cells()[i], chroma.Cells()[i], 2e-5 * chroma.Cells()[i]) << i;
+    }
 }
 
 TEST_F(CopyPolarHistogramTest, CopyingAFileOntoItselfRewritesItInStandardForm) {
