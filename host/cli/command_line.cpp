@@ -42,7 +42,8 @@ constexpr const char* kFooter =
     "only measure, whose measuring functions read their frames while the script runs. To fetch every\n"
     "frame and drop it, write to /dev/null. Only frames reach standard output: anything else printed\n"
     "goes to standard error.\n"
-    "Exit status: 0 on success, 1 when the script or the output fails, 2 for a wrong command line.\n"
+    "Exit status: 0 on success, 1 when the script or the output fails, 2 for a wrong command line,\n"
+    "128 + the signal's number after SIGINT, SIGTERM or SIGHUP.\n"
     "Example: ffmpeg -i in.mkv -f yuv4mpegpipe - | huemimic match.avs - | ffmpeg -i - out.mkv";
 
 // The words of the command line as CLI11 fills them in, before they are checked.

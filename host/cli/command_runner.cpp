@@ -76,7 +76,8 @@ public:
             return kExitSuccess;
         } catch (const OutputClosedError&) {
             EndProgress();
-            PrintError("output closed by the reader after " + std::to_string(frames_written_) + " frames");
+            PrintError("output closed by the reader after " + std::to_string(frames_written_) +
+                       (frames_written_ == 1 ? " frame" : " frames"));
         } catch (const std::bad_alloc&) {
             EndProgress();
             PrintError("out of memory");

@@ -115,7 +115,9 @@ TEST(CommandLineTest, HelpDocumentsEveryOption) {
     const std::string help = ParseCommandLine(2, argv).text;
     for (const char* option :
          {"SCRIPT", "OUTPUT", "--eval", "-a,--arg", "-c,--container", "-s,--start", "-e,--end", "-i,--info",
-          "-p,--progress", "--plugin", "-v,--version", "-h,--help", "Exit status"}) {
+          "-p,--progress", "--plugin", "-v,--version", "-h,--help",
+          "Exit status: 0 on success, 1 when the script or the output fails, 2 for a wrong command line,\n"
+          "128 + the signal's number after SIGINT, SIGTERM or SIGHUP."}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -384,10 +386,33 @@ TEST(CommandTest, AReaderThatClosesThePipeEndsTheRunWithStatusOne) {
     EXPECT_EQ(ReadFile(status), "1\n");
     std::smatch match;
     const std::string message = ReadFile(err);
-    ASSERT_TRUE(std::regex_match(message, match,
-                                 std::regex("huemimic: output closed by the reader after (\\d+) frames\n")))
+    ASSERT_TRUE(std::regex_match(
+        message, match, std::regex("huemimic: output closed by the reader after (\\d+) (frames?)\n")))
         << message;
     EXPECT_LT(std::stoi(match[1]), 1000);
+    EXPECT_EQ(match[2] == "frame", match[1] == "1") << message;
+}
+
+// The count of frames the reader got, in words: a 1080p frame is larger than
+// the pipe, so a reader that stops halfway through frame n + 1 got n.
+TEST(CommandTest, AReaderThatClosesThePipeIsToldTheFramesInWords) {
+    constexpr long kFrameBytes = 1920 * 1080 * 3 / 2;
+    const struct {
+        long bytes;
+        const char* message;
+    } rows[] = {
+        {kFrameBytes / 2, "huemimic: output closed by the reader after 0 frames\n"},
+        {kFrameBytes * 3 / 2, "huemimic: output closed by the reader after 1 frame\n"},
+        {kFrameBytes * 5 / 2, "huemimic: output closed by the reader after 2 frames\n"},
+    };
+    ScratchDirectory scratch;
+    const std::string err = scratch.Path("err");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(width=1920, height=1080, length=20)' - 2> " +
+                   ShellQuote(err) + "; } | head -c " + std::to_string(row.bytes) + " > /dev/null");
+        EXPECT_EQ(ReadFile(err), row.message);
+    }
 }
 
 TEST(CommandTest, ShowsProgressOnStandardError) {
