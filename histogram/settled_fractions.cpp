@@ -18,8 +18,9 @@ constexpr double kSumTolerance = 2.5e-7;
 // Below this a value has no six-digit neighbours a double tells apart; such
 // values are never moved (they could not change the sum anyway).
 constexpr double kSmallestMoved = 1e-290;
-// Each pass moves the sum strictly nearer 1, each value by one digit at most;
-// a few passes always suffice.
+// Each pass brings the sum strictly nearer 1, moving a value by one last
+// digit at most. One pass has settled every file tried (thousands, of 256 to
+// 65,536 values); the others are for a file it would not.
 constexpr int kPasses = 8;
 
 double Parsed(const char* begin, const char* end) {
