@@ -8,7 +8,7 @@
 // them, so that the sum of those values read back is near enough to 1 that
 // normalising them once more prints every one of them alike: a copy of the
 // file is then the file. Where the rounded values are already so, they are
-// just what printing `fractions` writes; otherwise the values that rounding
-// put nearest half a last digit from their fraction move by one last digit
-// towards the sum of 1.
+// just what printing `fractions` writes; otherwise a few values move by one
+// last digit each towards the sum of 1 (the largest steps first, and among
+// equal steps the values that land nearest their fraction).
 void SettlePrintedFractions(std::span<double> fractions);
