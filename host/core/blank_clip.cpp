@@ -44,15 +44,45 @@ unsigned YuvToRgb(unsigned yuv) {
     return static_cast<unsigned>(r << 16 | g << 8 | b);
 }
 
+void FillDeepPlane(VideoFrame& frame, int plane, std::uint16_t value) {
+    std::uint8_t* row = frame.GetWritePtr(plane);
+    const int samples = frame.GetRowSize(plane) / 2;
+    for (int y = 0; y < frame.GetHeight(plane); ++y, row += frame.GetPitch(plane)) {
+        auto* words = reinterpret_cast<std::uint16_t*>(row);
+        for (int x = 0; x < samples; ++x) words[x] = value;
+    }
+}
+
+void FillPlanarPlane(VideoFrame& frame, const VideoInfo& vi, int plane, int value) {
+    if (vi.ComponentSize() == 2) {
+        FillDeepPlane(frame, plane, static_cast<std::uint16_t>(value));
+    } else {
+        const auto byte = static_cast<std::uint8_t>(value);
+        FillPlane(frame, plane, &byte, 1);
+    }
+}
+
 // Fills every visible sample of a frame of the given layout with one colour:
-// rgb is $RRGGBB (with alpha in the top byte for RGB32), yuv is $YYUUVV.
+// rgb is $RRGGBB (with alpha in the top byte for RGB32), yuv is $YYUUVV. As
+// in AviSynth+'s BlankClip, the 8-bit values are scaled to deeper samples:
+// YUV by a shift (16 stays black at 10 bits as 64, 128 stays neutral
+// chroma), RGB across the range (255 becomes 2^bits - 1).
 void FillFrame(VideoFrame& frame, const VideoInfo& vi, unsigned rgb, unsigned yuv) {
     const std::uint8_t y = (yuv >> 16) & 0xFF, u = (yuv >> 8) & 0xFF, v = yuv & 0xFF;
     const std::uint8_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF, a = (rgb >> 24) & 0xFF;
-    if (vi.IsYV12()) {
-        FillPlane(frame, PLANAR_Y, &y, 1);
-        FillPlane(frame, PLANAR_U, &u, 1);
-        FillPlane(frame, PLANAR_V, &v, 1);
+    const int bits = vi.BitsPerComponent();
+    const auto yuv_sample = [bits](int value) { return value << (bits - 8); };
+    const auto rgb_sample = [bits](int value) { return value * ((1 << bits) - 1) / 255; };
+    if (vi.IsPlanarRGB()) {
+        FillPlanarPlane(frame, vi, PLANAR_G, rgb_sample(g));
+        FillPlanarPlane(frame, vi, PLANAR_B, rgb_sample(b));
+        FillPlanarPlane(frame, vi, PLANAR_R, rgb_sample(r));
+    } else if (vi.IsPlanar()) {
+        FillPlanarPlane(frame, vi, PLANAR_Y, yuv_sample(y));
+        if (!vi.IsY()) {
+            FillPlanarPlane(frame, vi, PLANAR_U, yuv_sample(u));
+            FillPlanarPlane(frame, vi, PLANAR_V, yuv_sample(v));
+        }
     } else if (vi.IsRGB32()) {
         const std::uint8_t pattern[4] = {b, g, r, a};
         FillPlane(frame, PLANAR_Y, pattern, 4);
@@ -108,10 +138,9 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
     vi.num_frames = args[2].AsInt(240);
     const char* type_name = args[3].AsString("YV12");
     vi.pixel_type = PixelTypeFromName(type_name);
-    // Today's layouts only, until BlankClip fills the others.
-    if (vi.pixel_type == VideoInfo::CS_UNKNOWN || vi.pixel_type > VideoInfo::CS_YUY2)
-        env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) +
-                         "' is not one of YV12, I420, RGB32, RGB24, YUY2")
+    if (vi.pixel_type == VideoInfo::CS_UNKNOWN)
+        env->ThrowError(("BlankClip: pixel_type '" + std::string(type_name) + "' is not one of " +
+                         kFramePixelTypes + ", RGB24, YUY2" + UnknownPixelTypeHint(type_name))
                             .c_str());
     const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
     if (vi.width <= 0 || vi.height <= 0)
@@ -121,10 +150,8 @@ AVSValue CreateBlankClip(AVSValue args, void*, IScriptEnvironment* env) {
             ("BlankClip: length must not be negative, not " + std::to_string(vi.num_frames)).c_str());
     if (static_cast<long long>(vi.width) * vi.height > kMaxFrameSamples)
         env->ThrowError(("BlankClip: " + size + " is too large (at most 16384 x 16384 samples)").c_str());
-    if ((vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0)) || (vi.IsYUY2() && vi.width % 2 != 0))
-        env->ThrowError(("BlankClip: " + PixelTypeName(vi.pixel_type) + " needs an even width" +
-                         (vi.IsYV12() ? " and height" : "") + ", not " + size)
-                            .c_str());
+    if (const std::string odd = OddSizeRefusal(vi); !odd.empty())
+        env->ThrowError(("BlankClip: " + odd).c_str());
     const double fps = args[6].AsFloat(25.0);
     if (!(fps > 0.0) || fps > 1e6) env->ThrowError("BlankClip: fps must be above 0 and at most 1000000");
     SetFrameRate(vi, fps);

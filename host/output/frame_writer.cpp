@@ -16,7 +16,7 @@ FrameWriter::FrameWriter(Container container, const VideoInfo& vi, OutputStream&
     : container_(container), vi_(vi), description_(description), output_(output) {
     const std::string refusal = ContainerRefusal(container, vi);
     if (!refusal.empty()) throw std::invalid_argument(refusal);
-    spans_.reserve(1 + static_cast<std::size_t>(vi.height) * 2);
+    spans_.reserve(1 + static_cast<std::size_t>(vi.height) * 3);
     if (container_ == Container::kY4M) {
         const std::string header = FormatY4MStreamHeader(vi, description_);
         output_.Write(header.data(), header.size());

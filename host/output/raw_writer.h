@@ -1,6 +1,8 @@
-// Frames as bare bytes: the planes of YV12 and I420 in the order Y, U, V (what
-// ffmpeg calls yuv420p), interleaved layouts as rows top to bottom (RGB32 is
-// ffmpeg's bgra). Only the row-size bytes of each row, never the pitch gaps.
+// Frames as bare bytes: the planes of YUV in the order Y, U, V (YV12 and I420
+// both as what ffmpeg calls yuv420p), planar RGB as G, B, R (ffmpeg's gbrp,
+// as vspipe writes it), deep samples little-endian, interleaved layouts as
+// rows top to bottom (RGB32 is ffmpeg's bgra). Only the row-size bytes of
+// each row, never the pitch gaps.
 #pragma once
 
 #include <sys/uio.h>

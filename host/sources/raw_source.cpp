@@ -23,20 +23,19 @@ constexpr std::string_view kRawSource = "RawSource";
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// The planes of a frame in file order: the one plane of RGB32, Y U V of
-// I420, Y V U of YV12.
-const std::vector<int>& FilePlanes(const VideoInfo& vi) {
-    static const std::vector<int> packed{PLANAR_Y}, i420{PLANAR_Y, PLANAR_U, PLANAR_V},
-        yv12{PLANAR_Y, PLANAR_V, PLANAR_U};
-    if (vi.IsRGB32()) return packed;
-    return vi.IsI420() ? i420 : yv12;
+// The planes of a frame in file order: the frame's own (Y U V, G B R, the
+// one plane of grey and RGB32), but Y V U for YV12.
+std::vector<int> FilePlanes(const VideoInfo& vi) {
+    if (vi.pixel_type == VideoInfo::CS_YV12) return {PLANAR_Y, PLANAR_V, PLANAR_U};
+    const FramePlanes planes = PlanesOf(vi);
+    return {planes.ids.begin(), planes.ids.begin() + planes.count};
 }
 
 }  // namespace
 
 RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEnvironment* env, int frames,
                      StreamReading reading)
-    : path_(path), vi_(format), frame_bytes_(PackedFrameBytes(format)) {
+    : path_(path), vi_(format), frame_bytes_(PackedFrameBytes(format)), planes_(FilePlanes(format)) {
     if (path == "-") {
         file_.Reset(STDIN_FILENO, false);
         OpenStream(frames, reading, env);
@@ -82,7 +81,7 @@ void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
     StreamFormat format;
     format.function = "RawSource";
     format.frame_headers = false;
-    format.planes = FilePlanes(vi_);
+    format.planes = planes_;
     stream_ = std::make_unique<ReadOnceFrameStream>(file_.Get(), name, vi_, frame_bytes_, "", reading,
                                                     std::move(format));
 }
@@ -91,8 +90,8 @@ PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
     if (stream_) return stream_->Get(n, env);
     PVideoFrame frame = env->NewVideoFrame(vi_);
-    const std::int64_t got = ReadRows(file_.Get(), static_cast<std::int64_t>(frame_bytes_) * n,
-                                      FrameRows(*frame, FilePlanes(vi_)));
+    const std::int64_t got =
+        ReadRows(file_.Get(), static_cast<std::int64_t>(frame_bytes_) * n, FrameRows(*frame, planes_));
     if (got < 0)
         Raise(
             env, kRawSource,
@@ -111,19 +110,19 @@ AVSValue CreateRawSource(AVSValue args, void* user_data, IScriptEnvironment* env
     vi.height = args[2].AsInt();
     const std::string type_name = args[3].AsString("I420");
     const int pixel_type = PixelTypeFromName(type_name);
-    if (pixel_type != VideoInfo::CS_I420 && pixel_type != VideoInfo::CS_YV12 &&
-        pixel_type != VideoInfo::CS_BGR32)
-        Raise(env, kRawSource, "pixel_type '" + type_name + "' is not one of I420, YV12, RGB32");
+    if (pixel_type == VideoInfo::CS_UNKNOWN || pixel_type == VideoInfo::CS_BGR24 ||
+        pixel_type == VideoInfo::CS_YUY2)
+        Raise(env, kRawSource,
+              "pixel_type '" + type_name + "' is not one of " + kFramePixelTypes +
+                  UnknownPixelTypeHint(type_name));
     vi.pixel_type = pixel_type;
     if (vi.width <= 0 || vi.height <= 0)
         Raise(env, kRawSource, "width and height must be above 0, not " + SizeText(vi.width, vi.height));
     if (static_cast<long long>(vi.width) * vi.height > kMaxFrameSamples)
         Raise(env, kRawSource,
               SizeText(vi.width, vi.height) + " is too large (at most 16384 x 16384 samples)");
-    if (vi.IsYV12() && (vi.width % 2 != 0 || vi.height % 2 != 0))
-        Raise(env, kRawSource,
-              PixelTypeName(pixel_type) + " needs an even width and height, not " +
-                  SizeText(vi.width, vi.height));
+    const std::string odd = OddSizeRefusal(vi);
+    if (!odd.empty()) Raise(env, kRawSource, odd);
     const int fps_numerator = args[4].AsInt(25);
     const int fps_denominator = args[5].AsInt(1);
     if (fps_numerator <= 0 || fps_denominator <= 0)

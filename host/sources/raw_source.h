@@ -1,10 +1,12 @@
-// RawSource: frames of headerless planar I420/YV12 or interleaved BGRA read
-// from a file, or from a stream (standard input, "-", or a pipe) in order.
+// RawSource: headerless frames of any planar pixel type or of interleaved
+// BGRA read from a file, or from a stream (standard input, "-", or a pipe)
+// in order.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/sources/file_rows.h"
 #include "host/sources/read_once_stream.h"
@@ -12,8 +14,10 @@
 
 class RawSource final : public avs25::IClip {
 public:
-    // pixel_type is CS_I420 (planes Y, U, V in the file), CS_YV12 (Y, V, U)
-    // or CS_BGR32 (B, G, R, A pixels, rows top to bottom). The file must
+    // pixel_type is CS_I420 and the other YUV types (planes Y, U, V in the
+    // file), CS_YV12 (Y, V, U), planar RGB (G, B, R, ffmpeg's gbrp), grey
+    // (Y) or CS_BGR32 (B, G, R, A pixels, rows top to bottom); deep samples
+    // are little-endian 16-bit words. The file must
     // hold a whole number of frames: a tail that is not would otherwise hide
     // a wrong width, height or pixel_type. frames is the clip's length: 0
     // takes every frame of a regular file, which must hold at least that
@@ -36,6 +40,7 @@ private:
     FileDescriptor file_;
     avs25::VideoInfo vi_;
     std::size_t frame_bytes_ = 0;
+    std::vector<int> planes_;  // in file order
     std::unique_ptr<ReadOnceFrameStream> stream_;
 };
 

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -20,6 +21,7 @@ extern "C" {
 #include <thread>
 
 #include "core/frame_limits.h"
+#include "host/core/frame_allocation.h"
 #include "host/core/messages.h"
 #include "host/core/pixel_types.h"
 #include "host/sources/even_size.h"
@@ -293,15 +295,130 @@ int ChooseTrack(FFMS_Index* index, int track, const std::string& path, IScriptEn
     return track;
 }
 
+// The ffmpeg pixel format FFMS2 is asked to give for each pixel type.
+const char* OutputFormatName(int pixel_type) {
+    struct Entry {
+        int pixel_type;
+        const char* format;
+    };
+    static constexpr Entry kFormats[] = {
+        {VideoInfo::CS_YV12, "yuv420p"},
+        {VideoInfo::CS_I420, "yuv420p"},
+        {VideoInfo::CS_YV16, "yuv422p"},
+        {VideoInfo::CS_YV24, "yuv444p"},
+        {VideoInfo::CS_YUV420P10, "yuv420p10le"},
+        {VideoInfo::CS_YUV420P12, "yuv420p12le"},
+        {VideoInfo::CS_YUV420P14, "yuv420p14le"},
+        {VideoInfo::CS_YUV420P16, "yuv420p16le"},
+        {VideoInfo::CS_YUV422P10, "yuv422p10le"},
+        {VideoInfo::CS_YUV422P12, "yuv422p12le"},
+        {VideoInfo::CS_YUV422P14, "yuv422p14le"},
+        {VideoInfo::CS_YUV422P16, "yuv422p16le"},
+        {VideoInfo::CS_YUV444P10, "yuv444p10le"},
+        {VideoInfo::CS_YUV444P12, "yuv444p12le"},
+        {VideoInfo::CS_YUV444P14, "yuv444p14le"},
+        {VideoInfo::CS_YUV444P16, "yuv444p16le"},
+        {VideoInfo::CS_RGBP8, "gbrp"},
+        {VideoInfo::CS_RGBP10, "gbrp10le"},
+        {VideoInfo::CS_RGBP12, "gbrp12le"},
+        {VideoInfo::CS_RGBP14, "gbrp14le"},
+        {VideoInfo::CS_RGBP16, "gbrp16le"},
+        {VideoInfo::CS_Y8, "gray"},
+        {VideoInfo::CS_Y10, "gray10le"},
+        {VideoInfo::CS_Y12, "gray12le"},
+        {VideoInfo::CS_Y14, "gray14le"},
+        {VideoInfo::CS_Y16, "gray16le"},
+        {VideoInfo::CS_BGR32, "bgra"},
+    };
+    for (const Entry& entry : kFormats) {
+        if (entry.pixel_type == pixel_type) return entry.format;
+    }
+    return nullptr;
+}
+
+// The pixel type of a family ('Y' YUV, 'R' planar RGB, 'G' grey) at a depth
+// and chroma subsampling (log2).
+int PixelTypeOf(char family, int bits, int width_shift, int height_shift) {
+    for (int type = VideoInfo::CS_YV12; type <= VideoInfo::CS_Y16; ++type) {
+        VideoInfo vi;
+        vi.pixel_type = type;
+        const PixelFormat format = vi.Format();
+        const char type_family = format.family == PixelFormat::kPlanarYUV   ? 'Y'
+                                 : format.family == PixelFormat::kPlanarRGB ? 'R'
+                                 : format.family == PixelFormat::kGrey      ? 'G'
+                                                                            : '-';
+        if (type_family == family && format.bits == bits && format.width_shift == width_shift &&
+            format.height_shift == height_shift)
+            return type;
+    }
+    return VideoInfo::CS_UNKNOWN;
+}
+
+// What a file's decoded pixel format is among ours: its own pixel type when
+// one holds it without loss, else the reason and the type that converts it
+// keeping all it holds but alpha.
+struct FileLayout {
+    int pixel_type = VideoInfo::CS_UNKNOWN;
+    std::string why;
+    int conversion = VideoInfo::CS_YV12;
+};
+
+FileLayout LayoutOfFormat(int av_format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(av_format));
+    if (!descriptor) return {VideoInfo::CS_UNKNOWN, "an unknown pixel format", VideoInfo::CS_YV12};
+    const std::uint64_t flags = descriptor->flags;
+    const bool alpha = (flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+    const bool rgb = (flags & AV_PIX_FMT_FLAG_RGB) != 0;
+    const bool grey = descriptor->nb_components - (alpha ? 1 : 0) == 1 && !rgb;
+    const char family = rgb ? 'R' : grey ? 'G' : 'Y';
+    const int depth = descriptor->comp[0].depth;
+    const int bits = depth <= 8 ? 8 : depth <= 10 ? 10 : depth <= 12 ? 12 : depth <= 14 ? 14 : 16;
+    const int width_shift = descriptor->log2_chroma_w;
+    const int height_shift = descriptor->log2_chroma_h;
+    // Subsampling not taken goes to the nearest taken one that keeps every chroma sample.
+    int kept_width_shift = std::min(width_shift, 1);
+    int kept_height_shift = std::min(height_shift, 1);
+    if (height_shift > width_shift) kept_width_shift = kept_height_shift = 0;
+    FileLayout layout;
+    layout.conversion = PixelTypeOf(family, bits, family == 'Y' ? kept_width_shift : 0,
+                                    family == 'Y' ? kept_height_shift : 0);
+    if (layout.conversion == VideoInfo::CS_UNKNOWN) layout.conversion = VideoInfo::CS_YV12;
+    if ((flags & AV_PIX_FMT_FLAG_PAL) != 0) {
+        layout.why = "a palette";
+        layout.conversion = VideoInfo::CS_RGBP8;
+    } else if ((flags & (AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL |
+                         AV_PIX_FMT_FLAG_BAYER)) != 0) {
+        layout.why = "samples of a kind not taken";
+    } else if (alpha) {
+        layout.why = "alpha";
+    } else if (depth != bits) {
+        layout.why = std::to_string(depth) + "-bit samples";
+    } else if (width_shift != kept_width_shift || height_shift != kept_height_shift) {
+        const int a = 4 >> width_shift;
+        const int b = height_shift == 0 ? a : 0;
+        layout.why = "4:" + std::to_string(a) + ":" + std::to_string(b) + " chroma";
+    } else {
+        layout.pixel_type = layout.conversion;
+    }
+    return layout;
+}
+
 void CheckFrameSize(int width, int height, int pixel_type, const std::string& name, IScriptEnvironment* env) {
     const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
     if (width <= 0 || height <= 0) Raise(env, name + " has frames of no size (" + size_text + ")");
     if (static_cast<long long>(width) * height > kMaxFrameSamples)
         Raise(env, name + " is " + size_text + "; frames above 16384 x 16384 samples are refused");
-    if (pixel_type != VideoInfo::CS_BGR32 && (width % 2 != 0 || height % 2 != 0))
-        Raise(env, name + " is " + size_text + "; " + PixelTypeName(pixel_type) +
-                       " needs an even width and height: " + EvenSizeAdvice(width, height) +
-                       " or use pixel_type=\"RGB32\"");
+    VideoInfo vi;
+    vi.pixel_type = pixel_type;
+    vi.width = width;
+    vi.height = height;
+    const std::string odd = OddSizeRefusal(vi);
+    if (!odd.empty()) {
+        const bool even_height = vi.Format().height_shift != 0;
+        Raise(env, name + " is " + size_text + "; " + PixelTypeName(pixel_type) + " needs an even width" +
+                       (even_height ? " and height" : "") + ": " +
+                       EvenSizeAdvice(width, height, even_height) + " or use pixel_type=\"RGB32\"");
+    }
 }
 
 }  // namespace
@@ -361,18 +478,28 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     const int colour_range = first->ColorRange;
     const int chroma_location = first->ChromaLocation;
     const int encoded_format = first->EncodedPixelFormat;
-    CheckFrameSize(width, height, options.pixel_type, name, env);
-    const bool rgb = options.pixel_type == VideoInfo::CS_BGR32;
-    const int formats[2] = {FFMS_GetPixFmt(rgb ? "bgra" : "yuv420p"), -1};
+    int pixel_type = options.pixel_type;
+    if (pixel_type == VideoInfo::CS_UNKNOWN) {
+        // The file's own layout, never converted behind the script's back.
+        const FileLayout layout = LayoutOfFormat(encoded_format);
+        if (layout.pixel_type == VideoInfo::CS_UNKNOWN) {
+            const char* format_name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(encoded_format));
+            Raise(env, name + " is " + (format_name ? format_name : "of an unknown pixel format") + " (" +
+                           layout.why + "), which no pixel type holds: give pixel_type=\"" +
+                           PixelTypeName(layout.conversion) + "\" to convert it");
+        }
+        pixel_type = layout.pixel_type;
+    }
+    CheckFrameSize(width, height, pixel_type, name, env);
+    const int formats[2] = {FFMS_GetPixFmt(OutputFormatName(pixel_type)), -1};
     if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
         0)
-        Raise(env,
-              "cannot convert " + name + " to " + PixelTypeName(options.pixel_type) + ": " + error.Text());
+        Raise(env, "cannot convert " + name + " to " + PixelTypeName(pixel_type) + ": " + error.Text());
 
     const FFMS_VideoProperties* properties = FFMS_GetVideoProperties(source_.get());
     vi_.width = width;
     vi_.height = height;
-    vi_.pixel_type = options.pixel_type;
+    vi_.pixel_type = pixel_type;
     vi_.num_frames = properties->NumFrames;
     if (properties->FPSNumerator > 0 && properties->FPSDenominator > 0) {
         vi_.fps_numerator = static_cast<unsigned>(properties->FPSNumerator);
@@ -382,7 +509,7 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     description_.interlacing = interlaced ? (first_top ? 't' : 'b') : 'p';
     if (colour_range == FFMS_CR_MPEG) description_.range = ColourRange::kLimited;
     if (colour_range == FFMS_CR_JPEG) description_.range = ColourRange::kFull;
-    if (!rgb &&
+    if (vi_.IsYV12() &&
         (encoded_format == FFMS_GetPixFmt("yuv420p") || encoded_format == FFMS_GetPixFmt("yuvj420p"))) {
         if (chroma_location == FFMS_LOC_LEFT) description_.chroma_siting = "420mpeg2";
         if (chroma_location == FFMS_LOC_CENTER) description_.chroma_siting = "420jpeg";
@@ -416,9 +543,10 @@ std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
                std::to_string(decoded->ScaledWidth) + "x" + std::to_string(decoded->ScaledHeight) +
                " instead of " + std::to_string(vi_.width) + "x" + std::to_string(vi_.height);
     const auto copy = [&](int part, int parts) {
-        const int planes = vi_.IsYV12() ? 3 : 1;
-        for (int i = 0; i < planes; ++i) {
-            const int plane = i == 0 ? PLANAR_Y : i == 1 ? PLANAR_U : PLANAR_V;
+        // FFmpeg's planes are in the frame's order: Y, U, V and G, B, R.
+        const FramePlanes planes = PlanesOf(vi_);
+        for (int i = 0; i < planes.count; ++i) {
+            const int plane = planes.ids[static_cast<std::size_t>(i)];
             CopyRows(decoded->Data[i], decoded->Linesize[i], frame, plane,
                      RowsOfPart(frame.GetHeight(plane), part, parts));
         }
@@ -438,11 +566,13 @@ PVideoFrame VideoSource::GetFrame(int n, IScriptEnvironment* env) {
 AVSValue CreateVideoSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
     VideoSourceOptions options;
-    const std::string type_name = args[1].AsString("YV12");
-    options.pixel_type = PixelTypeFromName(type_name);
-    if (options.pixel_type != VideoInfo::CS_YV12 && options.pixel_type != VideoInfo::CS_I420 &&
-        options.pixel_type != VideoInfo::CS_BGR32)
-        Raise(env, "pixel_type '" + type_name + "' is not one of YV12, I420, RGB32");
+    if (args[1].Defined()) {
+        const std::string type_name = args[1].AsString("");
+        options.pixel_type = PixelTypeFromName(type_name);
+        if (!OutputFormatName(options.pixel_type))
+            Raise(env, "pixel_type '" + type_name + "' is not one of " + kFramePixelTypes +
+                           UnknownPixelTypeHint(type_name));
+    }
     if (args[2].Defined() && args[2].AsInt() < 0)
         Raise(env, "track must be 0 or above, not " + std::to_string(args[2].AsInt()));
     options.track = args[2].AsInt(-1);

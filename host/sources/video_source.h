@@ -34,8 +34,10 @@ std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::
                                          std::int64_t mtime_ns, const char* xdg_cache_home, const char* home);
 
 struct VideoSourceOptions {
-    int pixel_type = avs25::VideoInfo::CS_YV12;  // CS_YV12, CS_I420 or CS_BGR32
-    int track = -1;                              // -1: the first video track
+    // The pixel type frames are converted to; CS_UNKNOWN: the file's own,
+    // refused when no pixel type holds it.
+    int pixel_type = avs25::VideoInfo::CS_UNKNOWN;
+    int track = -1;  // -1: the first video track
     bool cache = true;
     // Requests may come this many frames apart (the command's --requests).
     int window = 1;
@@ -82,6 +84,6 @@ private:
     std::unique_ptr<DecodeAhead> frames_;
 };
 
-// VideoSource(path, pixel_type="YV12", track=-1, cache=true). user_data,
+// VideoSource(path, pixel_type=the file's own, track=-1, cache=true). user_data,
 // when set, points at the StreamReading whose window requests keep to.
 avs25::AVSValue CreateVideoSource(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);

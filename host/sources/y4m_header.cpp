@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "host/core/y4m_layouts.h"
 #include "host/sources/even_size.h"
+#include "plugin/host_interface.h"
 
 namespace {
 
@@ -83,9 +85,17 @@ std::string BadTag(const char* what, std::string_view token) {
 }  // namespace
 
 std::size_t Y4MStreamHeader::FrameBytes() const {
+    avs25::VideoInfo vi;
+    vi.pixel_type = Y4MPixelType(colorspace);
+    if (vi.pixel_type == avs25::VideoInfo::CS_UNKNOWN) vi.pixel_type = avs25::VideoInfo::CS_YV12;
+    const avs25::PixelFormat format = vi.Format();
+    const std::size_t sample = static_cast<std::size_t>(vi.ComponentSize());
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
-    return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    if (vi.IsY()) return w * h * sample;
+    const std::size_t chroma_w = (w + (std::size_t{1} << format.width_shift) - 1) >> format.width_shift;
+    const std::size_t chroma_h = (h + (std::size_t{1} << format.height_shift) - 1) >> format.height_shift;
+    return (w * h + 2 * chroma_w * chroma_h) * sample;
 }
 
 Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
@@ -164,20 +174,32 @@ Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes) {
 }
 
 std::string Y4MFormatProblem(const Y4MStreamHeader& header) {
-    static constexpr std::array<std::string_view, 5> kReadable = {"", "420", "420jpeg", "420mpeg2",
-                                                                  "420paldv"};
-    if (std::find(kReadable.begin(), kReadable.end(), header.colorspace) == kReadable.end()) {
+    avs25::VideoInfo vi;
+    vi.pixel_type = Y4MPixelType(header.colorspace);
+    if (vi.pixel_type == avs25::VideoInfo::CS_UNKNOWN) {
         std::string shown;
         for (const char c : header.colorspace) {
             const unsigned char u = static_cast<unsigned char>(c);
             shown += (u >= 0x20 && u < 0x7F) ? c : '?';
         }
-        return "is C" + shown + "; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p";
+        const bool nine_bits = shown.size() > 1 && shown.back() == '9' && shown[shown.size() - 2] == 'p';
+        const std::string why =
+            nine_bits || shown == "mono9"
+                ? "9-bit samples are not read (the depths read are 8, 10, 12, 14 and 16 bits)"
+                : "the layouts read are " + Y4MLayoutsTaken();
+        return "is C" + shown + "; " + why + ": convert with ffmpeg -pix_fmt " +
+               Y4MConversionFor(header.colorspace);
     }
-    if (header.width % 2 != 0 || header.height % 2 != 0)
-        return "is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-               "; 4:2:0 is read only with an even width and height: " +
-               EvenSizeAdvice(header.width, header.height);
+    const avs25::PixelFormat format = vi.Format();
+    const bool odd_width = format.width_shift != 0 && header.width % 2 != 0;
+    const bool odd_height = format.height_shift != 0 && header.height % 2 != 0;
+    if (odd_width || odd_height) {
+        const bool both = format.height_shift != 0;
+        return "is " + std::to_string(header.width) + "x" + std::to_string(header.height) + "; " +
+               (both ? "4:2:0 is read only with an even width and height: "
+                     : "4:2:2 is read only with an even width: ") +
+               EvenSizeAdvice(header.width, header.height, both);
+    }
     return {};
 }
 

@@ -37,7 +37,8 @@ struct Y4MStreamHeader {
     // Bytes of the header, its newline included.
     std::size_t length = 0;
 
-    // Bytes of one frame's samples in 4:2:0 (chroma rounded up).
+    // Bytes of one frame's samples in its layout (4:2:0 for a layout not
+    // taken), chroma rounded up.
     std::size_t FrameBytes() const;
 };
 
@@ -53,8 +54,9 @@ struct Y4MStreamHeaderResult {
 // cannot begin a header is invalid at once, without waiting for more.
 Y4MStreamHeaderResult ParseY4MStreamHeader(std::string_view bytes);
 
-// Empty when the host can read the stream's samples (8-bit 4:2:0 of even
-// size); otherwise what is wrong and how to convert it, worded as above.
+// Empty when the host can read the stream's samples (a layout of
+// host/core/y4m_layouts.h, of a size its subsampling divides); otherwise
+// what is wrong and how to convert it, worded as above.
 std::string Y4MFormatProblem(const Y4MStreamHeader& header);
 
 struct Y4MFrameHeaderResult {

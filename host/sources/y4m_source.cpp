@@ -9,14 +9,13 @@
 #include <climits>
 #include <cstring>
 
+#include "host/core/frame_allocation.h"
 #include "host/core/messages.h"
+#include "host/core/y4m_layouts.h"
 
 using namespace avs25;
 
 namespace {
-
-// Y4M's planes, in file order.
-const std::vector<int> kY4MPlaneOrder{PLANAR_Y, PLANAR_U, PLANAR_V};
 
 // Most FRAME headers are "FRAME\n"; a longer one is read again in full.
 constexpr std::size_t kShortFrameHeaderRead = 64;
@@ -74,16 +73,20 @@ void Y4MSource::SetUp(const Y4MStreamHeader& header, IScriptEnvironment* env) {
     const std::string problem = Y4MFormatProblem(header);
     if (!problem.empty()) Fail(env, Quoted(name_) + " " + problem);
     header_ = header;
-    frame_bytes_ = header.FrameBytes();
     vi_.width = header.width;
     vi_.height = header.height;
     vi_.fps_numerator = header.fps_numerator;
     vi_.fps_denominator = header.fps_denominator;
-    vi_.pixel_type = VideoInfo::CS_YV12;
+    vi_.pixel_type = Y4MPixelType(header.colorspace);
+    frame_bytes_ = header.FrameBytes();
+    // Y4M's planes are the frame's, in the frame's order.
+    const FramePlanes planes = PlanesOf(vi_);
+    planes_.assign(planes.ids.begin(), planes.ids.begin() + planes.count);
     description_.interlacing = header.interlacing;
     if (header.color_range == "FULL") description_.range = ColourRange::kFull;
     if (header.color_range == "LIMITED") description_.range = ColourRange::kLimited;
-    description_.chroma_siting = header.colorspace;
+    // Only 8-bit 4:2:0 tags give a siting.
+    if (vi_.IsYV12()) description_.chroma_siting = header.colorspace;
     description_.aspect_numerator = header.aspect_numerator;
     description_.aspect_denominator = header.aspect_denominator;
 }
@@ -163,7 +166,7 @@ PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
 PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
     PVideoFrame frame = env->NewVideoFrame(vi_);
     const std::int64_t got =
-        ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)), FrameRows(*frame, kY4MPlaneOrder));
+        ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)), FrameRows(*frame, planes_));
     if (got < 0)
         Fail(env,
              "cannot read frame " + std::to_string(n) + " of " + Quoted(name_) + ": " + std::strerror(errno));
@@ -191,6 +194,7 @@ void Y4MSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
     SetUp(parsed.header, env);
     vi_.num_frames = frames;
     StreamFormat format;
+    format.planes = planes_;
     if (header_.interlacing == 'm') {
         format.frame_interlacing = std::make_shared<FrameInterlacing>(frames);
         description_.frame_interlacing = format.frame_interlacing;

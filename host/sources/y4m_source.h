@@ -1,4 +1,4 @@
-// Y4MSource: YUV4MPEG2 (8-bit 4:2:0) read natively. A regular file is
+// Y4MSource: YUV4MPEG2 (the layouts of host/core/y4m_layouts.h) read natively. A regular file is
 // indexed at open by one pass over its FRAME headers, seeking over the
 // samples, and then read in any order. Standard input ("-"), or any file that
 // is not a regular file, is a stream: its frames are read in order and each
@@ -62,6 +62,7 @@ private:
     avs25::VideoInfo vi_;
     VideoDescription description_;
     std::size_t frame_bytes_ = 0;
+    std::vector<int> planes_;  // in file order
 
     std::vector<Run> runs_;
 

@@ -141,7 +141,7 @@ TEST(CommandTest, ExitStatusesAndMessages) {
         {"missing.avs -", 1, "huemimic: cannot read script 'missing.avs': No such file or directory\n"},
         {"--eval 'BlankClip(' -", 1, "huemimic: eval:1:11: expected a value, found the end of the line\n"},
         {"--eval 'BlankClip(pixel_type=\"RGB32\")' -", 1,
-         "huemimic: Y4M output takes YV12 or I420 clips, not RGB32: write it with -c raw (BGRA rows)\n"},
+         "huemimic: Y4M output takes YUV and grey clips, not RGB32: write it with -c raw (BGRA rows)\n"},
         {"--eval 'x = 1' -", 1,
          "huemimic: the script returns nothing, not a clip, so there are no frames to write: end it with a "
          "clip, "

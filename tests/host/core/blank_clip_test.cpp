@@ -128,8 +128,11 @@ TEST(BlankClip, RefusesBadArguments) {
     };
     const std::vector<Row> rows = {
         {{{"pixel_type", "NV12"}},
-         "BlankClip: pixel_type 'NV12' is not one of YV12, I420, RGB32, RGB24, YUY2"},
-        {{{"pixel_type", ""}}, "BlankClip: pixel_type '' is not one of YV12, I420, RGB32, RGB24, YUY2"},
+         "BlankClip: pixel_type 'NV12' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32, RGB24, YUY2"},
+        {{{"pixel_type", ""}},
+         "BlankClip: pixel_type '' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32, RGB24, YUY2"},
         {{{"width", 641}}, "BlankClip: YV12 needs an even width and height, not 641x480"},
         {{{"height", 481}, {"pixel_type", "I420"}},
          "BlankClip: I420 needs an even width and height, not 640x481"},

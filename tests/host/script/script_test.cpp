@@ -182,7 +182,8 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"BlankClip(pixel_type=\"YUY2\")\nHuemimic(\"a.hist\", \"b.hist\", affectfirst=false)",
          "t.avs:2:1: Huemimic requires YV12 or RGB32."},
         {"Width(BlankClip(pixel_type=\"XYZ\"))",
-         "t.avs:1:7: BlankClip: pixel_type 'XYZ' is not one of YV12, I420, RGB32, RGB24, YUY2"},
+         "t.avs:1:7: BlankClip: pixel_type 'XYZ' is not one of YV12, I420, YV16, YV24, YUV420P10 ... "
+         "YUV444P16, RGBP8 ... RGBP16, Y8 ... Y16, RGB32, RGB24, YUY2"},
         // Binding errors.
         {"BlankClip(width=\"x\")", "t.avs:1:1: BlankClip: argument 'width' must be an int, not a string"},
         {"x = BlankClip(width=8, height=8)\nx.ScaledWidth(\"2\")",

@@ -277,7 +277,8 @@ TEST_F(RawSourceTest, RefusesArgumentsAndFilesThatDoNotFit) {
          kHeight,
          "YUY2",
          {},
-         "RawSource: pixel_type 'YUY2' is not one of I420, YV12, RGB32"},
+         "RawSource: pixel_type 'YUY2' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32"},
         {"no width", path, 0, kHeight, "I420", {}, "RawSource: width and height must be above 0, not 0x48"},
         {"negative height",
          path,

@@ -255,27 +255,34 @@ TEST_F(VideoSourceTest, OutputSaysWhatTheFileSaid) {
         const char* label;
         const char* name;
         const char* options;
+        const char* script;  // after VideoSource("name"
         const char* header;
     };
     const Case cases[] = {
         {"top field first, full range, MPEG-2 siting, aspect", "tt.mkv",
          "-pix_fmt yuv420p -field_order tt -color_range pc -chroma_sample_location left -vf setsar=4/3 -c:v "
          "ffv1",
-         "YUV4MPEG2 W64 H48 F25:1 It A4:3 C420mpeg2 XCOLORRANGE=FULL\n"},
+         ").SaturationGamma(1.3)", "YUV4MPEG2 W64 H48 F25:1 It A4:3 C420mpeg2 XCOLORRANGE=FULL\n"},
         {"bottom field first, limited range, PAL DV siting", "bb.mkv",
          "-pix_fmt yuv420p -field_order bb -color_range tv -chroma_sample_location topleft -c:v ffv1",
-         "YUV4MPEG2 W64 H48 F25:1 Ib A1:1 C420paldv XCOLORRANGE=LIMITED\n"},
-        {"JPEG", "jpeg.avi", "-pix_fmt yuvj420p -c:v mjpeg",
+         ").SaturationGamma(1.3)", "YUV4MPEG2 W64 H48 F25:1 Ib A1:1 C420paldv XCOLORRANGE=LIMITED\n"},
+        {"JPEG", "jpeg.avi", "-pix_fmt yuvj420p -c:v mjpeg", ").SaturationGamma(1.3)",
          "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\n"},
-        {"4:4:4, whose chroma FFMS2 resamples", "444.mkv",
+        {"4:4:4 as YV12, whose chroma FFMS2 resamples", "444.mkv",
          "-pix_fmt yuv444p -color_range tv -chroma_sample_location left -c:v ffv1",
+         ", pixel_type=\"YV12\").SaturationGamma(1.3)",
          "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XCOLORRANGE=LIMITED\n"},
+        {"4:4:4 as it is", "444.mkv", "-pix_fmt yuv444p -color_range tv -c:v ffv1", ")",
+         "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n"},
+        {"10-bit 4:2:2 as it is, interlaced", "422p10.mkv",
+         "-pix_fmt yuv422p10le -field_order tt -color_range tv -c:v ffv1", ")",
+         "YUV4MPEG2 W64 H48 F25:1 It A1:1 C422p10 XCOLORRANGE=LIMITED\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         MakeVideo(c.name, "64x48", 3, c.options);
-        const CommandOutcome outcome = RunHuemimic(
-            dir.Root(), std::string("--eval 'VideoSource(\"") + c.name + "\").SaturationGamma(1.3)' -");
+        const CommandOutcome outcome =
+            RunHuemimic(dir.Root(), std::string("--eval 'VideoSource(\"") + c.name + "\"" + c.script + "' -");
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), c.header);
     }
@@ -400,7 +407,15 @@ TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
         {"unknown layout",
          video,
          {{"pixel_type", AVSValue("YUY2")}},
-         "VideoSource: pixel_type 'YUY2' is not one of YV12, I420, RGB32"},
+         "VideoSource: pixel_type 'YUY2' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32"},
+        {"nine bits",
+         video,
+         {{"pixel_type", AVSValue("YUV420P9")}},
+         "VideoSource: pixel_type 'YUV420P9' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32 (9-bit types are not taken; the depths are 8, 10, 12, 14 and "
+         "16 "
+         "bits)"},
         {"negative track", video, {{"track", AVSValue(-1)}}, "VideoSource: track must be 0 or above, not -1"},
         {"track past the last",
          video,

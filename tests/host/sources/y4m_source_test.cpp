@@ -280,6 +280,10 @@ struct HostileCase {
 const std::string kTinyHeader = "YUV4MPEG2 W4 H2 F25:1\n";  // 22 bytes; frames of 12 bytes
 const std::string kTinyFrame = "FRAME\n" + std::string(12, '\x50');
 
+const std::string kLayoutsRead =
+    "C420jpeg, C420mpeg2, C420paldv, C420, C422, C444, C420p10 ... C444p16 (10, 12, 14 and 16 bits), Cmono, "
+    "Cmono10, Cmono12 and Cmono16";
+
 // Stream headers that cannot be read: the same message from a file and from a stream.
 std::vector<HostileCase> HostileStreamHeaders() {
     auto with = [](const std::string& fields) { return "YUV4MPEG2 " + fields + "\n" + kTinyFrame; };
@@ -310,12 +314,23 @@ std::vector<HostileCase> HostileStreamHeaders() {
         {"odd height of one row", with("W4 H1"),
          "is 4x1; 4:2:0 is read only with an even width and height: scale it to 4x2 (ffmpeg -vf "
          "scale=4:2:flags=neighbor)"},
-        {"4:4:4", with("W4 H2 C444"),
-         "is C444; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
-        {"10-bit 4:2:0", with("W4 H2 C420p10"),
-         "is C420p10; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
-        {"grey", with("W4 H2 Cmono"),
-         "is Cmono; only 8-bit 4:2:0 is read: convert with ffmpeg -pix_fmt yuv420p"},
+        {"odd width of 4:2:2", with("W5 H3 C422"),
+         "is 5x3; 4:2:2 is read only with an even width: crop it to 4x3 (ffmpeg -vf crop=4:3:0:0)"},
+        {"odd height of 10-bit 4:2:0", with("W4 H3 C420p10"),
+         "is 4x3; 4:2:0 is read only with an even width and height: crop it to 4x2 (ffmpeg -vf "
+         "crop=4:2:0:0)"},
+        {"4:1:1", with("W4 H2 C411"),
+         "is C411; the layouts read are " + kLayoutsRead + ": convert with ffmpeg -pix_fmt yuv422p"},
+        {"with alpha", with("W4 H2 C444alpha"),
+         "is C444alpha; the layouts read are " + kLayoutsRead + ": convert with ffmpeg -pix_fmt yuv444p"},
+        {"14-bit grey, which ffmpeg takes for 8 bits", with("W4 H2 Cmono14"),
+         "is Cmono14; the layouts read are " + kLayoutsRead + ": convert with ffmpeg -pix_fmt gray16le"},
+        {"9-bit 4:2:2", with("W4 H2 C422p9"),
+         "is C422p9; 9-bit samples are not read (the depths read are 8, 10, 12, 14 and 16 bits): convert "
+         "with ffmpeg -pix_fmt yuv422p10le"},
+        {"9-bit grey", with("W4 H2 Cmono9"),
+         "is Cmono9; 9-bit samples are not read (the depths read are 8, 10, 12, 14 and 16 bits): convert "
+         "with ffmpeg -pix_fmt gray10le"},
         {"empty colour space", with("W4 H2 C"), "has a bad colour space 'C' in its stream header"},
         {"rate with a zero denominator", with("W4 H2 F25:0"),
          "has a bad frame rate 'F25:0' in its stream header"},
