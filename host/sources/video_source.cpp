@@ -365,7 +365,7 @@ struct FileLayout {
 
 FileLayout LayoutOfFormat(int av_format) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(av_format));
-    if (!descriptor) return {VideoInfo::CS_UNKNOWN, "an unknown pixel format", VideoInfo::CS_YV12};
+    if (!descriptor) return {VideoInfo::CS_UNKNOWN, "which FFmpeg does not describe", VideoInfo::CS_YV12};
     const std::uint64_t flags = descriptor->flags;
     const bool alpha = (flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
     const bool rgb = (flags & AV_PIX_FMT_FLAG_RGB) != 0;
@@ -384,19 +384,19 @@ FileLayout LayoutOfFormat(int av_format) {
                                     family == 'Y' ? kept_height_shift : 0);
     if (layout.conversion == VideoInfo::CS_UNKNOWN) layout.conversion = VideoInfo::CS_YV12;
     if ((flags & AV_PIX_FMT_FLAG_PAL) != 0) {
-        layout.why = "a palette";
+        layout.why = "with a palette";
         layout.conversion = VideoInfo::CS_RGBP8;
     } else if ((flags & (AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL |
                          AV_PIX_FMT_FLAG_BAYER)) != 0) {
-        layout.why = "samples of a kind not taken";
+        layout.why = "with samples of a kind not taken";
     } else if (alpha) {
-        layout.why = "alpha";
+        layout.why = "with alpha";
     } else if (depth != bits) {
-        layout.why = std::to_string(depth) + "-bit samples";
+        layout.why = "with " + std::to_string(depth) + "-bit samples";
     } else if (width_shift != kept_width_shift || height_shift != kept_height_shift) {
         const int a = 4 >> width_shift;
         const int b = height_shift == 0 ? a : 0;
-        layout.why = "4:" + std::to_string(a) + ":" + std::to_string(b) + " chroma";
+        layout.why = "with 4:" + std::to_string(a) + ":" + std::to_string(b) + " chroma";
     } else {
         layout.pixel_type = layout.conversion;
     }
@@ -484,8 +484,8 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         const FileLayout layout = LayoutOfFormat(encoded_format);
         if (layout.pixel_type == VideoInfo::CS_UNKNOWN) {
             const char* format_name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(encoded_format));
-            Raise(env, name + " is " + (format_name ? format_name : "of an unknown pixel format") + " (" +
-                           layout.why + "), which no pixel type holds: give pixel_type=\"" +
+            Raise(env, name + " is " + (format_name ? format_name : "of an unknown pixel format") + ", " +
+                           layout.why + ", which no pixel type holds: give pixel_type=\"" +
                            PixelTypeName(layout.conversion) + "\" to convert it");
         }
         pixel_type = layout.pixel_type;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/core/pixel_types.h"
@@ -137,6 +138,13 @@ TEST(BlankClip, RefusesBadArguments) {
         {{{"height", 481}, {"pixel_type", "I420"}},
          "BlankClip: I420 needs an even width and height, not 640x481"},
         {{{"width", 33}, {"pixel_type", "YUY2"}}, "BlankClip: YUY2 needs an even width, not 33x480"},
+        {{{"width", 33}, {"pixel_type", "YUV422P10"}}, "BlankClip: YUV422P10 needs an even width, not 33x480"},
+        {{{"height", 7}, {"pixel_type", "YUV420P16"}},
+         "BlankClip: YUV420P16 needs an even width and height, not 640x7"},
+        {{{"pixel_type", "YUV420P9"}},
+         "BlankClip: pixel_type 'YUV420P9' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
+         "RGBP8 ... RGBP16, Y8 ... Y16, RGB32, RGB24, YUY2 (9-bit types are not taken; the depths are 8, 10, "
+         "12, 14 and 16 bits)"},
         {{{"width", 0}}, "BlankClip: width and height must be above 0, not 0x480"},
         {{{"height", -2}}, "BlankClip: width and height must be above 0, not 640x-2"},
         {{{"length", -1}}, "BlankClip: length must not be negative, not -1"},
@@ -158,16 +166,69 @@ TEST(BlankClip, RefusesBadArguments) {
 
 TEST(BlankClip, OddSizesAreFineWhereTheLayoutAllowsThem) {
     TestHost host;
-    for (const char* type : {"RGB32", "RGB24"}) {
+    for (const char* type : {"RGB32", "RGB24", "YV24", "YUV444P12", "RGBP10", "Y16"}) {
         SCOPED_TRACE(type);
         const PClip clip =
             host.Call("BlankClip", {}, {{"width", 33}, {"height", 7}, {"pixel_type", type}}).AsClip();
         EXPECT_EQ(clip->GetVideoInfo().width, 33);
         EXPECT_EQ(clip->GetVideoInfo().height, 7);
     }
-    const PClip yuy2 =
-        host.Call("BlankClip", {}, {{"width", 34}, {"height", 7}, {"pixel_type", "YUY2"}}).AsClip();
-    EXPECT_EQ(yuy2->GetVideoInfo().height, 7);
+    for (const char* type : {"YUY2", "YV16", "YUV422P14"}) {
+        SCOPED_TRACE(type);
+        const PClip clip =
+            host.Call("BlankClip", {}, {{"width", 34}, {"height", 7}, {"pixel_type", type}}).AsClip();
+        EXPECT_EQ(clip->GetVideoInfo().height, 7);
+    }
+}
+
+// The samples of a plane of any depth, row after row.
+std::vector<int> PlaneSamples(const PVideoFrame& frame, int plane, int component_size) {
+    const std::vector<std::uint8_t> bytes = PlaneBytes(frame, plane);
+    std::vector<int> samples;
+    for (std::size_t i = 0; i + component_size <= bytes.size(); i += component_size)
+        samples.push_back(component_size == 2 ? bytes[i] | bytes[i + 1] << 8 : bytes[i]);
+    return samples;
+}
+
+// As in AviSynth+: 8-bit YUV values are shifted to the depth, RGB values
+// stretched over its range (255 is the largest sample).
+TEST(BlankClip, ScalesTheColourToDeeperSamplesAsAviSynthPlusDoes) {
+    struct Row {
+        const char* pixel_type;
+        const char* argument;
+        int value;
+        std::vector<std::pair<int, int>> planes;  // plane and its one sample value
+    };
+    const std::vector<Row> rows = {
+        {"YUV420P10", "", 0, {{PLANAR_Y, 64}, {PLANAR_U, 512}, {PLANAR_V, 512}}},
+        {"YUV422P16", "color", 0xFF0000, {{PLANAR_Y, 81 << 8}, {PLANAR_U, 90 << 8}, {PLANAR_V, 240 << 8}}},
+        {"YUV444P12", "color_yuv", 0xEB8080, {{PLANAR_Y, 235 << 4}, {PLANAR_U, 2048}, {PLANAR_V, 2048}}},
+        {"YV16", "color_yuv", 0x204060, {{PLANAR_Y, 0x20}, {PLANAR_U, 0x40}, {PLANAR_V, 0x60}}},
+        {"YV24", "color", 0xFF0000, {{PLANAR_Y, 81}, {PLANAR_U, 90}, {PLANAR_V, 240}}},
+        {"RGBP8", "color", 0x123456, {{PLANAR_G, 0x34}, {PLANAR_B, 0x56}, {PLANAR_R, 0x12}}},
+        {"RGBP10", "color", 0xFF8000, {{PLANAR_G, 128 * 1023 / 255}, {PLANAR_B, 0}, {PLANAR_R, 1023}}},
+        {"RGBP16", "color", 0xFFFFFF, {{PLANAR_G, 65535}, {PLANAR_B, 65535}, {PLANAR_R, 65535}}},
+        {"RGBP14", "color_yuv", 0x108080, {{PLANAR_G, 0}, {PLANAR_B, 0}, {PLANAR_R, 0}}},
+        {"Y8", "color", 0xFF0000, {{PLANAR_Y, 81}}},
+        {"Y14", "", 0, {{PLANAR_Y, 16 << 6}}},
+    };
+    TestHost host;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pixel_type) + " " + row.argument);
+        std::vector<NamedArgument> named = {{"width", 34}, {"height", 6}, {"pixel_type", row.pixel_type}};
+        if (*row.argument != '\0') named.push_back({row.argument, row.value});
+        const PClip clip = host.Call("BlankClip", {}, named).AsClip();
+        const VideoInfo& vi = clip->GetVideoInfo();
+        const PVideoFrame frame = clip->GetFrame(0, &host.Env());
+        for (const auto& [plane, value] : row.planes) {
+            const std::vector<int> samples = PlaneSamples(frame, plane, vi.ComponentSize());
+            ASSERT_EQ(samples.size(), static_cast<std::size_t>(vi.RowSize(plane) / vi.ComponentSize() *
+                                                               vi.PlaneHeight(plane)))
+                << "plane " << plane;
+            EXPECT_EQ(std::count(samples.begin(), samples.end(), value), static_cast<long>(samples.size()))
+                << "plane " << plane << " holds " << samples.front() << ", expected " << value;
+        }
+    }
 }
 
 }  // namespace

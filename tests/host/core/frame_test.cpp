@@ -25,15 +25,8 @@ const std::vector<int> kYUV = {PLANAR_Y, PLANAR_U, PLANAR_V};
 const std::vector<int> kRGB = {PLANAR_G, PLANAR_B, PLANAR_R};
 const std::vector<int> kOne = {PLANAR_Y};
 
-// The layouts of the frame server before deep and planar RGB types.
-const LayoutCase kLayouts[] = {
-    {"YV12", VideoInfo::CS_YV12, 1, kYUV, 1, 1},   {"I420", VideoInfo::CS_I420, 1, kYUV, 1, 1},
-    {"RGB32", VideoInfo::CS_BGR32, 4, kOne, 0, 0}, {"RGB24", VideoInfo::CS_BGR24, 3, kOne, 0, 0},
-    {"YUY2", VideoInfo::CS_YUY2, 2, kOne, 0, 0},
-};
-
 // Every layout, one of each family and depth.
-const LayoutCase kAllLayouts[] = {
+const LayoutCase kLayouts[] = {
     {"YV12", VideoInfo::CS_YV12, 1, kYUV, 1, 1},
     {"I420", VideoInfo::CS_I420, 1, kYUV, 1, 1},
     {"YV16", VideoInfo::CS_YV16, 1, kYUV, 1, 0},
@@ -61,7 +54,7 @@ std::uint8_t Pattern(int plane, int x, int y) {
 TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
     // Odd widths and heights, widths just below, at and above a multiple of 64.
     const int sizes[][2] = {{1, 1}, {13, 3}, {63, 5}, {64, 2}, {65, 7}, {127, 1}, {640, 480}};
-    for (const LayoutCase& layout : kAllLayouts) {
+    for (const LayoutCase& layout : kLayouts) {
         for (const auto& size : sizes) {
             const int width = size[0];
             const int height = size[1];
@@ -94,7 +87,7 @@ TEST(AllocateFrame, LeavesAnAlignedGapAfterEveryRow) {
 TEST(AllocateFrame, EveryVisibleByteIsUsable) {
     // Under the sanitizers this also shows that poisoning stops at the row size.
     ScriptEnvironment env;
-    for (const LayoutCase& layout : kAllLayouts) {
+    for (const LayoutCase& layout : kLayouts) {
         SCOPED_TRACE(layout.name);
         const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 22, 6, 1);
         const PVideoFrame frame = MakeFrame(&env, vi, Pattern);
@@ -124,7 +117,7 @@ PVideoFrame ReusedPoolFrame(const VideoInfo& vi) {
 
 TEST(AllocateFrameDeathTest, TouchingAPitchGapStopsTheRun) {
     if (!PitchGapsArePoisoned()) GTEST_SKIP() << "pitch gaps are poisoned only in sanitizer builds";
-    for (const LayoutCase& layout : kAllLayouts) {
+    for (const LayoutCase& layout : kLayouts) {
         for (const bool pooled : {false, true}) {
             const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 26, 6, 1);
             const PVideoFrame frame = pooled ? ReusedPoolFrame(vi) : AllocateFrame(vi);
@@ -146,7 +139,7 @@ TEST(AllocateFrameDeathTest, TouchingAPitchGapStopsTheRun) {
 }
 
 TEST(FramePool, ReusesTheBlockLetGoLastAndKeepsNoMoreThanItMay) {
-    for (const LayoutCase& layout : kAllLayouts) {
+    for (const LayoutCase& layout : kLayouts) {
         SCOPED_TRACE(layout.name);
         const VideoInfo vi = MakeVideoInfo(layout.pixel_type, 70, 6, 1);
         const std::shared_ptr<FramePool> pool = FramePool::Make(vi, 2);

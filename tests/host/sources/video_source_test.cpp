@@ -61,6 +61,21 @@ protected:
     ScratchDirectory dir;
 };
 
+// Our pixel type of the ffmpeg formats the tests decode to.
+int PixelTypeOfFfmpegFormat(const std::string& format) {
+    const std::pair<const char*, int> types[] = {
+        {"yuv420p", VideoInfo::CS_YV12},          {"yuv422p", VideoInfo::CS_YV16},
+        {"yuv420p10le", VideoInfo::CS_YUV420P10}, {"yuv422p10le", VideoInfo::CS_YUV422P10},
+        {"yuv444p12le", VideoInfo::CS_YUV444P12}, {"yuv420p16le", VideoInfo::CS_YUV420P16},
+        {"gray16le", VideoInfo::CS_Y16},          {"gray", VideoInfo::CS_Y8},
+        {"gbrp10le", VideoInfo::CS_RGBP10},       {"gbrp", VideoInfo::CS_RGBP8},
+    };
+    for (const auto& [name, type] : types) {
+        if (format == name) return type;
+    }
+    return VideoInfo::CS_UNKNOWN;
+}
+
 struct ContainerCase {
     const char* label;
     const char* name;
@@ -86,19 +101,41 @@ TEST_F(VideoSourceTest, DeliversEveryFrameOfAFileAsFfmpegDecodesIt) {
         {"PNG image", "clip.png", "64x48", 1, "-frames:v 1", "64x48", "RGB32", "bgra"},
         {"RGB ffv1 of odd size", "odd.mkv", "64x48", 3, "-vf scale=63:47 -pix_fmt bgra -c:v ffv1", "63x47",
          "RGB32", "bgra"},
+        // Without pixel_type=, the file's own layout and depth.
+        {"8-bit 4:2:0 as before", "own420.mkv", "64x48", 3, "-pix_fmt yuv420p -c:v ffv1", "64x48", "", "yuv420p"},
+        {"10-bit 4:2:0 H.264", "high10.mkv", "64x48", 6, "-pix_fmt yuv420p10le -c:v libx264 -profile:v high10",
+         "64x48", "", "yuv420p10le"},
+        {"10-bit 4:2:2 H.264", "high422.mkv", "64x48", 6,
+         "-pix_fmt yuv422p10le -c:v libx264 -profile:v high422", "64x48", "", "yuv422p10le"},
+        {"8-bit 4:2:2 of odd height", "422.mkv", "64x48", 3, "-vf scale=64:47 -pix_fmt yuv422p -c:v ffv1",
+         "64x47", "", "yuv422p"},
+        {"12-bit 4:4:4 of odd size", "444p12.mkv", "64x48", 3, "-vf scale=63:47 -pix_fmt yuv444p12le -c:v ffv1",
+         "63x47", "", "yuv444p12le"},
+        {"16-bit 4:2:0", "420p16.mkv", "64x48", 2, "-pix_fmt yuv420p16le -c:v ffv1", "64x48", "",
+         "yuv420p16le"},
+        {"16-bit grey", "gray16.mkv", "64x48", 2, "-pix_fmt gray16le -c:v ffv1", "64x48", "", "gray16le"},
+        {"8-bit grey of odd size", "gray.mkv", "64x48", 2, "-vf scale=63:47 -pix_fmt gray -c:v ffv1", "63x47",
+         "", "gray"},
+        {"10-bit planar RGB", "gbrp10.mkv", "64x48", 2, "-pix_fmt gbrp10le -c:v ffv1", "64x48", "",
+         "gbrp10le"},
+        {"PNG's packed RGB as planar RGB", "own.png", "64x48", 1, "-frames:v 1 -pix_fmt rgb24", "64x48", "",
+         "gbrp"},
+        // pixel_type= converts to any type.
+        {"10-bit 4:2:2 as 16 bits", "to16.mkv", "64x48", 2, "-pix_fmt yuv422p10le -c:v ffv1", "64x48",
+         "YUV422P16", "yuv422p16le"},
     };
     for (const ContainerCase& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path = MakeVideo(c.name, c.size, c.frames, c.options);
         const std::string expected = Decode(path, c.reference_format);
-        PClip clip = Open(path, {{"pixel_type", AVSValue(c.pixel_type)}});
+        const bool own = std::string(c.pixel_type).empty();
+        PClip clip = own ? Open(path) : Open(path, {{"pixel_type", AVSValue(c.pixel_type)}});
         const VideoInfo& vi = clip->GetVideoInfo();
         ASSERT_EQ(vi.num_frames, c.frames);
         EXPECT_EQ(std::to_string(vi.width) + "x" + std::to_string(vi.height), c.delivered_size);
-        EXPECT_EQ(vi.pixel_type, PixelTypeFromName(c.pixel_type));
-        const bool planar = vi.IsYV12();
-        const std::size_t frame_bytes = planar ? static_cast<std::size_t>(vi.width) * vi.height * 3 / 2
-                                               : static_cast<std::size_t>(vi.width) * vi.height * 4;
+        EXPECT_EQ(vi.pixel_type, own ? PixelTypeOfFfmpegFormat(c.reference_format) : PixelTypeFromName(c.pixel_type));
+        const bool planar = vi.IsPlanar();
+        const std::size_t frame_bytes = expected.size() / static_cast<std::size_t>(c.frames);
         ASSERT_EQ(expected.size(), frame_bytes * c.frames);
         std::vector<int> order;
         for (int n = c.frames - 1; n >= 0; --n) order.push_back(n);
@@ -332,6 +369,31 @@ TEST_F(VideoSourceTest, OddSizeAdviceWorksWhenFollowed) {
     }
 }
 
+// A layout no pixel type holds is refused with a pixel_type= that, given, opens it.
+TEST_F(VideoSourceTest, AdvisedPixelTypeOpensALayoutNoTypeHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-pix_fmt yuv411p", "YV16"},
+        {"-pix_fmt yuva422p10le", "YUV422P10"},
+        {"-pix_fmt yuv444p9le", "YUV444P10"},
+        {"-pix_fmt yuv440p", "YV24"},
+    };
+    for (const auto& [format, advised] : cases) {
+        SCOPED_TRACE(format);
+        const std::string path = MakeVideo("layout.mkv", "64x48", 2, std::string(format) + " -c:v ffv1");
+        try {
+            Open(path, {{"cache", AVSValue(false)}});
+            ADD_FAILURE() << "opened without pixel_type=";
+        } catch (const AvisynthError& error) {
+            EXPECT_NE(std::string(error.what()).find("give pixel_type=\"" + std::string(advised) + "\""),
+                      std::string::npos)
+                << error.what();
+        }
+        PClip clip = Open(path, {{"cache", AVSValue(false)}, {"pixel_type", AVSValue(advised)}});
+        EXPECT_EQ(PixelTypeName(clip->GetVideoInfo().pixel_type), advised);
+        EXPECT_EQ(clip->GetVideoInfo().num_frames, 2);
+    }
+}
+
 TEST(IndexCachePathsTest, PrefersBesideThenTheUserCacheKeyedByPathSizeAndTime) {
     struct Case {
         const char* label;
@@ -365,6 +427,10 @@ TEST(IndexCachePathsTest, PrefersBesideThenTheUserCacheKeyedByPathSizeAndTime) {
 TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
     const std::string odd = MakeVideo("odd.mkv", "64x48", 2, "-vf scale=63:47 -pix_fmt yuv420p -c:v ffv1");
     const std::string video = MakeVideo("one.mkv", "64x48", 2, "-pix_fmt yuv420p -c:v ffv1");
+    const std::string odd422 = MakeVideo("odd422.mkv", "64x48", 2, "-vf scale=63:48 -pix_fmt yuv422p -c:v ffv1");
+    const std::string yuv411 = MakeVideo("411.mkv", "64x48", 2, "-pix_fmt yuv411p -c:v ffv1");
+    const std::string alpha = MakeVideo("alpha.mkv", "64x48", 2, "-pix_fmt yuva422p10le -c:v ffv1");
+    const std::string nine = MakeVideo("nine.mkv", "64x48", 2, "-pix_fmt yuv444p9le -c:v ffv1");
     const std::string sound = dir.Path("tone.wav");
     Ffmpeg("-f lavfi -i sine=frequency=440:duration=0.2 " + sound);
     const std::string missing = dir.Path("missing.mkv");
@@ -404,12 +470,36 @@ TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
              " is 63x47; I420 needs an even width and height: crop it to 62x46 (ffmpeg -vf crop=62:46:0:0) "
              "or use "
              "pixel_type=\"RGB32\""},
+        {"odd width of 4:2:2",
+         odd422,
+         {},
+         "VideoSource: " + Quote(odd422) +
+             " is 63x48; YV16 needs an even width: crop it to 62x48 (ffmpeg -vf crop=62:48:0:0) or use "
+             "pixel_type=\"RGB32\""},
+        {"4:1:1",
+         yuv411,
+         {},
+         "VideoSource: " + Quote(yuv411) +
+             " is yuv411p, with 4:1:1 chroma, which no pixel type holds: give pixel_type=\"YV16\" to convert "
+             "it"},
+        {"alpha",
+         alpha,
+         {},
+         "VideoSource: " + Quote(alpha) +
+             " is yuva422p10le, with alpha, which no pixel type holds: give pixel_type=\"YUV422P10\" to "
+             "convert it"},
+        {"nine bits",
+         nine,
+         {},
+         "VideoSource: " + Quote(nine) +
+             " is yuv444p9le, with 9-bit samples, which no pixel type holds: give pixel_type=\"YUV444P10\" "
+             "to convert it"},
         {"unknown layout",
          video,
          {{"pixel_type", AVSValue("YUY2")}},
          "VideoSource: pixel_type 'YUY2' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
          "RGBP8 ... RGBP16, Y8 ... Y16, RGB32"},
-        {"nine bits",
+        {"nine-bit pixel_type",
          video,
          {{"pixel_type", AVSValue("YUV420P9")}},
          "VideoSource: pixel_type 'YUV420P9' is not one of YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, "
