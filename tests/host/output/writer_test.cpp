@@ -171,6 +171,18 @@ TEST(Y4MStreamHeaderTest, DescribesTheClipOrRefusesIt) {
          "Y4M output needs an even width and height above 0 for 4:2:0, not 63x48"},
         {VideoInfo::CS_YV12, 0, 0, 25, 1,
          "Y4M output needs an even width and height above 0 for 4:2:0, not 0x0"},
+        {VideoInfo::CS_YV16, 34, 7, 25, 1, "YUV4MPEG2 W34 H7 F25:1 Ip A1:1 C422\n"},
+        {VideoInfo::CS_YUV444P12, 33, 7, 25, 1, "YUV4MPEG2 W33 H7 F25:1 Ip A1:1 C444p12\n"},
+        {VideoInfo::CS_YUV420P10, 2, 2, 25, 1, "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C420p10\n"},
+        {VideoInfo::CS_Y8, 1, 1, 25, 1, "YUV4MPEG2 W1 H1 F25:1 Ip A1:1 Cmono\n"},
+        {VideoInfo::CS_Y16, 3, 5, 25, 1, "YUV4MPEG2 W3 H5 F25:1 Ip A1:1 Cmono16\n"},
+        {VideoInfo::CS_YUV422P10, 33, 8, 25, 1,
+         "Y4M output needs an even width and a height above 0 for 4:2:2, not 33x8"},
+        {VideoInfo::CS_YUV420P16, 64, 47, 25, 1,
+         "Y4M output needs an even width and height above 0 for 4:2:0, not 64x47"},
+        {VideoInfo::CS_YV24, 0, 8, 25, 1, "Y4M output needs a width and height above 0, not 0x8"},
+        {VideoInfo::CS_RGBP12, 64, 48, 25, 1,
+         "Y4M output takes YUV and grey clips, not RGBP12: write it with -c raw (G, B, R planes)"},
         {VideoInfo::CS_YV12, 64, 48, 0, 1, "Y4M output needs a frame rate above 0, not 0/1"},
         {VideoInfo::CS_YV12, 64, 48, 25, 0, "Y4M output needs a frame rate above 0, not 25/0"},
     };
@@ -222,6 +234,12 @@ TEST(Y4MStreamHeaderTest, SaysWhatTheDescriptionKnows) {
         for (int n = 0; n < 3; ++n) frames += FormatY4MFrameHeader(row.description, n);
         EXPECT_EQ(frames, row.frame_headers);
     }
+    // A siting belongs to 8-bit 4:2:0 tags only; other layouts keep the rest.
+    const VideoDescription described{'t', ColourRange::kFull, "420mpeg2", 16, 15, nullptr};
+    EXPECT_EQ(FormatY4MStreamHeader(MakeVideoInfo(VideoInfo::CS_YUV420P10, 64, 48, 3), described),
+              "YUV4MPEG2 W64 H48 F25:1 It A16:15 C420p10 XCOLORRANGE=FULL\n");
+    EXPECT_EQ(FormatY4MStreamHeader(MakeVideoInfo(VideoInfo::CS_YV24, 64, 48, 3), described),
+              "YUV4MPEG2 W64 H48 F25:1 It A16:15 C444 XCOLORRANGE=FULL\n");
 }
 
 TEST(RawFormatTest, RefusesOnlyWhatCannotBeWrittenPlainly) {
@@ -237,7 +255,12 @@ TEST(RawFormatTest, RefusesOnlyWhatCannotBeWrittenPlainly) {
         {VideoInfo::CS_BGR32, 3, 2, 24, ""},
         {VideoInfo::CS_BGR24, 3, 2, 18, ""},
         {VideoInfo::CS_YUY2, 4, 2, 16, ""},
+        {VideoInfo::CS_YUV420P10, 4, 2, 24, ""},
+        {VideoInfo::CS_YV16, 4, 3, 24, ""},
+        {VideoInfo::CS_RGBP16, 3, 2, 36, ""},
+        {VideoInfo::CS_Y10, 3, 1, 6, ""},
         {VideoInfo::CS_YV12, 5, 2, 0, "raw 4:2:0 output needs an even width and height, not 5x2"},
+        {VideoInfo::CS_YUV422P12, 5, 2, 0, "raw 4:2:2 output needs an even width, not 5x2"},
         {VideoInfo::CS_UNKNOWN, 4, 2, 0, "raw output cannot write frames of an unknown pixel type"},
         {VideoInfo::CS_BGR32, 0, 2, 0, "the clip has no picture (0x2)"},
     };

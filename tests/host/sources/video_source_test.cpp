@@ -102,15 +102,16 @@ TEST_F(VideoSourceTest, DeliversEveryFrameOfAFileAsFfmpegDecodesIt) {
         {"RGB ffv1 of odd size", "odd.mkv", "64x48", 3, "-vf scale=63:47 -pix_fmt bgra -c:v ffv1", "63x47",
          "RGB32", "bgra"},
         // Without pixel_type=, the file's own layout and depth.
-        {"8-bit 4:2:0 as before", "own420.mkv", "64x48", 3, "-pix_fmt yuv420p -c:v ffv1", "64x48", "", "yuv420p"},
-        {"10-bit 4:2:0 H.264", "high10.mkv", "64x48", 6, "-pix_fmt yuv420p10le -c:v libx264 -profile:v high10",
-         "64x48", "", "yuv420p10le"},
+        {"8-bit 4:2:0 as before", "own420.mkv", "64x48", 3, "-pix_fmt yuv420p -c:v ffv1", "64x48", "",
+         "yuv420p"},
+        {"10-bit 4:2:0 H.264", "high10.mkv", "64x48", 6,
+         "-pix_fmt yuv420p10le -c:v libx264 -profile:v high10", "64x48", "", "yuv420p10le"},
         {"10-bit 4:2:2 H.264", "high422.mkv", "64x48", 6,
          "-pix_fmt yuv422p10le -c:v libx264 -profile:v high422", "64x48", "", "yuv422p10le"},
         {"8-bit 4:2:2 of odd height", "422.mkv", "64x48", 3, "-vf scale=64:47 -pix_fmt yuv422p -c:v ffv1",
          "64x47", "", "yuv422p"},
-        {"12-bit 4:4:4 of odd size", "444p12.mkv", "64x48", 3, "-vf scale=63:47 -pix_fmt yuv444p12le -c:v ffv1",
-         "63x47", "", "yuv444p12le"},
+        {"12-bit 4:4:4 of odd size", "444p12.mkv", "64x48", 3,
+         "-vf scale=63:47 -pix_fmt yuv444p12le -c:v ffv1", "63x47", "", "yuv444p12le"},
         {"16-bit 4:2:0", "420p16.mkv", "64x48", 2, "-pix_fmt yuv420p16le -c:v ffv1", "64x48", "",
          "yuv420p16le"},
         {"16-bit grey", "gray16.mkv", "64x48", 2, "-pix_fmt gray16le -c:v ffv1", "64x48", "", "gray16le"},
@@ -133,7 +134,8 @@ TEST_F(VideoSourceTest, DeliversEveryFrameOfAFileAsFfmpegDecodesIt) {
         const VideoInfo& vi = clip->GetVideoInfo();
         ASSERT_EQ(vi.num_frames, c.frames);
         EXPECT_EQ(std::to_string(vi.width) + "x" + std::to_string(vi.height), c.delivered_size);
-        EXPECT_EQ(vi.pixel_type, own ? PixelTypeOfFfmpegFormat(c.reference_format) : PixelTypeFromName(c.pixel_type));
+        EXPECT_EQ(vi.pixel_type,
+                  own ? PixelTypeOfFfmpegFormat(c.reference_format) : PixelTypeFromName(c.pixel_type));
         const bool planar = vi.IsPlanar();
         const std::size_t frame_bytes = expected.size() / static_cast<std::size_t>(c.frames);
         ASSERT_EQ(expected.size(), frame_bytes * c.frames);
@@ -427,7 +429,8 @@ TEST(IndexCachePathsTest, PrefersBesideThenTheUserCacheKeyedByPathSizeAndTime) {
 TEST_F(VideoSourceTest, RefusesWhatItCannotDeliver) {
     const std::string odd = MakeVideo("odd.mkv", "64x48", 2, "-vf scale=63:47 -pix_fmt yuv420p -c:v ffv1");
     const std::string video = MakeVideo("one.mkv", "64x48", 2, "-pix_fmt yuv420p -c:v ffv1");
-    const std::string odd422 = MakeVideo("odd422.mkv", "64x48", 2, "-vf scale=63:48 -pix_fmt yuv422p -c:v ffv1");
+    const std::string odd422 =
+        MakeVideo("odd422.mkv", "64x48", 2, "-vf scale=63:48 -pix_fmt yuv422p -c:v ffv1");
     const std::string yuv411 = MakeVideo("411.mkv", "64x48", 2, "-pix_fmt yuv411p -c:v ffv1");
     const std::string alpha = MakeVideo("alpha.mkv", "64x48", 2, "-pix_fmt yuva422p10le -c:v ffv1");
     const std::string nine = MakeVideo("nine.mkv", "64x48", 2, "-pix_fmt yuv444p9le -c:v ffv1");
