@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ const Format kFormats[] = {
     {"RGBP14", "", "gbrp14le", 14, 3, 0, 0, 33, 7},
     {"RGBP16", "", "gbrp16le", 16, 3, 0, 0, 33, 7},
 };
+
+void PrintTo(const Format& format, std::ostream* out) { *out << format.pixel_type; }
 
 // Raw files of YV12 order the chroma V, U; I420 is the same frames in Y, U, V.
 std::string RawPixelType(const Format& format) {
@@ -307,6 +310,54 @@ TEST(FormatsPipeline, FfmpegY4MThroughTheFrameServerKeepsEverySample) {
         // Header tags aside (ffmpeg adds XYSCSS), the samples are ffmpeg's own.
         const auto samples = [](const std::string& stream) { return stream.substr(stream.find('\n') + 1); };
         EXPECT_EQ(Difference(samples(piped.out), samples(y4m)), "");
+    }
+}
+
+// The README's pipeline for 10-bit footage, with a script that passes the
+// clip through: the frames come out as they went in, the audio is copied and
+// the colour tags Y4M does not hold are set again.
+TEST(FormatsPipeline, TheReadmePipelineCarriesTenBitVideoAudioAndColourTags) {
+    ScratchDirectory dir;
+    WriteFile(dir.Path("match.avs"), "Y4MSource(\"-\", frames=12)\n");
+    for (const char* profile :
+         {"-pix_fmt yuv420p10le -profile:v high10", "-pix_fmt yuv422p10le -profile:v high422"}) {
+        SCOPED_TRACE(profile);
+        std::string output;
+        ASSERT_EQ(
+            RunCommand("cd " + ShellQuote(dir.Root()) +
+                           " && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=96x64:rate=25 -f lavfi "
+                           "-i sine=frequency=440:sample_rate=48000 -t 0.48 -c:v libx264 " +
+                           profile +
+                           " -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -c:a aac "
+                           "in10.mkv",
+                       &output),
+            0)
+            << output;
+        const CommandOutcome piped = RunHuemimic(
+            dir.Root(),
+            "match.avs - | ffmpeg -v error -y -i - -i in10.mkv -map 0:v -map 1:a -c:a copy -color_primaries "
+            "bt2020 -color_trc smpte2084 -colorspace bt2020nc -c:v ffv1 out.mkv",
+            "ffmpeg -nostdin -v error -i in10.mkv -fps_mode passthrough -strict -1 -f yuv4mpegpipe -");
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        std::string streams;
+        RunCommand(
+            "ffprobe -v error -show_entries stream=codec_name,pix_fmt,color_primaries,color_transfer,"
+            "color_space -of csv=p=0 " +
+                ShellQuote(dir.Path("out.mkv")),
+            &streams);
+        const std::string pix_fmt = std::string(profile).substr(9, std::string(profile).find(' ', 9) - 9);
+        EXPECT_EQ(streams, "ffv1," + pix_fmt + ",bt2020nc,smpte2084,bt2020\naac\n");
+        std::string in_frames, out_frames;
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(dir.Path("in10.mkv")) +
+                                 " -fps_mode passthrough -f rawvideo -",
+                             &in_frames),
+                  0);
+        ASSERT_EQ(
+            RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(dir.Path("out.mkv")) + " -f rawvideo -",
+                       &out_frames),
+            0);
+        EXPECT_EQ(in_frames.size(), std::size_t{96 * 64 * 2} * (pix_fmt == "yuv420p10le" ? 3 : 4) / 2 * 12);
+        EXPECT_EQ(Difference(out_frames, in_frames), "");
     }
 }
 
