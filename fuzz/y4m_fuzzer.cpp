@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/frame_allocation.h"
 #include "host/core/script_environment.h"
 #include "host/sources/y4m_header.h"
 #include "host/sources/y4m_source.h"
@@ -97,8 +98,11 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
         Y4MSource source(file.Path(), 0, &env);
         const VideoInfo& vi = source.GetVideoInfo();
         file_frames = vi.num_frames;
-        if (!vi.IsYV12() || vi.num_frames < 1 || vi.width < 1 || vi.height < 1) std::abort();
         frame_bytes = source.Header().FrameBytes();
+        // Every layout opened is one of ours, whose frames hold exactly the stream's bytes.
+        if (!vi.IsPlanar() || vi.IsPlanarRGB() || vi.num_frames < 1 || vi.width < 1 || vi.height < 1 ||
+            PackedFrameBytes(vi) != frame_bytes)
+            std::abort();
         const int count = std::min(vi.num_frames, kMaxFrames);
         from_file.resize(static_cast<std::size_t>(count));
         // Last first: an indexed file is read in any order.

@@ -75,11 +75,14 @@ std::string UnknownPixelTypeHint(std::string_view name) {
     return " (9-bit types are not taken; the depths are 8, 10, 12, 14 and 16 bits)";
 }
 
-std::string OddSizeRefusal(const VideoInfo& vi) {
+bool SubsamplingDividesSize(const VideoInfo& vi) {
     const PixelFormat format = vi.Format();
-    const bool odd_width = format.width_shift != 0 && vi.width % 2 != 0;
-    const bool odd_height = format.height_shift != 0 && vi.height % 2 != 0;
-    if (!odd_width && !odd_height) return "";
+    return vi.width % (1 << format.width_shift) == 0 && vi.height % (1 << format.height_shift) == 0;
+}
+
+std::string OddSizeRefusal(const VideoInfo& vi) {
+    if (SubsamplingDividesSize(vi)) return "";
+    const PixelFormat format = vi.Format();
     return PixelTypeName(vi.pixel_type) + " needs an even width" +
            (format.height_shift != 0 ? " and height" : "") + ", not " + std::to_string(vi.width) + "x" +
            std::to_string(vi.height);

@@ -21,6 +21,9 @@ std::string UnknownPixelTypeHint(std::string_view name);
 inline constexpr const char* kFramePixelTypes =
     "YV12, I420, YV16, YV24, YUV420P10 ... YUV444P16, RGBP8 ... RGBP16, Y8 ... Y16, RGB32";
 
+// True when the layout's chroma subsampling divides the clip's width and height.
+bool SubsamplingDividesSize(const avs25::VideoInfo& vi);
+
 // Empty when the layout's subsampling divides the clip's size; else
 // "YV12 needs an even width and height, not 33x7" (or "an even width" for 4:2:2).
 std::string OddSizeRefusal(const avs25::VideoInfo& vi);

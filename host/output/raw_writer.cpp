@@ -11,10 +11,11 @@ std::string RawRefusal(const VideoInfo& vi) {
     if (vi.width <= 0 || vi.height <= 0)
         return "the clip has no picture (" + std::to_string(vi.width) + "x" + std::to_string(vi.height) + ")";
     // Readers of yuv420p round the chroma size up; our planes round it down.
-    const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
-    if (vi.Is420() && (vi.width % 2 != 0 || vi.height % 2 != 0))
-        return "raw 4:2:0 output needs an even width and height, not " + size;
-    if (vi.Is422() && vi.width % 2 != 0) return "raw 4:2:2 output needs an even width, not " + size;
+    if (!SubsamplingDividesSize(vi)) {
+        const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
+        if (vi.Is420()) return "raw 4:2:0 output needs an even width and height, not " + size;
+        if (vi.Is422()) return "raw 4:2:2 output needs an even width, not " + size;
+    }
     return "";
 }
 

@@ -14,9 +14,7 @@ std::string Y4MRefusal(const VideoInfo& vi) {
     if (vi.pixel_type == VideoInfo::CS_Y14)
         return "Y4M output cannot hold Y14 (ffmpeg reads no 14-bit grey Y4M): write it with -c raw, or "
                "ConvertBits(16) first";
-    const PixelFormat format = vi.Format();
-    if (vi.width <= 0 || vi.height <= 0 || (format.width_shift != 0 && vi.width % 2 != 0) ||
-        (format.height_shift != 0 && vi.height % 2 != 0)) {
+    if (vi.width <= 0 || vi.height <= 0 || !SubsamplingDividesSize(vi)) {
         const std::string size = std::to_string(vi.width) + "x" + std::to_string(vi.height);
         if (vi.Is420()) return "Y4M output needs an even width and height above 0 for 4:2:0, not " + size;
         if (vi.Is422()) return "Y4M output needs an even width and a height above 0 for 4:2:2, not " + size;

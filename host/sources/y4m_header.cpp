@@ -1,8 +1,8 @@
 #include "host/sources/y4m_header.h"
 
 #include <algorithm>
-#include <array>
 
+#include "host/core/pixel_types.h"
 #include "host/core/y4m_layouts.h"
 #include "host/sources/even_size.h"
 #include "plugin/host_interface.h"
@@ -190,11 +190,10 @@ std::string Y4MFormatProblem(const Y4MStreamHeader& header) {
         return "is C" + shown + "; " + why + ": convert with ffmpeg -pix_fmt " +
                Y4MConversionFor(header.colorspace);
     }
-    const avs25::PixelFormat format = vi.Format();
-    const bool odd_width = format.width_shift != 0 && header.width % 2 != 0;
-    const bool odd_height = format.height_shift != 0 && header.height % 2 != 0;
-    if (odd_width || odd_height) {
-        const bool both = format.height_shift != 0;
+    vi.width = header.width;
+    vi.height = header.height;
+    if (!SubsamplingDividesSize(vi)) {
+        const bool both = vi.Format().height_shift != 0;
         return "is " + std::to_string(header.width) + "x" + std::to_string(header.height) + "; " +
                (both ? "4:2:0 is read only with an even width and height: "
                      : "4:2:2 is read only with an even width: ") +
