@@ -35,7 +35,8 @@ private:
 struct VideoDescription {
     char interlacing = '?';  // 'p', 't', 'b', 'm' (mixed, frame by frame), '?' unknown
     ColourRange range = ColourRange::kUnknown;
-    std::string chroma_siting;      // the Y4M C tag's value ("420jpeg", "420mpeg2", ...); empty: unknown
+    std::string chroma_siting;      // of 8-bit 4:2:0, as the Y4M C tag says it ("420jpeg", "420mpeg2", ...);
+                                    // empty: unknown
     unsigned aspect_numerator = 0;  // 0:0 unknown
     unsigned aspect_denominator = 0;
     std::shared_ptr<const FrameInterlacing> frame_interlacing;  // set for 'm'
