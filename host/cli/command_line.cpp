@@ -77,7 +77,7 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     app.add_option("-c,--container", given.container,
-                   "Frame container: y4m (YV12, I420) or raw (planes Y U V, or BGRA rows)")
+                   "Frame container: y4m (YUV and grey) or raw (planes Y U V, G B R or Y, or BGRA rows)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"y4m", "raw"}, CLI::ignore_case))
         ->capture_default_str();

@@ -1,8 +1,9 @@
 // VideoSource: any file FFmpeg can read, through FFMS2, with frame-accurate
-// random access. Frames come out as YV12 (or I420) or as RGB32, converted by
-// FFMS2; 4:2:0 samples keep their range (a full-range JPEG source stays full
-// range). YV12 of an odd width or height is refused rather than cropped, so
-// no row or column is lost without the user asking for it.
+// random access. Frames come out in the file's own layout and depth when a
+// pixel type holds it, else in the pixel_type asked for, converted by FFMS2;
+// samples keep their range (a full-range JPEG source stays full range). A
+// subsampled clip of a size its subsampling does not divide is refused
+// rather than cropped, so no row or column is lost without the user asking.
 //
 // The index FFMS2 builds is cached: "<path>.ffindex" beside the file when
 // it is a regular file and that directory is writable, else under
