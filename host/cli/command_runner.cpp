@@ -10,6 +10,7 @@
 #include <new>
 
 #include "host/analysis/analysis_functions.h"
+#include "host/conversions/conversion_functions.h"
 #include "host/core/clip_description.h"
 #include "host/core/pixel_types.h"
 #include "host/core/progress.h"
@@ -111,6 +112,7 @@ private:
             if (!refusal.empty()) throw RunError(refusal);
         }
         RegisterFileSources(env, &streams);
+        RegisterConversions(env);
         RegisterAnalysisFunctions(env);
         env.LoadPlugin(options_.plugin_path);
 
