@@ -76,11 +76,12 @@ bool Subsampled(const VideoInfo& vi) {
 // The description of a conversion's result: what the source said of
 // interlacing and aspect, with the range and siting the conversion gave it.
 VideoDescription DescriptionAfter(const VideoDescription& source, const VideoInfo& out,
-                                  const zimg_image_format& in_format, const zimg_image_format& out_format,
-                                  bool keep_siting) {
+                                  const zimg_image_format& out_format, bool keep_siting) {
     VideoDescription description = source;
-    // A range the source did not state and the conversion kept stays unstated.
-    if (source.range != ColourRange::kUnknown || in_format.pixel_range != out_format.pixel_range)
+    // A range the source did not state stays unstated while it is the one a
+    // reader assumes for the result's family.
+    const zimg_pixel_range_e assumed = out.IsRGB() ? ZIMG_RANGE_FULL : ZIMG_RANGE_LIMITED;
+    if (source.range != ColourRange::kUnknown || out_format.pixel_range != assumed)
         description.range =
             out_format.pixel_range == ZIMG_RANGE_FULL ? ColourRange::kFull : ColourRange::kLimited;
     if (!keep_siting)
@@ -91,7 +92,7 @@ VideoDescription DescriptionAfter(const VideoDescription& source, const VideoInf
 AVSValue Build(IScriptEnvironment* env, const char* function, const PClip& clip, const VideoInfo& out_vi,
                const ConversionPlan& plan, bool keep_siting) {
     const VideoDescription description =
-        DescriptionAfter(DescriptionOf(*clip), out_vi, plan.in, plan.out, keep_siting);
+        DescriptionAfter(DescriptionOf(*clip), out_vi, plan.out, keep_siting);
     try {
         return AVSValue(PClip(new ZimgConversion(clip, out_vi, plan, description)));
     } catch (const std::runtime_error& error) {

@@ -67,10 +67,12 @@ constexpr Named<zimg_chroma_location_e> kPlacements[] = {
 
 std::optional<MatrixChoice> ParseMatrix(std::string_view name) {
     if (name.empty() || EqualsIgnoreCase(name, "auto")) return MatrixChoice{};
-    if (const auto old = Find(kOldMatrices, name)) return old;
     const std::size_t colon = name.find(':');
     const std::string_view matrix = name.substr(0, colon);
     const std::string_view range = colon == std::string_view::npos ? "" : name.substr(colon + 1);
+    // An old name says its range itself: only ":auto" may follow it.
+    if (const auto old = Find(kOldMatrices, matrix))
+        return range.empty() || EqualsIgnoreCase(range, "auto") ? old : std::nullopt;
     MatrixChoice choice;
     if (!EqualsIgnoreCase(matrix, "auto")) {
         const auto coefficients = Find(kNewMatrices, matrix);

@@ -2,13 +2,13 @@
 // the same conversion of the same samples (both are zimg, called alike).
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/conversions/conversion_functions.h"
 #include "host/core/pixel_types.h"
 #include "tests/hosts/host_runners.h"
+#include "tests/support/sample_pattern.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -23,31 +23,6 @@ struct ConversionCase {
     const char* vs_source;      // "RawClip(path, w, h, 'YUV420P8')" is built from this preset, or "BGRA"
     const char* vs_conversion;  // applied to `c`
 };
-
-// Samples over the whole range of the depth, different in every frame,
-// plane and place, with steps of every size for the rounding to meet.
-std::uint32_t Hash(std::uint32_t value) {
-    value ^= value >> 16;
-    value *= 0x7feb352dU;
-    value ^= value >> 15;
-    value *= 0x846ca68bU;
-    return value ^ (value >> 16);
-}
-
-SampleFunction Samples(const VideoInfo& vi, int frame) {
-    const int bytes = vi.ComponentSize();
-    const std::uint32_t mask = (1U << vi.BitsPerComponent()) - 1;
-    return [bytes, mask, frame](int plane, int x, int y) {
-        const int sample = x / bytes;
-        // A ramp across the row with noise on it: smooth parts and edges.
-        const std::uint32_t noise =
-            Hash(static_cast<std::uint32_t>(frame * 7919 + plane * 104729 + y * 613 + sample));
-        const std::uint32_t value =
-            (static_cast<std::uint32_t>(sample * 977 + y * 331) * (mask / 61 + 1) + (noise & (mask / 4))) &
-            mask;
-        return static_cast<std::uint8_t>(bytes == 2 && x % 2 == 1 ? value >> 8 : value & 0xFF);
-    };
-}
 
 constexpr int kFrames = 3;
 
@@ -177,7 +152,7 @@ TEST(VapourSynthConversions, GiveTheBytesOfResize) {
         TestHost host;
         RegisterConversions(host.Env());
         const VideoInfo vi = MakeVideoInfo(PixelTypeFromName(c.source_type), c.width, c.height, kFrames);
-        const PClip source(new GeneratedClip(&host.Env(), vi, [vi](int n) { return Samples(vi, n); }));
+        const PClip source = NoisyRampClip(&host.Env(), vi);
         const PClip converted = host.Call(c.function, {AVSValue(source)}, c.arguments).AsClip();
         const bool packed_in = vi.IsRGB32(), packed_out = converted->GetVideoInfo().IsRGB32();
         std::string input, ours;
