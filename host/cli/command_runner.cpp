@@ -112,8 +112,8 @@ private:
             if (!refusal.empty()) throw RunError(refusal);
         }
         RegisterFileSources(env, &streams);
-        RegisterConversions(env);
         RegisterAnalysisFunctions(env);
+        RegisterConversions(env);
         env.LoadPlugin(options_.plugin_path);
 
         ScriptOptions script_options;
