@@ -14,9 +14,10 @@ std::uint32_t Hash(std::uint32_t value) {
     return value ^ (value >> 16);
 }
 
-class NoisyRampSource final : public IClip {
+class NoisyRampSource final : public IClip, public DescribedClip {
 public:
-    NoisyRampSource(IScriptEnvironment* env, const VideoInfo& vi) : env_(env), vi_(vi) {}
+    NoisyRampSource(IScriptEnvironment* env, const VideoInfo& vi, const VideoDescription& description)
+        : env_(env), vi_(vi), description_(description) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment*) override {
         return MakeFrame(env_, vi_, NoisyRamp(vi_, n));
     }
@@ -24,10 +25,12 @@ public:
     void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
     void SetCacheHints(int, int) override {}
     const VideoInfo& GetVideoInfo() override { return vi_; }
+    const VideoDescription& Description() const override { return description_; }
 
 private:
     IScriptEnvironment* const env_;
     const VideoInfo vi_;
+    const VideoDescription description_;
 };
 
 }  // namespace
@@ -46,6 +49,6 @@ SampleFunction NoisyRamp(const VideoInfo& vi, int frame) {
     };
 }
 
-PClip NoisyRampClip(IScriptEnvironment* env, const VideoInfo& vi) {
-    return PClip(new NoisyRampSource(env, vi));
+PClip NoisyRampClip(IScriptEnvironment* env, const VideoInfo& vi, const VideoDescription& description) {
+    return PClip(new NoisyRampSource(env, vi, description));
 }

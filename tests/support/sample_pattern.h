@@ -3,6 +3,7 @@
 // frame, plane and place, so that rounding meets steps of every size.
 #pragma once
 
+#include "host/core/clip_description.h"
 #include "plugin/host_interface.h"
 #include "tests/support/test_support.h"
 
@@ -10,5 +11,7 @@
 SampleFunction NoisyRamp(const avs25::VideoInfo& vi, int frame);
 
 // A clip whose frame n is NoisyRamp(vi, n), made afresh on every request;
-// any number of threads may ask at once.
-avs25::PClip NoisyRampClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi);
+// any number of threads may ask at once. It says what `description` says,
+// as a Y4M source would.
+avs25::PClip NoisyRampClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi,
+                           const VideoDescription& description = {});

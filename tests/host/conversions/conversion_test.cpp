@@ -19,23 +19,14 @@ using namespace avs25;
 
 namespace {
 
-// A clip that says what a Y4M source would of its frames.
-class DescribedSource final : public GenericVideoFilter, public DescribedClip {
-public:
-    DescribedSource(PClip clip, VideoDescription description)
-        : GenericVideoFilter(std::move(clip)), description_(std::move(description)) {}
-    const VideoDescription& Description() const override { return description_; }
-
-private:
-    const VideoDescription description_;
-};
-
 class Conversions : public ::testing::Test {
 protected:
     Conversions() { RegisterConversions(host_.Env()); }
 
-    PClip Source(const char* type, int width, int height, int frames = 2) {
-        return NoisyRampClip(&host_.Env(), MakeVideoInfo(PixelTypeFromName(type), width, height, frames));
+    PClip Source(const char* type, int width, int height, int frames = 2,
+                 const VideoDescription& description = {}) {
+        return NoisyRampClip(&host_.Env(), MakeVideoInfo(PixelTypeFromName(type), width, height, frames),
+                             description);
     }
     PClip Convert(const PClip& clip, const std::string& function,
                   const std::vector<NamedArgument>& named = {}) {
@@ -247,12 +238,12 @@ TEST_F(Conversions, KeepTheTagsThatStillHoldAndSetRangeAndSiting) {
     described.aspect_numerator = 16;
     described.aspect_denominator = 15;
     described.chroma_siting = "420paldv";
-    const PClip yv12(new DescribedSource(Source("YV12", 36, 20), described));
+    const PClip yv12 = Source("YV12", 36, 20, 2, described);
     VideoDescription full = described;
     full.range = ColourRange::kFull;
     full.chroma_siting = "";
-    const PClip yv24_full(new DescribedSource(Source("YV24", 36, 20), full));
-    const PClip rgb32(new DescribedSource(Source("RGB32", 36, 20), VideoDescription{}));
+    const PClip yv24_full = Source("YV24", 36, 20, 2, full);
+    const PClip rgb32 = Source("RGB32", 36, 20);
     struct Case {
         PClip clip;
         const char* function;
@@ -292,7 +283,7 @@ TEST_F(Conversions, ReadTheSourcesSitingUnlessTold) {
     VideoDescription jpeg;
     jpeg.chroma_siting = "420jpeg";
     const PClip plain = Source("YV12", 36, 20);
-    const PClip centred(new DescribedSource(plain, jpeg));
+    const PClip centred = Source("YV12", 36, 20, 2, jpeg);
     const std::string from_tag = Frame(Convert(centred, "ConvertToYV24"), 0);
     EXPECT_EQ(from_tag, Frame(Convert(plain, "ConvertToYV24", {{"ChromaInPlacement", "center"}}), 0));
     EXPECT_NE(from_tag, Frame(Convert(plain, "ConvertToYV24"), 0));
@@ -383,10 +374,6 @@ TEST_F(Conversions, GiveTheirTargetsPixelTypes) {
         EXPECT_FALSE(Frame(result, 1).empty());
     }
 }
-
-}  // namespace
-
-namespace {
 
 TEST(ConversionCommand, ScriptsCallTheConversionsByTheirNames) {
     ScratchDirectory dir;
