@@ -1,6 +1,6 @@
 // The script lexer, parser and interpreter on arbitrary text. The script runs
 // against an environment that holds only functions that touch no file
-// (BlankClip, kept small, and the plug-in's SaturationGamma), so a fuzzed
+// (BlankClip, kept small, the conversions and the plug-in's SaturationGamma), so a fuzzed
 // script can never read or write outside the process. Every failure must be
 // a positioned ScriptError; a clip that comes out is asked for frames.
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/conversions/conversion_functions.h"
 #include "host/core/script_environment.h"
 #include "host/script/script_interpreter.h"
 #include "host/script/script_lexer.h"
@@ -39,6 +40,7 @@ void Register(ScriptEnvironment& env) {
     blank_clip = builtin->apply;
     const std::string signature = builtin->signature_text;
     env.AddFunction("BlankClip", signature.c_str(), SmallBlankClip, nullptr);
+    RegisterConversions(env);
     for (const FunctionEntry& entry : kFunctionTable) {
         if (std::string_view(entry.name) == "SaturationGamma")
             env.AddFunction(entry.name, entry.signature, entry.create, nullptr);
