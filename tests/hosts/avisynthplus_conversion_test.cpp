@@ -47,8 +47,8 @@ TEST(AvisynthPlusConversions, RunOurScriptsUnchangedAndAgreeButForRounding) {
     const char* const scripts[] = {
         "ConvertToYV24(chromaresample=\"spline36\").ConvertToYV12(ChromaOutPlacement=\"MPEG2\")",
         "ConvertToPlanarRGB(matrix=\"Rec709\").ConvertToYV12(matrix=\"Rec709\")",
-        "ConvertToRGB32(matrix=\"PC.601\", interlaced=true).ConvertToYV12(matrix=\"PC.601\", "
-        "interlaced=true)",
+        // Positional: the argument order is AviSynth+'s too.
+        "ConvertToRGB32(\"PC.601\", true).ConvertToYV12(true, \"PC.601\")",
         "ConvertToYV24(ChromaInPlacement=\"top_left\").ConvertToYV12(ChromaOutPlacement=\"center\")",
         "ConvertBits(16).ConvertBits(10, dither=-1).ConvertBits(8)",
         "ConvertToYUV422(ChromaInPlacement=\"left\").ConvertBits(12).ConvertToYUV420().ConvertBits(8)",
