@@ -1,6 +1,6 @@
 // The script lexer, parser and interpreter on arbitrary text. The script runs
 // against an environment that holds only functions that touch no file
-// (BlankClip, kept small, the conversions and the plug-in's SaturationGamma), so a fuzzed
+// (BlankClip, kept small, and the plug-in's SaturationGamma), so a fuzzed
 // script can never read or write outside the process. Every failure must be
 // a positioned ScriptError; a clip that comes out is asked for frames.
 #include <cstddef>
@@ -40,11 +40,12 @@ void Register(ScriptEnvironment& env) {
     blank_clip = builtin->apply;
     const std::string signature = builtin->signature_text;
     env.AddFunction("BlankClip", signature.c_str(), SmallBlankClip, nullptr);
-    RegisterConversions(env);
     for (const FunctionEntry& entry : kFunctionTable) {
         if (std::string_view(entry.name) == "SaturationGamma")
             env.AddFunction(entry.name, entry.signature, entry.create, nullptr);
     }
+    // The conversions touch no file either.
+    RegisterConversions(env);
 }
 
 // "fuzz.avs:<line>:<column>: ..." with both numbers from 1.
