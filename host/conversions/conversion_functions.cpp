@@ -84,8 +84,11 @@ VideoDescription DescriptionAfter(const VideoDescription& source, const VideoInf
     if (source.range != ColourRange::kUnknown || out_format.pixel_range != assumed)
         description.range =
             out_format.pixel_range == ZIMG_RANGE_FULL ? ColourRange::kFull : ColourRange::kLimited;
-    if (!keep_siting)
-        description.chroma_siting = out.Is420() ? SitingOfLocation(out_format.chroma_location) : "";
+    // Only 8-bit 4:2:0 has a siting tag; a depth change keeps the source's.
+    if (!out.IsYV12())
+        description.chroma_siting = "";
+    else if (!keep_siting)
+        description.chroma_siting = SitingOfLocation(out_format.chroma_location);
     return description;
 }
 

@@ -252,8 +252,8 @@ TEST_F(Conversions, KeepTheTagsThatStillHoldAndSetRangeAndSiting) {
         std::string siting;
     };
     const std::vector<Case> cases = {
-        // Same layout at another depth: the siting holds; an unstated range stays unstated.
-        {yv12, "ConvertBits", {{"bits", 10}}, ColourRange::kUnknown, "420paldv"},
+        // Only 8-bit 4:2:0 carries a siting; an unstated range stays unstated.
+        {yv12, "ConvertBits", {{"bits", 10}}, ColourRange::kUnknown, ""},
         {yv12, "ConvertBits", {{"fulld", true}}, ColourRange::kFull, "420paldv"},
         {yv12, "ConvertToYV24", {}, ColourRange::kUnknown, ""},
         {yv24_full, "ConvertToYV12", {}, ColourRange::kFull, "420mpeg2"},
