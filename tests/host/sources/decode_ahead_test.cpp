@@ -210,6 +210,43 @@ TEST_F(DecodeAheadTest, AFailureReachesOnlyTheRequestsOfItsFrame) {
     }
 }
 
+// A first request a few frames past the read position is reached by
+// decoding the frames on the way, kept for the workers whose requests have
+// not arrived yet; one as far as the window or further is sought to, the
+// frames before it left undecoded. The clip ends at the request, so nothing
+// is read ahead past it and the counts are final when it returns.
+TEST_F(DecodeAheadTest, AFirstRequestAsFarAsTheWindowSeeks) {
+    struct Row {
+        DecodeAheadLimits limits;
+        int past;  // frames past the read position, frame 0
+        bool seeks;
+    };
+    const Row rows[] = {
+        {{.window = 2, .frames = 1}, 1, false},
+        {{.window = 2, .frames = 1}, 2, true},
+        {{.window = 2, .frames = 1}, 3, true},
+        {{.window = 5, .frames = 1}, 4, false},
+        {{.window = 5, .frames = 1}, 5, true},
+        {{.window = 5, .frames = 1}, 6, true},
+        // Room to read ahead reaches further than a smaller window.
+        {{.window = 2, .frames = 6}, 6, false},
+        {{.window = 2, .frames = 6}, 7, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("window " + std::to_string(row.limits.window) + ", " +
+                     std::to_string(row.limits.frames) + " ahead, first request " + std::to_string(row.past) +
+                     " frames past");
+        FakeDecoder decoder;
+        DecodedClip source(MakeVideoInfo(VideoInfo::CS_YV12, 32, 16, row.past + 1), decoder, row.limits);
+        const PVideoFrame frame = source.GetFrame(row.past, Env());
+        const PVideoFrame expected =
+            MakeFrame(Env(), vi, [&](int plane, int x, int y) { return SampleOf(row.past, plane, x, y); });
+        EXPECT_EQ(Difference(FrameSamples(frame), FrameSamples(expected)), "");
+        EXPECT_EQ(source.Counts().out_of_order, row.seeks ? 1 : 0);
+        EXPECT_EQ(decoder.decodes, row.seeks ? 1 : row.past + 1);
+    }
+}
+
 // A reader slower than the decoder holds the decoder back: frames decoded
 // and not yet asked for stay within the limit of frames and of bytes.
 TEST_F(DecodeAheadTest, ReadsAheadNoFurtherThanItsLimits) {
