@@ -1,7 +1,9 @@
 // The YUV4MPEG2 stream and FRAME header parsers, then Y4MSource over the same
 // bytes held in memory (a memfd): once as a regular file, indexed and read in
 // any order, and once as a stream read front to back. Both must serve the
-// same samples, and those must be the bytes of the input.
+// same samples, and those must be the bytes of the input. A stream that the
+// header parsers find whole (a header of a format the host reads, then
+// frames up to its last byte) must be read, every frame of it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -65,6 +67,29 @@ std::vector<std::string> ExpectedFrames(std::string_view bytes, std::size_t fram
     return frames;
 }
 
+// The frames of a stream that holds nothing else: a valid header of a
+// format the host reads, then whole frames, their FRAME headers all of one
+// length and without parameters that vary the interlacing, up to its last
+// byte; 0 when it is not such a stream.
+int WholeFrames(std::string_view bytes) {
+    const Y4MStreamHeaderResult stream = ParseY4MStreamHeader(bytes);
+    if (stream.scan != Y4MScan::kComplete || !Y4MFormatProblem(stream.header).empty() ||
+        stream.header.interlacing == 'm')
+        return 0;
+    const std::size_t frame_bytes = stream.header.FrameBytes();
+    std::size_t offset = stream.header.length, header_length = 0;
+    int frames = 0;
+    while (offset < bytes.size()) {
+        const Y4MFrameHeaderResult frame = ParseY4MFrameHeader(bytes.substr(offset));
+        if (frame.scan != Y4MScan::kComplete || (frames > 0 && frame.length != header_length)) return 0;
+        header_length = frame.length;
+        if (bytes.size() - offset - frame.length < frame_bytes) return 0;
+        offset += frame.length + frame_bytes;
+        ++frames;
+    }
+    return frames;
+}
+
 class MemoryFile {
 public:
     explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("y4m", MFD_CLOEXEC)) {
@@ -94,6 +119,7 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
     std::vector<std::string> from_file;
     std::size_t frame_bytes = 0;
     int file_frames = 0;
+    const int whole_frames = WholeFrames(bytes);
     try {
         Y4MSource source(file.Path(), 0, &env);
         const VideoInfo& vi = source.GetVideoInfo();
@@ -103,6 +129,7 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
         if (!vi.IsPlanar() || vi.IsPlanarRGB() || vi.num_frames < 1 || vi.width < 1 || vi.height < 1 ||
             PackedFrameBytes(vi) != frame_bytes)
             std::abort();
+        if (whole_frames > 0 && vi.num_frames != whole_frames) std::abort();
         const int count = std::min(vi.num_frames, kMaxFrames);
         from_file.resize(static_cast<std::size_t>(count));
         // Last first: an indexed file is read in any order.
@@ -110,6 +137,7 @@ void ReadSource(std::string_view bytes, ScriptEnvironment& env) {
             from_file[static_cast<std::size_t>(n)] = FrameSamples(source.GetFrame(n, &env));
         if (from_file != ExpectedFrames(bytes, frame_bytes, count)) std::abort();
     } catch (const AvisynthError&) {
+        if (whole_frames > 0) std::abort();
         from_file.clear();
     }
 
