@@ -19,10 +19,9 @@ TEST(AvisynthPlusDeep, EveryFunctionFollowsTheReference) {
             WriteDeepInputs(dir, *format);
             WriteFile(dir.Path("job.avs"), AvsMeasuringScript(*format) + job.avs + "\n");
             const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
-            if (run.status != 0) {
-                ADD_FAILURE() << run.err;
-                continue;
-            }
+            TRACE_RUN(run);
+            EXPECT_EQ(run.status, 0);
+            if (run.status != 0) continue;
             ExpectJobFollowsReference(dir, *format, job, "out.raw");
         }
     }
@@ -33,7 +32,8 @@ TEST(AvisynthPlusDeep, MatchesToReferencesOfOtherDepthsAndComesCloser) {
     WriteCrossDepthInputs(dir);
     WriteFile(dir.Path("job.avs"), AvsCrossDepthScript());
     const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
-    ASSERT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
     ExpectCrossDepthMatch(dir, "out.raw");
 }
 
@@ -44,16 +44,20 @@ TEST(AvisynthPlusDeep, PrefetchOnThreadsGivesTheSameFrames) {
         "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
         ".SaturationGamma(0.8)";
     std::string frames[2];
+    CommandOutcome runs[2];
     for (int k = 0; k < 2; ++k) {
         ScratchDirectory dir;
         WriteFile(dir.Path("c.raw"), EncodeRaw(DeepClip(kYuv422P10, 24)));
         WriteFile(dir.Path("r.raw"), EncodeRaw(DeepReferenceClip(kYuv422P10, 10)));
         WriteFile(dir.Path("job.avs"),
                   AvsMeasuringScript(kYuv422P10) + chain + (k ? ".Prefetch(6)\n" : "\n"));
-        const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
-        ASSERT_EQ(run.status, 0) << run.err;
+        runs[k] = RunAvsClient(dir.Root(), Plugin() + "job.avs out.raw");
+        TRACE_RUN(runs[k]);
+        ASSERT_EQ(runs[k].status, 0);
         frames[k] = ReadFile(dir.Path("out.raw"));
     }
+    TRACE_RUN(runs[0]);
+    TRACE_RUN(runs[1]);
     EXPECT_EQ(frames[0].size(), EncodeRaw(DeepClip(kYuv422P10, 24)).size());
     EXPECT_TRUE(frames[0] == frames[1]);
 }

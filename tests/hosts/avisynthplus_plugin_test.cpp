@@ -3,6 +3,7 @@
 // of both must be the same bytes.
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/hosts/host_runners.h"
@@ -141,8 +142,10 @@ TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
         SCOPED_TRACE(c.what);
         Runs runs;
         RunBoth(runs, c.script, c.rgb);
-        ASSERT_EQ(runs.avs.status, 0) << runs.avs.err;
-        ASSERT_EQ(runs.ours.status, 0) << runs.ours.err;
+        TRACE_RUN(runs.avs);
+        TRACE_RUN(runs.ours);
+        ASSERT_EQ(runs.avs.status, 0);
+        ASSERT_EQ(runs.ours.status, 0);
         const std::string frames = ReadFile(runs.ours_dir.Path("out"));
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(Difference(ReadFile(runs.avs_dir.Path("out")), frames), "");
@@ -207,11 +210,13 @@ TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
         SCOPED_TRACE(c.script);
         Runs runs;
         RunBoth(runs, c.script, false);
-        EXPECT_EQ(runs.ours.status, 1) << runs.ours.err;
-        EXPECT_NE(runs.ours.err.find(c.message), std::string::npos) << runs.ours.err;
-        EXPECT_EQ(runs.avs.status, 1) << runs.avs.err;
+        TRACE_RUN(runs.avs);
+        TRACE_RUN(runs.ours);
+        EXPECT_EQ(runs.ours.status, 1);
+        EXPECT_NE(runs.ours.err.find(c.message), std::string::npos);
+        EXPECT_EQ(runs.avs.status, 1);
         const std::string& avs_message = c.avs_message.empty() ? c.message : c.avs_message;
-        EXPECT_NE(runs.avs.err.find(avs_message), std::string::npos) << runs.avs.err;
+        EXPECT_NE(runs.avs.err.find(avs_message), std::string::npos);
         for (const ScratchDirectory* dir : {&runs.avs_dir, &runs.ours_dir}) {
             EXPECT_FALSE(FileExists(dir->Path("out")));
             if (c.file) {
@@ -243,8 +248,9 @@ TEST(AvisynthPlusPlugin, RefusesFormatsItDoesNotTakeNamingThem) {
         ScratchDirectory dir;
         const CommandOutcome run =
             RunAvsClient(dir.Root(), Plugin() + "--eval " + ShellQuote(c.script) + " out");
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        TRACE_RUN(run);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos);
         EXPECT_FALSE(FileExists(dir.Path("a.hist")));
     }
 }
@@ -261,12 +267,17 @@ TEST(AvisynthPlusPlugin, PlanarRGBMatchesAsRGB32Does) {
                                "a.ConvertToPlanarRGBA().WriteHistogram(\"a.hist\").Huemimic(\"a.hist\", "
                                "\"t.hist\").ConvertToRGB32()\n";
     ScratchDirectory packed_dir, planar_dir;
-    for (const auto& [dir, script] : {std::pair{&packed_dir, packed}, std::pair{&planar_dir, planar}}) {
+    CommandOutcome packed_run, planar_run;
+    for (const auto& [dir, script, run] :
+         {std::tuple{&packed_dir, packed, &packed_run}, std::tuple{&planar_dir, planar, &planar_run}}) {
         WriteInputs(*dir);
         WriteFile(dir->Path("job.avs"), script);
-        const CommandOutcome run = RunAvsClient(dir->Root(), Plugin() + "job.avs out");
-        ASSERT_EQ(run.status, 0) << run.err;
+        *run = RunAvsClient(dir->Root(), Plugin() + "job.avs out");
+        TRACE_RUN(*run);
+        ASSERT_EQ(run->status, 0);
     }
+    TRACE_RUN(packed_run);
+    TRACE_RUN(planar_run);
     EXPECT_EQ(Difference(ReadFile(planar_dir.Path("a.hist")), ReadFile(packed_dir.Path("a.hist"))), "");
     EXPECT_EQ(ReadFile(planar_dir.Path("out")), ReadFile(packed_dir.Path("out")));
     EXPECT_NE(ReadFile(packed_dir.Path("out")), ReadFile(packed_dir.Path("in.bgra")));
@@ -285,13 +296,17 @@ TEST(AvisynthPlusPlugin, AlphaPlanesPassUntouched) {
                                 "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
                                 ".SaturationGamma(0.7)";
     std::string outputs[2];
+    CommandOutcome runs[2];
     for (int k = 0; k < 2; ++k) {
         ScratchDirectory dir;
         WriteFile(dir.Path("job.avs"), (k == 0 ? head + "c" : matched) + ".ExtractA().ConvertToYUV420()\n");
-        const CommandOutcome run = RunAvsClient(dir.Root(), Plugin() + "job.avs out");
-        ASSERT_EQ(run.status, 0) << run.err;
+        runs[k] = RunAvsClient(dir.Root(), Plugin() + "job.avs out");
+        TRACE_RUN(runs[k]);
+        ASSERT_EQ(runs[k].status, 0);
         outputs[k] = ReadFile(dir.Path("out"));
     }
+    TRACE_RUN(runs[0]);
+    TRACE_RUN(runs[1]);
     EXPECT_FALSE(outputs[0].empty());
     EXPECT_TRUE(outputs[0] == outputs[1]);
 }
@@ -303,10 +318,14 @@ TEST(AvisynthPlusPlugin, PrefetchOnThreadsGivesTheSameFrames) {
         ".PolarHuemimic(\"c.polar\", \"r.polar\").SaturationGamma(0.8).ApplyAMP(\"amp.map\")";
     Runs serial, threaded;
     RunBoth(serial, chain + "\n", false);
+    TRACE_RUN(serial.avs);
+    TRACE_RUN(serial.ours);
     RunBoth(threaded, chain + ".Prefetch(6)\n", false);
-    ASSERT_EQ(serial.ours.status, 0) << serial.ours.err;
-    ASSERT_EQ(serial.avs.status, 0) << serial.avs.err;
-    ASSERT_EQ(threaded.avs.status, 0) << threaded.avs.err;
+    TRACE_RUN(threaded.avs);
+    TRACE_RUN(threaded.ours);
+    ASSERT_EQ(serial.ours.status, 0);
+    ASSERT_EQ(serial.avs.status, 0);
+    ASSERT_EQ(threaded.avs.status, 0);
     const std::string frames = ReadFile(serial.ours_dir.Path("out"));
     ASSERT_EQ(frames.size(), MakeY4M(kWidth, kHeight, 48, "25:1").size());
     EXPECT_EQ(Difference(ReadFile(serial.avs_dir.Path("out")), frames), "");
@@ -333,13 +352,15 @@ TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
     const CommandOutcome run =
         RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out",
                      "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=" + ShellQuote(libdir));
-    ASSERT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
     const CommandOutcome reference =
         RunHuemimic(ours.Root(),
                     "--eval 'cast = Y4MSource(\"in.y4m\")\nscene = Y4MSource(\"ref.y4m\")\n"
                     "cast.WriteHistogram(\"cast.hist\")\nscene.WriteHistogram(\"scene.hist\")\n"
                     "cast.Huemimic(\"cast.hist\", \"scene.hist\")' out");
-    ASSERT_EQ(reference.status, 0) << reference.err;
+    TRACE_RUN(reference);
+    ASSERT_EQ(reference.status, 0);
     for (const char* file : {"out", "cast.hist", "scene.hist"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(Difference(ReadFile(avs.Path(file)), ReadFile(ours.Path(file))), "");
@@ -349,8 +370,9 @@ TEST(AvisynthPlusPlugin, AutoloadsTheInstalledPluginForTheExample) {
     const CommandOutcome bare =
         RunAvsClient(avs.Root(), "--clip cast=in.y4m --clip scene=ref.y4m " + example + " out2",
                      "HOME=" + ShellQuote(home.Root()) + " LD_LIBRARY_PATH=");
+    TRACE_RUN(bare);
     EXPECT_EQ(bare.status, 1);
-    EXPECT_NE(bare.err.find("no function named 'WriteHistogram'"), std::string::npos) << bare.err;
+    EXPECT_NE(bare.err.find("no function named 'WriteHistogram'"), std::string::npos);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(AvisynthPlus, PassesAY4MClipThroughScripts) {
         WriteFile(dir.Path("script.avs"), std::string(c.script) + "\n");
         const std::string script = c.import ? "script.avs" : "--eval " + ShellQuote(c.script);
         const CommandOutcome run = RunAvsClient(dir.Root(), "--clip source=in.y4m " + script + " out.y4m");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         EXPECT_EQ(Difference(ReadFile(dir.Path("out.y4m")), c.expected), "");
         EXPECT_FALSE(FileExists(dir.Path("out.y4m.partial")));
     }
@@ -50,7 +51,8 @@ TEST(AvisynthPlus, LoadsAPluginThroughItsInit3) {
     const CommandOutcome run =
         RunAvsClient(dir.Root(), "--plugin " + ShellQuote(HUEMIMIC_HARNESS_PLUGIN) +
                                      " --clip source=in.y4m --eval 'source.HarnessInvert()' -");
-    ASSERT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
     std::string expected = Frames({});
     for (const int n : {0, 1}) {
         std::string frame = MakeY4MFrame(kWidth, kHeight, n);
@@ -65,7 +67,8 @@ TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
     const CommandOutcome yv12 = RunAvsClient(
         dir.Root(),
         "--eval 'BlankClip(length=2, width=8, height=4, fps=25, pixel_type=\"YV12\", color_yuv=$508080)' -");
-    ASSERT_EQ(yv12.status, 0) << yv12.err;
+    TRACE_RUN(yv12);
+    ASSERT_EQ(yv12.status, 0);
     const std::string frame = "FRAME\n" + std::string(32, '\x50') + std::string(16, '\x80');
     EXPECT_EQ(Difference(yv12.out, "YUV4MPEG2 W8 H4 F25:1 Ip A1:1 C420jpeg\n" + frame + frame), "");
 
@@ -75,7 +78,8 @@ TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
                      "--eval 'StackVertical(BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
                      "color=$102030), BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
                      "color=$FF405060))' -");
-    ASSERT_EQ(rgb.status, 0) << rgb.err;
+    TRACE_RUN(rgb);
+    ASSERT_EQ(rgb.status, 0);
     EXPECT_EQ(rgb.out, std::string("\x30\x20\x10\x00\x30\x20\x10\x00\x60\x50\x40\xff\x60\x50\x40\xff", 16));
 }
 
@@ -104,7 +108,8 @@ TEST(AvisynthPlus, PassesRawPlanarClipsThrough) {
             RunAvsClient(dir.Root(), "--eval 'RawSource(\"in.raw\", " + std::to_string(c.width) + ", " +
                                          std::to_string(c.height) + ", pixel_type=\"" + c.pixel_type +
                                          "\").Reverse()' out.raw");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         std::reverse(clip.frames.begin(), clip.frames.end());
         EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
     }
@@ -114,7 +119,8 @@ TEST(AvisynthPlus, PassesRawPlanarClipsThrough) {
     const CommandOutcome rgb = RunAvsClient(
         dir.Root(),
         "--eval 'BlankClip(length=1, width=2, height=1, pixel_type=\"RGBP10\", color=$102030)' -");
-    ASSERT_EQ(rgb.status, 0) << rgb.err;
+    TRACE_RUN(rgb);
+    ASSERT_EQ(rgb.status, 0);
     EXPECT_EQ(rgb.out, std::string("\x80\x00\x80\x00\xc0\x00\xc0\x00\x40\x00\x40\x00", 12));
 }
 
@@ -150,8 +156,9 @@ TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {
         WriteFile(dir.Path("cut.y4m"), whole.substr(0, whole.size() - 1));
         WriteFile(dir.Path("odd.y4m"), "YUV4MPEG2 W7 H4 F25:1\n");
         const CommandOutcome run = RunAvsClient(dir.Root(), c.arguments);
+        TRACE_RUN(run);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos);
         EXPECT_EQ(ReadFile(dir.Path("out.y4m")), "previous");
         EXPECT_FALSE(FileExists(dir.Path("out.y4m.partial")));
     }
@@ -164,8 +171,9 @@ TEST(AvisynthPlus, RefusesBadCommandLines) {
           "--frames 3 --eval 'BlankClip()' out.y4m"}) {
         SCOPED_TRACE(arguments);
         const CommandOutcome run = RunAvsClient(dir.Root(), arguments);
+        TRACE_RUN(run);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("usage: avs_client"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: avs_client"), std::string::npos);
     }
 }
 

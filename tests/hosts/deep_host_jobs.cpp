@@ -176,7 +176,8 @@ void ExpectJobFollowsReference(const ScratchDirectory& dir, const DeepFormat& fo
 std::vector<double> EarthMoversDistances(const ScratchDirectory& dir, const std::string& a,
                                          const std::string& b) {
     const CommandOutcome run = RunHuemimic(dir.Root(), "--distance " + ShellQuote(a) + " " + ShellQuote(b));
-    EXPECT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    EXPECT_EQ(run.status, 0);
     std::vector<double> distances;
     const std::regex line("earth mover's distance ([0-9.eE+-]+)");
     for (auto m = std::sregex_iterator(run.out.begin(), run.out.end(), line); m != std::sregex_iterator();

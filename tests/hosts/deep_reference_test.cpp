@@ -79,7 +79,8 @@ void RunOurs(OurRun& run, const std::string& last) {
 TEST(DeepReference, HistogramsAndCurvesAreThoseOurFrameServerWrites) {
     OurRun run;
     RunOurs(run, "c");
-    ASSERT_EQ(run.outcome.status, 0) << run.outcome.err;
+    TRACE_RUN(run.outcome);
+    ASSERT_EQ(run.outcome.status, 0);
 
     struct Case {
         const char* file;
@@ -172,7 +173,8 @@ TEST(DeepReference, FramesAreThoseOurFrameServerMakes) {
         SCOPED_TRACE(c.what);
         OurRun run;
         RunOurs(run, c.last);
-        ASSERT_EQ(run.outcome.status, 0) << run.outcome.err;
+        TRACE_RUN(run.outcome);
+        ASSERT_EQ(run.outcome.status, 0);
         const RawClip expected = c.reference(run);
         const RawClip ours = DecodeRaw(Yuv420(8), kWidth, kHeight, run.Text("out.raw"));
         EXPECT_EQ(dr::ClipDifference(ours, expected, c.tolerance), "");

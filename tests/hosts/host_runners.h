@@ -1,6 +1,7 @@
 // Runs the real frame servers that scripts/build-hosts built: our AviSynth+
 // client and VapourSynth's vspipe, each in a directory, with its standard
-// output and error captured.
+// output and error captured. A test puts TRACE_RUN(run) right after each run,
+// before it asserts anything of the result.
 #pragma once
 
 #include <string>

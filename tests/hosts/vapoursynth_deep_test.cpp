@@ -19,10 +19,9 @@ TEST(VapourSynthDeep, EveryFunctionFollowsTheReference) {
             WriteDeepInputs(dir, *format);
             WriteFile(dir.Path("job.vpy"), VpyMeasuringScript(*format) + job.vpy + "\n");
             const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
-            if (run.status != 0) {
-                ADD_FAILURE() << run.err;
-                continue;
-            }
+            TRACE_RUN(run);
+            EXPECT_EQ(run.status, 0);
+            if (run.status != 0) continue;
             ExpectJobFollowsReference(dir, *format, job, "out.raw");
         }
     }
@@ -33,7 +32,8 @@ TEST(VapourSynthDeep, MatchesToReferencesOfOtherDepthsAndComesCloser) {
     WriteCrossDepthInputs(dir);
     WriteFile(dir.Path("job.vpy"), VpyCrossDepthScript());
     const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
-    ASSERT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
     ExpectCrossDepthMatch(dir, "out.raw");
 }
 
@@ -50,14 +50,16 @@ TEST(VapourSynthDeep, TakesATenBitHistogramOfAvisynthPlusAsTarget) {
               AvsRawSource("t", "t.raw", kYuv420P10) + "t.WriteHistogram(\"t.hist\")\n");
     const CommandOutcome avs =
         RunAvsClient(dir.Root(), "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " measure.avs t.out");
-    ASSERT_EQ(avs.status, 0) << avs.err;
+    TRACE_RUN(avs);
+    ASSERT_EQ(avs.status, 0);
     ExpectChannelHistogramFile(ReadFile(dir.Path("t.hist")), reference);
 
     WriteFile(dir.Path("match.vpy"), VpyHead() + VpyRawClip("a", "a.raw", eight) +
                                          "a.huemimic.WriteHistogram(\"a.hist\")\n"
                                          "a.huemimic.Huemimic(\"a.hist\", \"t.hist\").set_output()\n");
     const CommandOutcome vs = RunVspipe(dir.Root(), "match.vpy out.raw");
-    ASSERT_EQ(vs.status, 0) << vs.err;
+    TRACE_RUN(vs);
+    ASSERT_EQ(vs.status, 0);
     const RawClip expected = dr::Huemimic(clip, ReadFile(dir.Path("a.hist")), ReadFile(dir.Path("t.hist")));
     const RawClip made = DecodeRaw(eight.format, eight.width, eight.height, ReadFile(dir.Path("out.raw")));
     EXPECT_EQ(dr::ClipDifference(made, expected, {0, 0, 0}), "");

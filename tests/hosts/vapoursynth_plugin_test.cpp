@@ -92,9 +92,11 @@ void ExpectSameJob(const Job& job, int frames = 3, const std::string& vspipe_opt
     WriteFile(theirs.Path("job.vpy"), VpyHead(job.rgb) + job.vpy + "\n");
 
     const CommandOutcome host = RunHuemimic(ours.Root(), "-c raw job.avs out.raw");
-    ASSERT_EQ(host.status, 0) << host.err;
+    TRACE_RUN(host);
+    ASSERT_EQ(host.status, 0);
     const CommandOutcome vspipe = RunVspipe(theirs.Root(), vspipe_options + " job.vpy out.raw");
-    ASSERT_EQ(vspipe.status, 0) << vspipe.err;
+    TRACE_RUN(vspipe);
+    ASSERT_EQ(vspipe.status, 0);
 
     std::string expected = ReadFile(ours.Path("out.raw"));
     if (job.rgb) expected = BGRAToPlanarGBR(expected, kWidth, kHeight);
@@ -247,7 +249,8 @@ TEST(VapourSynthPlugin, FramePropertiesPassThrough) {
                   "        raise vs.Error(f'props {got} != {want}')\n"
                   "a.set_output()\n");
     const CommandOutcome run = RunVspipe(dir.Root(), "props.vpy --");
-    EXPECT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    EXPECT_EQ(run.status, 0);
 }
 
 // A refusal or a missing file names the function and what is wrong, and the
@@ -321,8 +324,9 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
                       "x = " +
                       c.call + "\na.set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        TRACE_RUN(run);
         EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos);
         EXPECT_EQ(ReadFile(dir.Path("out.file")), "the previous file\n");
     }
 }
@@ -395,7 +399,8 @@ TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
                                            "a.huemimic.WriteHistogram('a.hist', every=" +
                                            std::to_string(c.every) + ").set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         EXPECT_EQ(Difference(ReadFile(dir.Path("a.hist")), file.str()), "");
     }
 }
@@ -437,7 +442,8 @@ TEST(VapourSynthPlugin, FiltersKeepTheFormatOfEveryDepth) {
         }
         WriteFile(dir.Path("job.vpy"), script + "out.set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         const RawClip out = DecodeRaw(format.format, kDeepWidth, kDeepHeight, ReadFile(dir.Path("out.raw")));
         ASSERT_EQ(out.frames.size(), static_cast<std::size_t>(kFrames * (rgb ? 3 : 5)));
 
@@ -516,14 +522,16 @@ TEST(VapourSynthPlugin, InstalledPluginIsAutoloadedAndRunsTheExample) {
         "-a cast=" + ShellQuote(dir.Path("cast.y4m")) + " -a scene=" + ShellQuote(dir.Path("scene.y4m")) +
             " " + ShellQuote(HUEMIMIC_SOURCE_DIR "/examples/match.vpy") + " vs.raw",
         "XDG_CONFIG_HOME=" + ShellQuote(dir.Path("config")));
-    ASSERT_EQ(vspipe.status, 0) << vspipe.err;
+    TRACE_RUN(vspipe);
+    ASSERT_EQ(vspipe.status, 0);
 
     const std::string examples = ShellQuote(HUEMIMIC_SOURCE_DIR "/examples/");
     for (const char* clip : {"cast", "scene"}) {
         const CommandOutcome measure =
             RunHuemimic(dir.Root(), "-a input=" + std::string(clip) + ".y4m -a histogram=" + clip + ".hist " +
                                         examples + "measure.avs --");
-        ASSERT_EQ(measure.status, 0) << measure.err;
+        TRACE_RUN(measure);
+        ASSERT_EQ(measure.status, 0);
         EXPECT_EQ(Difference(ReadFile(dir.Path(clip + std::string(".y4m.hist"))),
                              ReadFile(dir.Path(clip + std::string(".hist")))),
                   "")
@@ -532,7 +540,8 @@ TEST(VapourSynthPlugin, InstalledPluginIsAutoloadedAndRunsTheExample) {
     const CommandOutcome match =
         RunHuemimic(dir.Root(), "-c raw -a input=cast.y4m -a source=cast.hist -a target=scene.hist " +
                                     examples + "match.avs ours.raw");
-    ASSERT_EQ(match.status, 0) << match.err;
+    TRACE_RUN(match);
+    ASSERT_EQ(match.status, 0);
     const std::string ours = ReadFile(dir.Path("ours.raw"));
     EXPECT_EQ(ours.size(), static_cast<std::size_t>(kWidth * kHeight * 3 / 2 * 3));
     EXPECT_EQ(Difference(ReadFile(dir.Path("vs.raw")), ours), "");

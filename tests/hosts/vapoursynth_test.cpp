@@ -41,7 +41,8 @@ TEST(VapourSynth, PassesAY4MClipThroughScripts) {
         WriteFile(dir.Path("in.y4m"), MakeY4M(kWidth, kHeight, 3));
         WriteFile(dir.Path("script.vpy"), std::string(kScriptHead) + "(" + c.output + ").set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m -a path=in.y4m script.vpy out.y4m");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         EXPECT_EQ(Difference(ReadFile(dir.Path("out.y4m")), c.expected), "");
     }
 }
@@ -53,7 +54,8 @@ TEST(VapourSynth, WritesABlankClip) {
               "vs.core.std.BlankClip(format=vs.YUV420P8, width=8, height=4, length=2, fpsnum=25, fpsden=1,\n"
               "                      color=[80, 128, 128]).set_output()\n");
     const CommandOutcome run = RunVspipe(dir.Root(), "-c y4m blank.vpy -");
-    ASSERT_EQ(run.status, 0) << run.err;
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
     const std::string frame = "FRAME\n" + std::string(32, '\x50') + std::string(16, '\x80');
     EXPECT_EQ(Difference(run.out, "YUV4MPEG2 C420 W8 H4 F25:1 Ip A0:0 XLENGTH=2\n" + frame + frame), "");
 }
@@ -80,8 +82,9 @@ TEST(VapourSynth, Y4MClipNamesTheFileItCannotRead) {
         WriteFile(dir.Path("script.vpy"), std::string(kScriptHead) + "clip.set_output()\n");
         const CommandOutcome run =
             RunVspipe(dir.Root(), "-c y4m -a path=" + std::string(c.file) + " script.vpy -");
+        TRACE_RUN(run);
         EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos);
         EXPECT_EQ(run.out, "");
     }
 }
@@ -119,7 +122,8 @@ TEST(VapourSynth, RawClipReadsPlanarFormats) {
                                  : "") +
                       "clip[::-1].set_output()\n");
         const CommandOutcome run = RunVspipe(dir.Root(), "raw.vpy out.raw");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         std::reverse(clip.frames.begin(), clip.frames.end());
         EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
     }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,6 +138,18 @@ std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+std::string RunReport(const std::string& name, const CommandOutcome& run) {
+    constexpr std::size_t kMostShown = 16 << 10;
+    std::string report = name + ": status " + std::to_string(run.status);
+    // The shell gives 128 + the number of a signal that ended the command.
+    if (run.status > 128 && run.status < 128 + NSIG)
+        report += " (signal " + std::to_string(run.status - 128) + ", " + strsignal(run.status - 128) + ")";
+    if (run.err.empty()) return report + ", nothing on standard error";
+    if (run.err.size() <= kMostShown) return report + ", standard error:\n" + run.err;
+    return report + ", standard error (its last " + std::to_string(kMostShown) + " bytes):\n" +
+           run.err.substr(run.err.size() - kMostShown);
 }
 
 CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,

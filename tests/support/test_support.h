@@ -101,6 +101,17 @@ struct CommandOutcome {
     std::string err;  // its standard error, and anything the shell said
 };
 
+// How a run ended and what it wrote to standard error, for the message of a
+// failure: "vspipe: status 1, standard error:" and the text (its last 16 KiB
+// when longer).
+std::string RunReport(const std::string& name, const CommandOutcome& run);
+
+// Every failure reported in the rest of the scope carries the run's status
+// and standard error, so that whatever is asserted of its result (the
+// status, the output, the files it wrote) shows why it went wrong. Placed
+// right after the run.
+#define TRACE_RUN(run) SCOPED_TRACE(RunReport(#run, run))
+
 // Runs `input | huemimic arguments` in `directory` (the built command, the
 // arguments as shell text); standard input is /dev/null when `input` is empty.
 CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
