@@ -2,18 +2,23 @@
 // against an environment that holds only functions that touch no file
 // (BlankClip, kept small, and the plug-in's SaturationGamma), so a fuzzed
 // script can never read or write outside the process. Every failure must be
-// a positioned ScriptError; a clip that comes out is asked for frames.
+// a positioned ScriptError; a clip that comes out is asked for frames. A
+// script of valid statements, in forms the input picks, must run and give
+// the clip it describes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/conversions/conversion_functions.h"
 #include "host/core/script_environment.h"
 #include "host/script/script_interpreter.h"
 #include "host/script/script_lexer.h"
 #include "host/script/script_parser.h"
+#include "input_choices.h"
 #include "plugin/function_table.h"
 
 using namespace avs25;
@@ -56,10 +61,86 @@ void CheckPosition(const ScriptError& error) {
     if (std::string(error.what()).rfind(prefix, 0) != 0) std::abort();
 }
 
+// An integer as a literal (decimal or $hexadecimal), in brackets, negated
+// twice, or as a name set before.
+std::string Integer(InputChoices& choose, int value, std::string& script, const std::string& name) {
+    switch (choose.Below(5)) {
+        case 0:
+            return std::to_string(value);
+        case 1: {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, choose.Either() ? "$%X" : "$%x", static_cast<unsigned>(value));
+            return hex;
+        }
+        case 2:
+            return "(" + std::to_string(value) + ")";
+        case 3:
+            return "-(-" + std::to_string(value) + ")";
+        default:
+            script += name + " = " + std::to_string(value) + "\n";
+            return name;
+    }
+}
+
+// BlankClip called with every kind of value, its named arguments in any
+// order, after a comment and assignments, as the input picks; the clip that
+// comes out has the size and length given. (SaturationGamma is left out:
+// making it costs more than most inputs do.)
+void RequireValidScriptRuns(std::string_view bytes) {
+    InputChoices choose(bytes);
+    const int width = 2 * (1 + choose.Below(16)), height = 2 * (1 + choose.Below(8)),
+              length = 1 + choose.Below(4);
+    const char* const types[] = {"YV12", "I420", "RGB32", "RGB24", "YUY2"};
+    const std::string type = choose.OneOf(types);
+    std::string script;
+    if (choose.Either()) script += "# " + choose.Word("a comment (, \" #", 12) + "\n";
+    // The named arguments in any order.
+    std::vector<std::string> arguments = {
+        "width=" + Integer(choose, width, script, "w"), "height=" + Integer(choose, height, script, "h"),
+        "length=" + Integer(choose, length, script, "frames"),
+        "pixel_type=" + (choose.Either() ? "\"" + type + "\"" : "\"\"\"" + type + "\"\"\"")};
+    const char* const rates[] = {"25", "29.97", "2.5e1", "2.4E+1", "23.976"};
+    if (choose.Either()) arguments.push_back(std::string("fps=") + choose.OneOf(rates));
+    const char* const colours[] = {"color=$FF8000", "color_yuv=$204060", "color=0"};
+    if (choose.Either()) arguments.push_back(choose.OneOf(colours));
+    std::string call = "BlankClip(";
+    while (!arguments.empty()) {
+        const auto next = arguments.begin() + choose.Below(static_cast<int>(arguments.size()));
+        call += *next + (arguments.size() > 1 ? (choose.Either() ? ", " : ",") : "");
+        arguments.erase(next);
+    }
+    call += ")";
+    switch (choose.Below(4)) {
+        case 0:
+            script += call + "\n";
+            break;
+        case 1:
+            script += call + "\nlast\n";
+            break;
+        case 2:
+            script += "c = " + call + "\nc\n";
+            break;
+        default:
+            script += "c = " + call + "\nreturn c\n";
+    }
+
+    ScriptEnvironment env;
+    Register(env);
+    try {
+        const AVSValue result = RunScript(env, ParseScript(kScriptName, script));
+        if (!result.IsClip()) std::abort();
+        const VideoInfo& vi = result.AsClip()->GetVideoInfo();
+        if (vi.width != width || vi.height != height || vi.num_frames != length) std::abort();
+    } catch (const ScriptError&) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    RequireValidScriptRuns(text);
     try {
         TokenizeScript(kScriptName, text);
     } catch (const ScriptError& error) {
@@ -89,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ScriptError& error) {
         CheckPosition(error);
     }
+
     return 0;
 }
