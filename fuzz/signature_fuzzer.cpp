@@ -2,17 +2,22 @@
 // signature; every further line is one argument: "@name=" first for a named
 // one, then a type letter and its text: "c" a clip, "s<text>", "i<int>",
 // "f<float>", "b0" or "b1", anything else a void value. What binds must fit
-// the signature, and the host must bind the same arguments the same way.
+// the signature, and the host must bind the same arguments the same way. A
+// signature and arguments that fit it, both chosen by the input, must bind,
+// each value to its parameter.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/script_environment.h"
 #include "host/core/signature.h"
+#include "input_choices.h"
 
 using namespace avs25;
 
@@ -90,6 +95,62 @@ Arguments ParseArguments(std::string_view text, const PClip& clip) {
     return arguments;
 }
 
+void RequireFittingArgumentsBind(std::string_view bytes, const PClip& clip) {
+    InputChoices choose(bytes);
+    const char types[] = {'c', 'i', 'f', 's', 'b'};
+    // A value of the type; a float parameter takes an int too, as a float.
+    const auto fitting = [&](char type, AVSValue& bound) -> AVSValue {
+        switch (type) {
+            case 'c':
+                return bound = clip;
+            case 'i':
+                return bound = choose.Below(256) - 128;
+            case 'f':
+                if (choose.Either()) {
+                    const int whole = choose.Below(256);
+                    bound = static_cast<double>(whole);
+                    return whole;
+                }
+                return bound = choose.Below(256) / 8.0;
+            case 's':
+                return bound = choose.Either() ? std::string() : choose.Word("ab Z,=[]\"", 6);
+            default:
+                return bound = choose.Either();
+        }
+    };
+    std::string text;
+    std::vector<AVSValue> positional, bound;
+    std::vector<NamedArgument> named;
+    for (int i = choose.Below(4); i > 0; --i) {
+        const char type = choose.OneOf(types);
+        text += type;
+        bound.emplace_back();
+        positional.push_back(fitting(type, bound.back()));
+    }
+    for (int i = choose.Below(5); i > 0; --i) {
+        const char type = choose.OneOf(types);
+        // A number of its own in each name: names ignore case.
+        const std::string name = "p" + std::to_string(i) + choose.Word("abZ_9", 3);
+        text += "[" + name + "]" + type;
+        bound.emplace_back();
+        if (choose.Either()) {
+            std::string spelled = name;
+            for (char& c : spelled)
+                if (choose.Either()) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            named.push_back({spelled, fitting(type, bound.back())});
+        }
+    }
+    // Named arguments in any order.
+    for (std::size_t i = named.size(); i > 1; --i)
+        std::swap(named[i - 1], named[static_cast<std::size_t>(choose.Below(static_cast<int>(i)))]);
+
+    const Binding binding = BindArguments("F", ParseSignature(text), positional, named);
+    if (!binding.Ok() || binding.args.size() != bound.size()) std::abort();
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        if (binding.args[i].Defined() != bound[i].Defined() || !Same(binding.args[i], bound[i])) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,6 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = input.find('\n');
     const std::string signature_text(input.substr(0, end));
     const std::string_view rest = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+
+    static ScriptEnvironment env;
+    static const PClip clip =
+        env.Call("BlankClip", {}, {{"width", 16}, {"height", 16}, {"length", 1}}).AsClip();
+    RequireFittingArgumentsBind(input, clip);
 
     Signature signature;
     try {
@@ -110,9 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parameter.optional == parameter.name.empty()) std::abort();
     }
 
-    static ScriptEnvironment env;
-    static const PClip clip =
-        env.Call("BlankClip", {}, {{"width", 16}, {"height", 16}, {"length", 1}}).AsClip();
     const Arguments arguments = ParseArguments(rest, clip);
 
     const Binding binding = BindArguments("F", signature, arguments.positional, arguments.named);
