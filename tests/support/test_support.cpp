@@ -109,6 +109,9 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    out.close();
+    // An input cut short (a full disk) would fail the test far from here, or not at all.
+    if (!out) ADD_FAILURE() << "cannot write " << path << " (" << bytes.size() << " bytes)";
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
