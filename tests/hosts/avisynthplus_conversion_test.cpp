@@ -60,9 +60,11 @@ TEST(AvisynthPlusConversions, RunOurScriptsUnchangedAndAgreeButForRounding) {
         WriteFile(dir.Path("in.y4m"), RampY4M(38, 44, 2));
         WriteFile(dir.Path("script.avs"), "Y4MSource(\"in.y4m\")." + std::string(script) + "\n");
         const CommandOutcome ours = RunHuemimic(dir.Root(), "script.avs ours.y4m");
-        ASSERT_EQ(ours.status, 0) << ours.err;
+        TRACE_RUN(ours);
+        ASSERT_EQ(ours.status, 0);
         const CommandOutcome theirs = RunAvsClient(dir.Root(), "script.avs theirs.y4m");
-        ASSERT_EQ(theirs.status, 0) << theirs.err;
+        TRACE_RUN(theirs);
+        ASSERT_EQ(theirs.status, 0);
         const std::string a = Payload(ReadFile(dir.Path("ours.y4m"))),
                           b = Payload(ReadFile(dir.Path("theirs.y4m")));
         ASSERT_EQ(a.size(), b.size());

@@ -170,7 +170,8 @@ TEST(VapourSynthConversions, GiveTheBytesOfResize) {
         WriteFile(dir.Path("in.raw"), input);
         WriteFile(dir.Path("convert.vpy"), VpyScript(c));
         const CommandOutcome run = RunVspipe(dir.Root(), "convert.vpy out.raw");
-        ASSERT_EQ(run.status, 0) << run.err;
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
         const std::string theirs = ReadFile(dir.Path("out.raw"));
         EXPECT_EQ(Difference(ours, theirs), "");
         EXPECT_NE(ours, input) << "the conversion changed nothing";
