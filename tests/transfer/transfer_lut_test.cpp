@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "histogram/histogram_input_error.h"
+#include "transfer/lut_smoothing.h"
 
 namespace {
 
@@ -396,6 +397,106 @@ TEST(TransferLutTest, IdtCubeFollowsTheDataWhereItIsDense) {
     }
     EXPECT_GT(dense, 3);
     EXPECT_LT(worst, 3.0 / 255.0);
+}
+
+// A hue rotation: the raw IDT mapping of such a grade lowers red somewhere
+// as red rises; the cube must not.
+TEST(TransferLutTest, SmoothingRemovesReversalsOfTheRawMapping) {
+    const std::vector<Vec> colours = Cluster(9, 20000, {0.5, 0.45, 0.4}, 0.1);
+    std::vector<Vec> rotated;
+    for (const Vec& c : colours) rotated.push_back({c[1], c[2] * 0.9 + 0.05, c[0]});
+    const JointHistogram source = Bin(colours, 32);
+    const JointHistogram target = Bin(rotated, 32);
+    const int size = 17;
+    const std::size_t stride[3] = {1, 17, 17 * 17};
+    auto reversals = [&](auto value) {
+        int count = 0;
+        for (std::size_t n = 0; n < stride[2] * 17; ++n) {
+            for (int c = 0; c < 3; ++c) {
+                if ((n / stride[c]) % 17 < 16 && value(n + stride[c], c) < value(n, c) - 1e-12) ++count;
+            }
+        }
+        return count;
+    };
+    const std::vector<Colour> raw =
+        MapLutGrid(Weighted(CentresOf(source)), Weighted(CentresOf(target)), TransferMethod::kIdt, size);
+    ASSERT_GT(reversals([&](std::size_t n, int c) { return raw[n][c]; }), 0) << "the fixture shows no fault";
+    const TransferLut lut = ComputeTransferLut(source, target, TransferMethod::kIdt, size);
+    EXPECT_EQ(reversals([&](std::size_t n, int c) { return lut.values[3 * n + c]; }), 0);
+}
+
+// Where the data itself asks for a reversal (dense nodes whose raw red falls
+// as red rises), the cube keeps red in order rather than follow it.
+TEST(TransferLutTest, SmoothingKeepsADenseReversalInOrder) {
+    const int size = 5;
+    std::vector<Colour> mapped;
+    WeightedPoints source;
+    for (int k = 0; k < size; ++k) {
+        for (int j = 0; j < size; ++j) {
+            for (int i = 0; i < size; ++i) {
+                const double r = i / 4.0, g = j / 4.0, b = k / 4.0;
+                // Red turns back between the second and third node.
+                mapped.push_back({i == 2 ? 0.1 : r, g, b});
+                source.points.push_back({r, g, b});
+                // The two nodes around it hold most of the source.
+                source.weights.push_back(i == 1 || i == 2 ? 0.5 / 50.0 : 0.5 / 75.0);
+            }
+        }
+    }
+    const std::vector<Colour> smoothed = SmoothLut(size, mapped, source);
+    for (std::size_t n = 0; n + 1 < smoothed.size(); ++n) {
+        if (n % size < size - 1) {
+            EXPECT_LE(smoothed[n][0], smoothed[n + 1][0]) << "node " << n;
+        }
+    }
+}
+
+// Away from the data a node follows the occupied mapping: every
+// displacement of the cube lies among those of the occupied nodes (the
+// nodes of the cells that hold a source point), although the affine map
+// itself reaches far beyond them there.
+TEST(TransferLutTest, EmptyNodesFollowTheOccupiedMapping) {
+    const std::vector<Vec> colours = Cluster(11, 5000, {0.5, 0.5, 0.5}, 0.04);
+    std::vector<Vec> stretched;
+    for (const Vec& c : colours) {
+        stretched.push_back(
+            {0.5 + 1.6 * (c[0] - 0.5), 0.5 + 1.3 * (c[1] - 0.5) + 0.02, 0.5 + 0.7 * (c[2] - 0.5)});
+    }
+    const JointHistogram source = Bin(colours, 32);
+    const JointHistogram target = Bin(stretched, 32);
+    const int size = 17;
+    const Points s = CentresOf(source);
+    const std::vector<Colour> raw =
+        MapLutGrid(Weighted(s), Weighted(CentresOf(target)), TransferMethod::kMkl, size);
+    const TransferLut lut = ComputeTransferLut(source, target, TransferMethod::kMkl, size);
+    std::vector<bool> occupied(raw.size(), false);
+    for (const Vec& p : s.at) {
+        for (int corner = 0; corner < 8; ++corner) {
+            std::size_t n = 0, scale = 1;
+            for (int c = 0; c < 3; ++c, scale *= size)
+                n += (static_cast<std::size_t>(p[c] * (size - 1)) + ((corner >> c) & 1)) * scale;
+            occupied[n] = true;
+        }
+    }
+    Vec low{1, 1, 1}, high{-1, -1, -1};
+    for (std::size_t n = 0; n < raw.size(); ++n) {
+        if (!occupied[n]) continue;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], raw[n][c] - Node(lut, n, c));
+            high[c] = std::max(high[c], raw[n][c] - Node(lut, n, c));
+        }
+    }
+    int raw_outside = 0;
+    for (std::size_t n = 0; n < raw.size(); ++n) {
+        for (int c = 0; c < 3; ++c) {
+            const double d = lut.values[3 * n + c] - Node(lut, n, c);
+            EXPECT_TRUE(d >= low[c] - 1e-12 && d <= high[c] + 1e-12)
+                << "node " << n << " channel " << c << ": " << d;
+            const double raw_d = raw[n][c] - Node(lut, n, c);
+            if (raw_d < low[c] - 0.01 || raw_d > high[c] + 0.01) ++raw_outside;
+        }
+    }
+    EXPECT_GT(raw_outside, 100) << "the fixture shows no fault";
 }
 
 TEST(TransferLutTest, StrengthBlendsFromTheIdentity) {
