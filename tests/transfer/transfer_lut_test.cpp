@@ -376,6 +376,24 @@ TEST(TransferLutTest, CubesAreOrderedInRangeAndRepeatable) {
     }
 }
 
+std::uint64_t Fnv1a(const std::vector<double>& values) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+    for (std::size_t i = 0; i < values.size() * sizeof(double); ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    return hash;
+}
+
+// The same histograms give the same cube bit for bit with every compiler
+// (the g++ and the clang suites both check these sums).
+TEST(TransferLutTest, CubesAreTheSameBitForBitEverywhere) {
+    const Pair pair = GradedPair(64);
+    const TransferLut idt = ComputeTransferLut(pair.source, pair.target, TransferMethod::kIdt, 17, 0.8);
+    const TransferLut mkl = ComputeTransferLut(pair.source, pair.target, TransferMethod::kMkl, 17, 0.8);
+    EXPECT_EQ(Fnv1a(idt.values), 0xb3b702c31dcca502u) << std::hex << Fnv1a(idt.values);
+    EXPECT_EQ(Fnv1a(mkl.values), 0x12271cb2cc38e57bu) << std::hex << Fnv1a(mkl.values);
+}
+
 // On the data the smoothed IDT cube stays near the plain IDT: at nodes in
 // the thick of the source, within 3 levels of 8 bits.
 TEST(TransferLutTest, IdtCubeFollowsTheDataWhereItIsDense) {
