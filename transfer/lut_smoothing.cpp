@@ -13,7 +13,16 @@ struct Grid {
                static_cast<std::size_t>(size) * (j + static_cast<std::size_t>(size) * k);
     }
     std::size_t Count() const { return static_cast<std::size_t>(size) * size * size; }
-    double Node(int i) const { return static_cast<double>(i) / (size - 1); }
+    double Node(std::size_t i) const { return static_cast<double>(i) / (size - 1); }
+    // The input colour of node n.
+    Colour NodeColour(std::size_t n) const {
+        const std::size_t s = static_cast<std::size_t>(size);
+        return {Node(n % s), Node(n / s % s), Node(n / (s * s))};
+    }
+    // Node t of the line along `axis` through (a, b) on the other two axes.
+    std::size_t LineIndex(int axis, int a, int b, int t) const {
+        return axis == 0 ? Index(t, a, b) : axis == 1 ? Index(a, t, b) : Index(a, b, t);
+    }
 };
 
 std::vector<double> NodeWeights(const Grid& grid, const WeightedPoints& source) {
@@ -80,11 +89,7 @@ std::vector<Colour> Blur(const Grid& grid, const std::vector<Colour>& field, int
     const int n = grid.size;
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b < n; ++b) {
-            auto index = [&](int t) {
-                return axis == 0   ? grid.Index(t, a, b)
-                       : axis == 1 ? grid.Index(a, t, b)
-                                   : grid.Index(a, b, t);
-            };
+            auto index = [&](int t) { return grid.LineIndex(axis, a, b, t); };
             for (int t = 0; t < n; ++t) {
                 const Colour& centre = field[index(t)];
                 for (int c = 0; c < 3; ++c) {
@@ -135,14 +140,9 @@ std::vector<Colour> SmoothLut(int size, const std::vector<Colour>& mapped, const
     const std::vector<double> weights = NodeWeights(grid, source);
 
     std::vector<Colour> data(count);
-    for (int k = 0; k < size; ++k) {
-        for (int j = 0; j < size; ++j) {
-            for (int i = 0; i < size; ++i) {
-                const std::size_t n = grid.Index(i, j, k);
-                const Colour node{grid.Node(i), grid.Node(j), grid.Node(k)};
-                for (int c = 0; c < 3; ++c) data[n][c] = mapped[n][c] - node[c];
-            }
-        }
+    for (std::size_t n = 0; n < count; ++n) {
+        const Colour node = grid.NodeColour(n);
+        for (int c = 0; c < 3; ++c) data[n][c] = mapped[n][c] - node[c];
     }
     FillEmpty(grid, weights, data);
 
@@ -161,14 +161,9 @@ std::vector<Colour> SmoothLut(int size, const std::vector<Colour>& mapped, const
     }
 
     std::vector<Colour> result(count);
-    for (int k = 0; k < size; ++k) {
-        for (int j = 0; j < size; ++j) {
-            for (int i = 0; i < size; ++i) {
-                const std::size_t n = grid.Index(i, j, k);
-                const Colour node{grid.Node(i), grid.Node(j), grid.Node(k)};
-                for (int c = 0; c < 3; ++c) result[n][c] = node[c] + field[n][c];
-            }
-        }
+    for (std::size_t n = 0; n < count; ++n) {
+        const Colour node = grid.NodeColour(n);
+        for (int c = 0; c < 3; ++c) result[n][c] = node[c] + field[n][c];
     }
     // Every line along axis c, channel c; the weights keep occupied nodes
     // where they are, an empty node gives way.
@@ -177,11 +172,7 @@ std::vector<Colour> SmoothLut(int size, const std::vector<Colour>& mapped, const
     for (int axis = 0; axis < 3; ++axis) {
         for (int a = 0; a < size; ++a) {
             for (int b = 0; b < size; ++b) {
-                auto index = [&](int t) {
-                    return axis == 0   ? grid.Index(t, a, b)
-                           : axis == 1 ? grid.Index(a, t, b)
-                                       : grid.Index(a, b, t);
-                };
+                auto index = [&](int t) { return grid.LineIndex(axis, a, b, t); };
                 for (int t = 0; t < size; ++t) {
                     line[static_cast<std::size_t>(t)] = result[index(t)][axis];
                     line_weights[static_cast<std::size_t>(t)] = anchor[index(t)] + 1e-3;
