@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <utility>
 
 #include "transfer/transfer_random.h"
 
@@ -10,21 +10,23 @@ namespace {
 
 // Distinct values in rising order with their summed weights; ties are broken
 // by index so that the order is total and every sort gives it.
+// `knot_of`, when given, receives the knot of each value.
 void Knots(const std::vector<double>& values, const std::vector<double>& weights, std::vector<double>& x,
-           std::vector<double>& cumulative) {
-    std::vector<std::size_t> order(values.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return values[a] != values[b] ? values[a] < values[b] : a < b;
-    });
+           std::vector<double>& cumulative, std::vector<std::size_t>* knot_of = nullptr) {
+    // (value, index) pairs sort far faster than indices into the values.
+    std::vector<std::pair<double, std::size_t>> order(values.size());
+    if (knot_of != nullptr) knot_of->resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) order[i] = {values[i], i};
+    std::sort(order.begin(), order.end());
     std::vector<double> w;
-    for (const std::size_t i : order) {
-        if (!x.empty() && x.back() == values[i]) {
+    for (const auto& [value, i] : order) {
+        if (!x.empty() && x.back() == value) {
             w.back() += weights[i];
         } else {
-            x.push_back(values[i]);
+            x.push_back(value);
             w.push_back(weights[i]);
         }
+        if (knot_of != nullptr) (*knot_of)[i] = x.size() - 1;
     }
     double total = 0.0;
     for (const double v : w) total += v;
@@ -49,10 +51,12 @@ double Monotone1DMap::operator()(double v) const {
 }
 
 Monotone1DMap Match1D(const std::vector<double>& from, const std::vector<double>& from_weights,
-                      const std::vector<double>& to, const std::vector<double>& to_weights) {
+                      const std::vector<double>& to, const std::vector<double>& to_weights,
+                      std::vector<double>* mapped_from) {
     Monotone1DMap map;
     std::vector<double> from_cumulative;
-    Knots(from, from_weights, map.x, from_cumulative);
+    std::vector<std::size_t> knot_of;
+    Knots(from, from_weights, map.x, from_cumulative, mapped_from != nullptr ? &knot_of : nullptr);
     std::vector<double> to_x;
     std::vector<double> to_cumulative;
     Knots(to, to_weights, to_x, to_cumulative);
@@ -70,6 +74,11 @@ Monotone1DMap Match1D(const std::vector<double>& from, const std::vector<double>
             const double f = (c - to_cumulative[j]) / (to_cumulative[j + 1] - to_cumulative[j]);
             map.y[k] = to_x[j] + f * (to_x[j + 1] - to_x[j]);
         }
+    }
+    // The map at a knot is its y exactly, so no search is needed there.
+    if (mapped_from != nullptr) {
+        mapped_from->resize(from.size());
+        for (std::size_t i = 0; i < from.size(); ++i) (*mapped_from)[i] = map.y[knot_of[i]];
     }
     return map;
 }
@@ -109,18 +118,28 @@ IdtTransfer ComputeIdtTransfer(const WeightedPoints& source, const WeightedPoint
     IdtTransfer transfer;
     TransferRandom random(kIdtSeed);
     std::vector<Colour> points = source.points;
-    std::vector<double> from(points.size());
     std::vector<double> to(target.points.size());
+    std::array<std::vector<double>, 3> projected;
+    std::array<std::vector<double>, 3> mapped;
     for (int i = 0; i < iterations; ++i) {
         IdtStep step;
         step.rotation = DrawRotation(random);
         for (int a = 0; a < 3; ++a) {
-            for (std::size_t k = 0; k < points.size(); ++k) from[k] = Dot(step.rotation[a], points[k]);
+            projected[a].resize(points.size());
+            for (std::size_t k = 0; k < points.size(); ++k)
+                projected[a][k] = Dot(step.rotation[a], points[k]);
             for (std::size_t k = 0; k < to.size(); ++k) to[k] = Dot(step.rotation[a], target.points[k]);
-            step.maps[a] = Match1D(from, source.weights, to, target.weights);
+            step.maps[a] = Match1D(projected[a], source.weights, to, target.weights, &mapped[a]);
         }
-        // The points move exactly as any colour does through this step.
-        for (Colour& p : points) p = ApplyIdtStep(step, p);
+        // The points move exactly as ApplyIdtStep moves any colour.
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            Colour moved = points[k];
+            for (int a = 0; a < 3; ++a) {
+                const double d = mapped[a][k] - projected[a][k];
+                for (int c = 0; c < 3; ++c) moved[c] += d * step.rotation[a][c];
+            }
+            points[k] = moved;
+        }
         transfer.steps.push_back(std::move(step));
     }
     return transfer;

@@ -28,9 +28,11 @@ struct Monotone1DMap {
 
 // The map that carries the weighted values `from` onto `to`: each distinct
 // value's mid-cumulative weight is read back through the target's quantile
-// function (both linear between their knots).
+// function (both linear between their knots). `mapped_from`, when given,
+// receives the map of each value of `from`.
 Monotone1DMap Match1D(const std::vector<double>& from, const std::vector<double>& from_weights,
-                      const std::vector<double>& to, const std::vector<double>& to_weights);
+                      const std::vector<double>& to, const std::vector<double>& to_weights,
+                      std::vector<double>* mapped_from = nullptr);
 
 // An orthonormal basis from three uniform vectors (Gram-Schmidt; vectors too
 // close to the ones before are drawn again).
