@@ -24,11 +24,11 @@ OutputTarget& OutputTarget::operator=(OutputTarget&& other) noexcept {
     return *this;
 }
 
-OutputFailure OutputTarget::Open(const std::string& name, RunFiles* files, bool rewrites_its_input) {
+OutputFailure OutputTarget::Open(const std::string& name, RunFiles* files) {
     Release();
     OutputFailure failure;
     if (files) {
-        failure.refusal = files->OutputRefusal(name, rewrites_its_input);
+        failure.refusal = files->OutputRefusal(name);
         if (failure.Failed()) return failure;
     }
     const LinkTarget target = FollowLinks(name);

@@ -26,7 +26,7 @@ public:
 
     // `files` may be null: then the process's descriptors are taken as they
     // are now and no temporary is tracked.
-    OutputFailure Open(const std::string& name, RunFiles* files, bool rewrites_its_input = false);
+    OutputFailure Open(const std::string& name, RunFiles* files);
     int Descriptor() const { return descriptor_; }
     // The writer appended `bytes` to the descriptor; see FileReplacement::Grew.
     int Grew(std::size_t bytes) { return replacement_.Active() ? replacement_.Grew(bytes) : 0; }

@@ -1,13 +1,15 @@
 // What the steps that every frame server's creators share (files, histogram
 // readers, measuring) need of the host that called the creator: its error,
 // which unwinds the creator, its record of the run's files, if it keeps one,
-// and its workers, if it lends them. Our own script environment is one; each
+// the record of what the script's functions did with files, and its workers,
+// if it lends them. Our own script environment is one; each
 // other host's adapter wraps its environment in one.
 #pragma once
 
 #include <cstdlib>
 
 class RunFiles;
+class ScriptFiles;
 
 // The counting a measuring function hands to the host's workers: items are
 // its sampled frames in order, and each worker counts into counts of its own.
@@ -39,6 +41,10 @@ public:
     // file a function opens goes through (io/run_files.h); null when the
     // host keeps none.
     virtual RunFiles* Files() { return nullptr; }
+    // What the functions of this script environment (our run, an AviSynth+
+    // environment, a VapourSynth core) read and wrote (io/script_files.h);
+    // every host keeps one, and it outlives the filters built from it.
+    virtual ScriptFiles* FunctionFiles() { return nullptr; }
 
     // Counts items 0..items-1, each once; item k reads frame k * step of a
     // clip. A host with workers may share them out: items start in ascending

@@ -13,7 +13,7 @@ void CopyPolarHistogramFile(const std::string& input_path, const std::string& ou
     InputFile input(input_path, kFunction, env);
     // The output is written only on Commit, after the whole input has been
     // read, so the input may also be the output.
-    OutputFile output(output_path, kFunction, env, /*rewrites_its_input=*/true);
+    OutputFile output(output_path, kFunction, env, &input);
 
     // The copy keeps the file's depth. Its values are settled, so that a copy
     // of the copy is the copy: normalising the rounded values once more would

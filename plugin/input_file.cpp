@@ -9,17 +9,14 @@
 #include "io/run_files.h"
 #include "plugin/creator_host.h"
 
-namespace {
-
-std::string Noted(std::string path, const char* reader, CreatorHost* env) {
+FileUse NoteInputFile(const std::string& path, const char* reader, CreatorHost* env) {
     if (RunFiles* files = env->Files()) {
-        const std::string refusal = files->NoteInput(path, reader);
+        const std::string refusal = files->InputRefusal(path);
         if (!refusal.empty()) env->ThrowError((std::string(reader) + ": " + refusal).c_str());
     }
-    return path;
+    ScriptFiles* script = env->FunctionFiles();
+    return script ? script->Read(path, reader) : FileUse();
 }
-
-}  // namespace
 
 InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
     struct stat info {};
@@ -37,7 +34,11 @@ InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
 }
 
 InputFile::InputFile(std::string path, const char* reader, CreatorHost* env, bool binary)
-    : InputFile(Noted(std::move(path), reader, env), binary) {}
+    : InputFile(path, NoteInputFile(path, reader, env), binary) {}
+
+InputFile::InputFile(std::string path, FileUse use, bool binary) : InputFile(std::move(path), binary) {
+    use_ = std::move(use);
+}
 
 void RaiseReadError(CreatorHost* env, const std::string& function, const std::string& what,
                     const std::string& path, const std::string& description) {

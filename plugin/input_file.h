@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "io/script_files.h"
+
 class CreatorHost;
 
 class InputFile {
@@ -13,7 +15,9 @@ public:
     explicit InputFile(std::string path, bool binary = false);
     // As above, for a function's input: tells the host that `reader` reads
     // the file, and raises the host's refusal ("<reader>: the input 'x' is
-    // also the command's output") when the run may not read it.
+    // also the command's output") when the run may not read it. The file is
+    // in use while this lives, or, once taken, while the filter that holds
+    // its use lives.
     InputFile(std::string path, const char* reader, CreatorHost* env, bool binary = false);
 
     bool IsOpen() const { return failure_.empty(); }
@@ -21,12 +25,22 @@ public:
     const std::string& Failure() const { return failure_; }
     const std::string& Path() const { return path_; }
     std::istream& Stream() { return stream_; }
+    const FileUse& Use() const { return use_; }
+    FileUse TakeUse() { return std::move(use_); }
 
 private:
+    InputFile(std::string path, FileUse use, bool binary);
+
     std::string path_;
     std::string failure_;
     std::ifstream stream_;
+    FileUse use_;
 };
+
+// Tells the host that `reader` reads `path` (a function's input, or a
+// source's file where the host names it), raising its refusal as above; the
+// file is in use until the returned use ends.
+FileUse NoteInputFile(const std::string& path, const char* reader, CreatorHost* env);
 
 // "<function>: cannot read <what> '<path>': <description>" through the host.
 [[noreturn]] void RaiseReadError(CreatorHost* env, const std::string& function, const std::string& what,

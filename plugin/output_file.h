@@ -2,7 +2,8 @@
 // in memory and written, on Commit, to the output the host's rules give the
 // name (io/output_target.h): a regular file is replaced atomically, so a
 // function that fails leaves the previous file untouched and nothing
-// half-written. An output that is a file the run reads is refused.
+// half-written. An output that is a file the script still needs is refused
+// (io/script_files.h).
 #pragma once
 
 #include <sstream>
@@ -11,15 +12,17 @@
 #include "io/output_target.h"
 
 class CreatorHost;
+class InputFile;
 
 class OutputFile {
 public:
     // Opens the output now, so that one that cannot be written is reported
     // at once: "<function>: cannot write '<path>': <reason>", or the host's
     // refusal ("<function>: the output '<path>' is the script itself").
-    // `rewrites_its_input`: the function reads all of its input before
-    // Commit, so that input may be this file.
-    OutputFile(std::string path, std::string function, CreatorHost* env, bool rewrites_its_input = false);
+    // `rewritten`: the function's input, which it reads whole before Commit,
+    // so it may be this file.
+    OutputFile(std::string path, std::string function, CreatorHost* env,
+               const InputFile* rewritten = nullptr);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

@@ -105,7 +105,10 @@ private:
         files_->SetStandardOutput(frames_descriptor_);
         // Before anything runs, so that no output of the script or of the
         // command replaces the script, and no source reads the command's output.
-        if (!options_.eval_text) files_->SetScript(options_.script_path);
+        if (!options_.eval_text) {
+            const std::string refusal = files_->SetScript(options_.script_path);
+            if (!refusal.empty()) throw RunError(refusal);
+        }
         const std::string& named = options_.output;
         if (!named.empty() && named != kStandardOutputName && named != kDiscardOutputName) {
             const std::string refusal = files_->SetCommandOutput(named);

@@ -26,25 +26,42 @@ void HostRunFiles::SetStandardOutput(int descriptor) {
     streams_[1].file = IdentifyDescriptor(descriptor);
 }
 
-void HostRunFiles::SetScript(const std::string& path) { script_ = IdentifyFile(path).path; }
+std::string HostRunFiles::SetScript(const std::string& path) {
+    script_ = IdentifyFile(path).path;
+    return WrittenByAStream("the script", path);
+}
+
+std::string HostRunFiles::WrittenByAStream(const std::string& role, const std::string& name) const {
+    // Files are kept by where their names lead and looked at afresh each
+    // time, the streams by the file they had when the process started:
+    // `>> x` appends to that file whatever its name leads to later.
+    const FileIdentity file = IdentifyFile(name);
+    if (!file.exists || !file.regular) return "";
+    static constexpr const char* kStreams[] = {"", "standard output", "standard error"};
+    for (const int stream : {1, 2}) {
+        const FileIdentity& held = streams_[stream].file;
+        if (held.exists && held.regular && held.device == file.device && held.inode == file.inode)
+            return role + " " + Quoted(name) + " is also " + kStreams[stream];
+    }
+    return "";
+}
 
 std::string HostRunFiles::SetCommandOutput(const std::string& name) {
     if (StandardStreamOf(name) >= 1) return "";
-    std::string refusal = OutputRefusal(name, false);
+    std::string refusal = OutputRefusal(name);
     const FileIdentity file = IdentifyFile(name);
     if (refusal.empty() && Replaceable(file) && !file.path.empty()) command_output_ = file.path;
     return refusal;
 }
 
-std::string HostRunFiles::NoteInput(const std::string& name, const std::string& reader) {
+std::string HostRunFiles::InputRefusal(const std::string& name) {
     const FileIdentity file = IdentifyFile(name);
     if (command_output_ && IsNow(file, *command_output_))
         return "the input " + Quoted(name) + " is also the command's output";
-    if (!file.path.empty()) inputs_.push_back({file.path, reader});
-    return "";
+    return WrittenByAStream("the input", name);
 }
 
-std::string HostRunFiles::OutputRefusal(const std::string& name, bool rewrites_its_input) {
+std::string HostRunFiles::OutputRefusal(const std::string& name) {
     const int stream = StandardStreamOf(name);
     if (stream == 0) return "the output " + Quoted(name) + " is standard input";
     if (stream > 0) return "";
@@ -55,11 +72,6 @@ std::string HostRunFiles::OutputRefusal(const std::string& name, bool rewrites_i
     // of the script wrote there.
     if (script_running_ && command_output_ && IsNow(file, *command_output_))
         return "the output " + Quoted(name) + " is also the command's output";
-    if (rewrites_its_input) return "";
-    for (const Input& input : inputs_) {
-        if (IsNow(file, input.path))
-            return "the output " + Quoted(name) + " is also an input of " + input.reader;
-    }
     return "";
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/core/run_files.h"
 #include "host/core/signature.h"
+#include "io/script_files.h"
 #include "plugin/host_interface.h"
 
 struct RegisteredFunction {
@@ -39,6 +40,12 @@ public:
     RunFiles* Files() override { return &files_; }
     std::shared_ptr<void>& PluginData(const char* key) override { return plugin_data_[key]; }
     HostRunFiles& HostFiles() { return files_; }
+    // One run runs one script: a file is written once.
+    ScriptFiles* FunctionFiles() override { return function_files_.get(); }
+    // Another script in this environment, as in another run: what the last
+    // one's functions read and wrote is forgotten (the command runs one
+    // script per environment; a test may run several).
+    void StartScript() { function_files_ = ScriptFiles::Make(ScriptFiles::Rewrites::kRefused); }
     // Measuring functions count their frames with this many workers (the
     // output's --requests); 1, the default, counts them on the calling thread.
     void CountFrames(int items, int step, FrameCounting& counting) override;
@@ -73,6 +80,7 @@ private:
     // Plug-in libraries stay loaded for the life of the process, so what
     // they keep here may be freed with the environment.
     std::map<std::string, std::shared_ptr<void>> plugin_data_;
+    std::shared_ptr<ScriptFiles> function_files_ = ScriptFiles::Make(ScriptFiles::Rewrites::kRefused);
     int frame_workers_ = 1;
 };
 

@@ -6,7 +6,7 @@
 #include "host/sources/raw_source.h"
 #include "host/sources/video_source_module.h"
 #include "host/sources/y4m_source.h"
-#include "io/run_files.h"
+#include "plugin/input_file.h"
 
 using namespace avs25;
 
@@ -21,10 +21,8 @@ constexpr char kRawSource[] = "RawSource";
 template <ApplyFunc create, const char* name>
 AVSValue CreateNotedSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
-    if (RunFiles* files = env->Files(); files && path != "-") {
-        const std::string refusal = files->NoteInput(path, name);
-        if (!refusal.empty()) env->ThrowError((std::string(name) + ": " + refusal).c_str());
-    }
+    // The run keeps the file read for as long as it runs, whatever the source.
+    if (path != "-") NoteInputFile(path, name, env);
     return create(std::move(args), user_data, env);
 }
 

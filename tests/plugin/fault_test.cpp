@@ -355,18 +355,22 @@ std::vector<Writer> Writers() {
     return {
         {"WriteHistogram",
          [](TestHost& host, const FaultTest&, const std::string& out) {
+             host.Env().StartScript();  // a run of its own: a run writes a file once
              host.Call("WriteHistogram", {PatternClip(&host.Env(), VideoInfo::CS_BGR32, 2), out});
          }},
         {"WritePolarHistogram",
          [](TestHost& host, const FaultTest&, const std::string& out) {
+             host.Env().StartScript();  // a run of its own: a run writes a file once
              host.Call("WritePolarHistogram", {PatternClip(&host.Env(), VideoInfo::CS_YV12, 2), out});
          }},
         {"CopyPolarHistogram",
          [](TestHost& host, const FaultTest& test, const std::string& out) {
+             host.Env().StartScript();  // a run of its own: a run writes a file once
              host.Call("CopyPolarHistogram", {test.Path("source.polar"), out});
          }},
         {"WriteHuemimicCurve",
          [](TestHost& host, const FaultTest& test, const std::string& out) {
+             host.Env().StartScript();  // a run of its own: a run writes a file once
              host.Call("WriteHuemimicCurve", {out, test.Path("source.hist"), test.Path("target.hist")});
          }},
     };
@@ -474,6 +478,7 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
     };
     for (const Alias& alias : aliases) {
         WriteFile(Path("copy.polar"), ReadFile(Path("source.polar")));
+        host_.Env().StartScript();  // each copy a run of its own: a run writes a file once
         host_.Call("CopyPolarHistogram", {alias.input, alias.output});
         EXPECT_EQ(ReadFile(Path("copy.polar")), standard) << alias.name;
         EXPECT_TRUE(fs::is_symlink(Path("link.polar"))) << alias.name;
@@ -481,6 +486,7 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
         // A malformed file copied onto itself stays as it was.
         const std::string broken = standard.substr(0, standard.size() - 5000);
         WriteFile(Path("copy.polar"), broken);
+        host_.Env().StartScript();
         EXPECT_NE(Outcome([&] {
                       host_.Call("CopyPolarHistogram", {alias.input, alias.output});
                   }),

@@ -84,6 +84,7 @@ class OutputFileTest : public ::testing::Test {
 protected:
     // Writes `text` to `path` as WriteHistogram would, committing or not.
     void Write(const std::string& path, const std::string& text, bool commit) {
+        env_.StartScript();  // a run of its own: a run writes a file once
         OutputFile output(path, "WriteHistogram", &env_);
         output.Stream() << text;
         if (commit) output.Commit();

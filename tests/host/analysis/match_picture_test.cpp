@@ -318,6 +318,7 @@ protected:
 
     ParsedSvg Picture(const std::string& source, const std::string& target,
                       const std::string& name = "match.svg") {
+        env_.StartScript();  // a run of its own: a run writes a file once
         const AVSValue result = env_.Call("MatchPicture", {source, target, scratch_.Path(name)});
         EXPECT_TRUE(result.IsInt());
         return ParseSvg(scratch_, scratch_.Path(name));

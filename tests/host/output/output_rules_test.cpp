@@ -51,6 +51,7 @@ protected:
              [this](const std::string& path) {
                  const AVSValue clip =
                      host_.Call("BlankClip", {}, {{"width", 4}, {"height", 4}, {"length", 1}});
+                 host_.Env().StartScript();  // a run of its own: a run writes a file once
                  host_.Call("WriteHistogram", {clip, AVSValue(path)});
              }},
             {"frames",

@@ -208,6 +208,7 @@ TEST(WriteHistogram, ReleasesEachFrameBeforeAskingForTheNext) {
     for (const int pixel_type : {VideoInfo::CS_YV12, VideoInfo::CS_BGR32}) {
         auto* probe = new FrameHoldingProbe(&host.Env(), MakeVideoInfo(pixel_type, 16, 4, 5));
         const PClip clip(probe);
+        host.Env().StartScript();  // a run of its own: a run writes a file once
         host.Call("WriteHistogram", {clip, scratch.Path("held.hist")});
         EXPECT_EQ(probe->StillHeld(), 0) << PixelTypeName(pixel_type);
     }

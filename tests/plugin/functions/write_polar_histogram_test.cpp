@@ -44,6 +44,7 @@ protected:
     AVSValue Write(const PClip& clip, const std::string& path, std::optional<int> every = std::nullopt) {
         std::vector<NamedArgument> named;
         if (every) named.push_back({"every", *every});
+        host_.Env().StartScript();  // a run of its own: a run writes a file once
         return host_.Call("WritePolarHistogram", {clip, path}, named);
     }
 
