@@ -60,15 +60,15 @@ std::string ScriptFiles::OutputRefusal(const std::string& name, std::uint64_t ow
         if (use.id != own_input && is(use)) return input_of(use);
     }
     const auto written = std::find_if(writes_.begin(), writes_.end(), is);
-    if (rewrites_ == Rewrites::kRefused && written != writes_.end())
-        return "the output " + Quoted(name) + " was written already by " + written->function;
-    // A file the script made may be made again; one it was given may not be
-    // replaced once a function has read it.
+    // A file the environment made may be made again where rewrites are
+    // allowed; one it was given may not be replaced once a function has read it.
     if (rewrites_ == Rewrites::kRefused || written == writes_.end()) {
         for (const Entry& read : reads_) {
             if (read.id != own_input && is(read)) return input_of(read);
         }
     }
+    if (rewrites_ == Rewrites::kRefused && written != writes_.end())
+        return "the output " + Quoted(name) + " was written already by " + written->function;
     return "";
 }
 

@@ -7,6 +7,7 @@
 #include <avisynth.h>
 
 #include <array>
+#include <vector>
 
 #include "filters/channel_curve_pixels.h"
 #include "filters/channel_curve_planes.h"
@@ -15,6 +16,7 @@
 #include "filters/polar_kernels.h"
 #include "matching/curve.h"
 #include "matching/polar_curve_set.h"
+#include "plugin/input_file.h"
 #include "plugin/sample_format.h"
 
 namespace avsplus {
@@ -23,6 +25,12 @@ class NiceFilter : public GenericVideoFilter {
 public:
     using GenericVideoFilter::GenericVideoFilter;
     int __stdcall SetCacheHints(int cachehints, int frame_range) override;
+    // The files the filter was built from stay in use, so that no output
+    // of the environment replaces them, while it lives.
+    void KeepInUse(InputFile& file) { uses_.push_back(file.TakeUse()); }
+
+private:
+    std::vector<FileUse> uses_;
 };
 
 // Every sample of the planes of channels 0, 1 and 2 (Y, U, V; or blue,

@@ -1,6 +1,8 @@
 // Huemimic, PolarHuemimic, ApplyAMP and SaturationGamma: the files are read
 // and the tables computed when the function is called; the filter applies
 // them to every frame. 8-bit clips keep the 8-bit tables and loops.
+#include <initializer_list>
+
 #include "matching/match_curve.h"
 #include "plugin/avisynth/creators.h"
 #include "plugin/avisynth/curve_filters.h"
@@ -17,12 +19,19 @@ namespace avsplus {
 namespace {
 
 // The channel curves as the clip's format takes them.
-AVSValue ChannelCurveFilter(const PClip& clip, DeepChannelCurveSet curves, ChannelFlags flags,
-                            const SampleFormat& format, IScriptEnvironment* env) {
+NiceFilter* ChannelCurveFilter(const PClip& clip, DeepChannelCurveSet curves, ChannelFlags flags,
+                               const SampleFormat& format, IScriptEnvironment* env) {
     if (format.IsDeep()) return new DeepApplyCurves(clip, std::move(curves), flags, format.layout, env);
     if (format.layout == SampleLayout::kPackedRGB32)
         return new RGBApplyCurves(clip, EightBitCurves(curves), flags, env);
     return new PlanarApplyCurves(clip, EightBitCurves(curves), flags, format.layout, env);
+}
+
+// The new filter, holding the files it was built from.
+AVSValue BuiltFrom(NiceFilter* filter, std::initializer_list<InputFile*> files) {
+    const PClip clip(filter);
+    for (InputFile* file : files) filter->KeepInUse(*file);
+    return clip;
 }
 
 }  // namespace
@@ -38,7 +47,8 @@ AVSValue __cdecl CreateHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
     DeepChannelCurveSet curves =
         ReadHuemimicCurves(source_file, target_file, format.IsRGB(), format.bits, &errors);
     const ChannelFlags flags{args[3].AsBool(true), args[4].AsBool(true), args[5].AsBool(true)};
-    return ChannelCurveFilter(clip, std::move(curves), flags, format, env);
+    return BuiltFrom(ChannelCurveFilter(clip, std::move(curves), flags, format, env),
+                     {&source_file, &target_file});
 }
 
 AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
@@ -51,9 +61,12 @@ AVSValue __cdecl CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* e
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, clip->GetVideoInfo(), env);
     const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source_file, target_file, format.bits, &errors);
-    if (format.IsDeep()) return new DeepApplyPolarCurves(clip, curves, flags, env);
+    if (format.IsDeep())
+        return BuiltFrom(new DeepApplyPolarCurves(clip, curves, flags, env), {&source_file, &target_file});
     const PolarCurveSet eight_bit = EightBitCurves(curves);
-    return new PlanarApplyPolarCurves(clip, eight_bit.luma, ChromaLookupTable(eight_bit.chroma), flags, env);
+    return BuiltFrom(
+        new PlanarApplyPolarCurves(clip, eight_bit.luma, ChromaLookupTable(eight_bit.chroma), flags, env),
+        {&source_file, &target_file});
 }
 
 AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
@@ -67,8 +80,9 @@ AVSValue __cdecl CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
     const Curve curve = ReadCurveMap(file, &errors);
     const ChannelCurveSet curves{curve, curve, curve};
     const ChannelFlags flags = ApplyAMPFlags(format.IsRGB());
-    if (format.layout == SampleLayout::kPackedRGB32) return new RGBApplyCurves(clip, curves, flags, env);
-    return new PlanarApplyCurves(clip, curves, flags, format.layout, env);
+    if (format.layout == SampleLayout::kPackedRGB32)
+        return BuiltFrom(new RGBApplyCurves(clip, curves, flags, env), {&file});
+    return BuiltFrom(new PlanarApplyCurves(clip, curves, flags, format.layout, env), {&file});
 }
 
 AVSValue __cdecl CreateSaturationGamma(AVSValue args, void*, IScriptEnvironment* env) {

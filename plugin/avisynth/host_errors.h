@@ -4,6 +4,7 @@
 
 #include <avisynth.h>
 
+#include "plugin/avisynth/environment_caches.h"
 #include "plugin/creator_host.h"
 
 namespace avsplus {
@@ -11,6 +12,7 @@ namespace avsplus {
 class HostErrors final : public CreatorHost {
 public:
     explicit HostErrors(IScriptEnvironment* env) : env_(env) {}
+    ScriptFiles* FunctionFiles() override { return &EnvironmentFiles(env_); }
 
 protected:
     // The message is text, never a format.

@@ -19,13 +19,14 @@ ChannelCurveFilter::ChannelCurveFilter(NodeRef clip, bool rgb, const ChannelCurv
 
 void ChannelCurveFilter::Create(const char* name, NodeRef clip, const ChannelCurveSet& curves,
                                 ChannelFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
-                                CreatorHost* env, KernelLevel level) {
+                                CreatorHost* env, FilesInUse files, KernelLevel level) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
     const bool rgb = vi.format.colorFamily == cfRGB;
     VSNode* source = clip.get();
     auto filter = std::unique_ptr<ChannelCurveFilter>(
         new ChannelCurveFilter(std::move(clip), rgb, curves, flags, level));
-    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
+    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env,
+                           std::move(files));
 }
 
 const VSFrame* VS_CC ChannelCurveFilter::GetFrame(int n, int reason, void* instance, void**,

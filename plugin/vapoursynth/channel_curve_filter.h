@@ -12,17 +12,18 @@
 #include "matching/curve.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
+#include "plugin/vapoursynth/parallel_filter.h"
 #include "plugin/vapoursynth/plane_loops.h"
 
 namespace vapoursynth {
 
-class ChannelCurveFilter {
+class ChannelCurveFilter : public HoldsFiles {
 public:
     // Sets the new clip as "clip" of `out`; the filter keeps the clip. The
     // clip must be 8-bit YUV or RGB (the creators have tested it). The
     // kernel level defaults to the processor's, as HUEMIMIC_NO_SIMD allows.
     static void Create(const char* name, NodeRef clip, const ChannelCurveSet& curves, ChannelFlags flags,
-                       VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
+                       VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env, FilesInUse files,
                        KernelLevel level = ChooseKernelLevel());
 
 private:

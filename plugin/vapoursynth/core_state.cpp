@@ -11,7 +11,10 @@ void VS_CC DeleteState(void* state) { delete static_cast<CoreState*>(state); }
 }  // namespace
 
 void CoreState::AdoptCore(VSCore* core, const VSAPI* vsapi) {
-    std::call_once(adopted_, [&] { vsapi->addLogHandler(IgnoreMessage, DeleteState, this, core); });
+    std::call_once(adopted_, [&] {
+        files_ = ScriptFiles::Make(ScriptFiles::Rewrites::kAllowedUnlessInUse);
+        vsapi->addLogHandler(IgnoreMessage, DeleteState, this, core);
+    });
 }
 
 }  // namespace vapoursynth

@@ -7,13 +7,15 @@
 // the first call in a core hangs the state on a log handler that ignores every
 // message, whose free deletes the state when the core is freed. Two costs:
 // a core in which no function of the plug-in is ever called never frees its
-// empty state (96 bytes), and the messages a core holds back until its first
+// empty state (112 bytes), and the messages a core holds back until its first
 // log handler is added go to this one, so a handler added later misses them.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "VapourSynth4.h"
+#include "io/script_files.h"
 #include "plugin/saturation_maps.h"
 
 namespace vapoursynth {
@@ -24,10 +26,16 @@ public:
     void AdoptCore(VSCore* core, const VSAPI* vsapi);
 
     SaturationMaps& Saturation() { return saturation_; }
+    // What the core's functions read and wrote, made when the core is
+    // adopted. A Python session measures again and again on one core: a file
+    // may be written again unless a live filter was built from it. Filters
+    // hold the record itself, so it outlives the state while they live.
+    ScriptFiles& Files() { return *files_; }
 
 private:
     std::once_flag adopted_;
     SaturationMaps saturation_;
+    std::shared_ptr<ScriptFiles> files_;
 };
 
 }  // namespace vapoursynth

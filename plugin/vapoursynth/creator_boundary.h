@@ -7,16 +7,18 @@
 #include <string>
 
 #include "VapourSynth4.h"
+#include "plugin/vapoursynth/core_state.h"
 #include "plugin/vapoursynth/creator_errors.h"
 
 namespace vapoursynth {
 
 // Runs body(env) with a CreatorHost whose errors it catches. Messages of
 // ours name the function already; anything else is given its name.
+// `state` is the core's CoreState, which every function is given.
 template <typename Body>
-void RunCreator(const char* function, VSMap* out, const VSAPI* vsapi, Body body) noexcept {
+void RunCreator(const char* function, VSMap* out, void* state, const VSAPI* vsapi, Body body) noexcept {
     try {
-        CreatorErrors env;
+        CreatorErrors env(&static_cast<CoreState*>(state)->Files());
         body(&env);
     } catch (const CreatorError& error) {
         vsapi->mapSetError(out, error.what());

@@ -1,7 +1,7 @@
 // The shared creator steps (files, histogram readers) raise their errors
 // through a CreatorHost. In VapourSynth this one throws CreatorError, which
-// the creator's boundary turns into the map's error; VapourSynth keeps no
-// record of a run's files.
+// the creator's boundary turns into the map's error. The record of what the
+// functions did with files is the core's (core_files.h).
 #pragma once
 
 #include <stdexcept>
@@ -17,8 +17,15 @@ public:
 };
 
 class CreatorErrors final : public CreatorHost {
+public:
+    explicit CreatorErrors(ScriptFiles* files) : files_(files) {}
+    ScriptFiles* FunctionFiles() override { return files_; }
+
 protected:
     void RaiseError(const char* message) override { throw CreatorError(message); }
+
+private:
+    ScriptFiles* files_;
 };
 
 }  // namespace vapoursynth

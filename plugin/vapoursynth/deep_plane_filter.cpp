@@ -24,12 +24,14 @@ DeepPlaneFilter::DeepPlaneFilter(NodeRef clip, const std::array<bool, 3>& change
     : clip_(std::move(clip)), changed_(changed), map_(std::move(map)) {}
 
 void DeepPlaneFilter::Create(const char* name, NodeRef clip, const std::array<bool, 3>& changed, Map map,
-                             VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env) {
+                             VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
+                             FilesInUse files) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
     VSNode* source = clip.get();
     auto filter =
         std::unique_ptr<DeepPlaneFilter>(new DeepPlaneFilter(std::move(clip), changed, std::move(map)));
-    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
+    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env,
+                           std::move(files));
 }
 
 const VSFrame* VS_CC DeepPlaneFilter::GetFrame(int n, int reason, void* instance, void**,

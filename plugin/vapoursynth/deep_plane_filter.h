@@ -11,10 +11,11 @@
 #include "core/deep_plane_view.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
+#include "plugin/vapoursynth/parallel_filter.h"
 
 namespace vapoursynth {
 
-class DeepPlaneFilter {
+class DeepPlaneFilter : public HoldsFiles {
 public:
     // The frame's planes by VapourSynth's plane number; a plane not changed is empty.
     using Planes = std::array<WritableDeepPlaneView, 3>;
@@ -25,7 +26,7 @@ public:
     // must be of 9 to 16 bits (the creators have tested it). With no plane
     // changed, the clip's frames are handed on as they are.
     static void Create(const char* name, NodeRef clip, const std::array<bool, 3>& changed, Map map,
-                       VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env);
+                       VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env, FilesInUse files);
 
 private:
     DeepPlaneFilter(NodeRef clip, const std::array<bool, 3>& changed, Map map);

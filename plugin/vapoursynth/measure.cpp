@@ -34,9 +34,9 @@ struct MeasuredFrames {
 
 }  // namespace
 
-void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void*, VSCore*, const VSAPI* vsapi) {
+void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void* state, VSCore*, const VSAPI* vsapi) {
     static constexpr const char* kFunction = "WriteHistogram";
-    RunCreator(kFunction, out, vsapi, [&](CreatorHost* env) {
+    RunCreator(kFunction, out, state, vsapi, [&](CreatorHost* env) {
         const Arguments args(kFunction, in, vsapi, env);
         NodeRef clip = args.Clip();
         OutputFile output(args.Text("path"), kFunction, env);
@@ -54,9 +54,9 @@ void VS_CC CreateWriteHistogram(const VSMap* in, VSMap* out, void*, VSCore*, con
     });
 }
 
-void VS_CC CreateWritePolarHistogram(const VSMap* in, VSMap* out, void*, VSCore*, const VSAPI* vsapi) {
+void VS_CC CreateWritePolarHistogram(const VSMap* in, VSMap* out, void* state, VSCore*, const VSAPI* vsapi) {
     static constexpr const char* kFunction = "WritePolarHistogram";
-    RunCreator(kFunction, out, vsapi, [&](CreatorHost* env) {
+    RunCreator(kFunction, out, state, vsapi, [&](CreatorHost* env) {
         const Arguments args(kFunction, in, vsapi, env);
         NodeRef clip = args.Clip();
         OutputFile output(args.Text("path"), kFunction, env);

@@ -6,16 +6,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VapourSynth4.h"
+#include "io/script_files.h"
 #include "plugin/creator_host.h"
 
 namespace vapoursynth {
 
+// The files a filter was built from stay in use, so that no output of the
+// core replaces them, while it lives.
+using FilesInUse = std::vector<FileUse>;
+struct HoldsFiles {
+    FilesInUse files_in_use;
+};
+
 template <class Filter>
 void RegisterParallelFilter(const char* name, const VSVideoInfo& vi, VSNode* source,
                             std::unique_ptr<Filter> filter, VSFilterGetFrame get_frame, VSFilterFree free,
-                            VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env) {
+                            VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
+                            FilesInUse files) {
+    filter->files_in_use = std::move(files);
     const VSFilterDependency dependency{source, rpStrictSpatial};
     VSNode* node =
         vsapi->createVideoFilter2(name, &vi, get_frame, free, fmParallel, &dependency, 1, filter.get(), core);

@@ -15,12 +15,13 @@ PolarCurveFilter::PolarCurveFilter(NodeRef clip, const Curve& luma, ChromaLookup
 
 void PolarCurveFilter::Create(const char* name, NodeRef clip, const Curve& luma, ChromaLookupTable chroma,
                               PolarFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi,
-                              CreatorHost* env, KernelLevel level) {
+                              CreatorHost* env, FilesInUse files, KernelLevel level) {
     const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
     VSNode* source = clip.get();
     auto filter = std::unique_ptr<PolarCurveFilter>(
         new PolarCurveFilter(std::move(clip), luma, std::move(chroma), flags, level));
-    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env);
+    RegisterParallelFilter(name, vi, source, std::move(filter), GetFrame, Free, out, core, vsapi, env,
+                           std::move(files));
 }
 
 const VSFrame* VS_CC PolarCurveFilter::GetFrame(int n, int reason, void* instance, void**,

@@ -11,11 +11,12 @@
 #include "matching/polar_curve_set.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
+#include "plugin/vapoursynth/parallel_filter.h"
 #include "plugin/vapoursynth/plane_loops.h"
 
 namespace vapoursynth {
 
-class PolarCurveFilter {
+class PolarCurveFilter : public HoldsFiles {
 public:
     // Sets the new clip as "clip" of `out`; the filter keeps the clip, which
     // must be 8-bit YUV (the creators have tested it). The kernel level
@@ -23,7 +24,7 @@ public:
     // `chroma` is shared with its other holders.
     static void Create(const char* name, NodeRef clip, const Curve& luma, ChromaLookupTable chroma,
                        PolarFlags flags, VSMap* out, VSCore* core, const VSAPI* vsapi, CreatorHost* env,
-                       KernelLevel level = ChooseKernelLevel());
+                       FilesInUse files, KernelLevel level = ChooseKernelLevel());
 
 private:
     PolarCurveFilter(NodeRef clip, const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,

@@ -158,6 +158,78 @@ TEST(AvisynthPlusPlugin, EveryFunctionGivesTheFilesAndFramesOfOurHost) {
     }
 }
 
+// An output that would replace a file the script still needs is refused in
+// both hosts with one message, and the file stays: here every protected file
+// was measured by the script, and keep.hist holds the same measurement.
+TEST(AvisynthPlusPlugin, RefusesAnOutputTheScriptStillNeedsAsOurHostDoes) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::string message;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"one of the function's own inputs", "x = WriteHuemimicCurve(\"c.hist\", \"c.hist\", \"r.hist\")\n",
+         "WriteHuemimicCurve: the output 'c.hist' is also an input of WriteHuemimicCurve", "c.hist"},
+        {"the file a live filter was built from",
+         "m = c.Huemimic(\"c.hist\", \"r.hist\")\nm.WriteHistogram(\"c.hist\")\n",
+         "WriteHistogram: the output 'c.hist' is also an input of Huemimic", "c.hist"},
+        {"the file a live filter was built from, by another writer",
+         "m = c.Huemimic(\"c.hist\", \"r.hist\")\nx = CopyPolarHistogram(\"c.polar\", \"c.hist\")\n",
+         "CopyPolarHistogram: the output 'c.hist' is also an input of Huemimic", "c.hist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runs runs;
+        RunBoth(runs, std::string(kMeasureBoth) + "c.WriteHistogram(\"keep.hist\")\n" + c.lines + "c\n",
+                false);
+        for (const CommandOutcome* run : {&runs.avs, &runs.ours}) {
+            EXPECT_EQ(run->status, 1) << run->err;
+            EXPECT_NE(run->err.find(c.message), std::string::npos) << run->err;
+        }
+        for (const ScratchDirectory* dir : {&runs.avs_dir, &runs.ours_dir}) {
+            ASSERT_TRUE(FileExists(dir->Path("keep.hist")));
+            EXPECT_EQ(Difference(ReadFile(dir->Path(c.kept)), ReadFile(dir->Path("keep.hist"))), "");
+        }
+    }
+}
+
+// An editor measures again and again in one AviSynth+ environment: a file
+// it wrote may be written again while no live filter was built from it. Our
+// run, one script, writes a file once.
+TEST(AvisynthPlusPlugin, WritesAFileAgainWhereOurHostRefuses) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::string our_message;
+        const char* file;
+        const char* avs_same_as;  // what AviSynth+ leaves in the file
+    };
+    const Case cases[] = {
+        {"a second writer", "c.WritePolarHistogram(\"same.hist\")\n",
+         "WritePolarHistogram: the output 'same.hist' was written already by WriteHistogram", "same.hist",
+         "c.polar"},
+        {"after a function read it",
+         "x = WriteHuemimicCurve(\"m.curves\", \"same.hist\", "
+         "\"r.hist\")\nc.WritePolarHistogram(\"same.hist\")\n",
+         "WritePolarHistogram: the output 'same.hist' is also an input of WriteHuemimicCurve", "same.hist",
+         "c.polar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runs runs;
+        RunBoth(runs, std::string(kMeasureBoth) + "c.WriteHistogram(\"same.hist\")\n" + c.lines + "c\n",
+                false);
+        EXPECT_EQ(runs.ours.status, 1) << runs.ours.err;
+        EXPECT_NE(runs.ours.err.find(c.our_message), std::string::npos) << runs.ours.err;
+        EXPECT_EQ(Difference(ReadFile(runs.ours_dir.Path(c.file)), ReadFile(runs.ours_dir.Path("c.hist"))),
+                  "");
+        ASSERT_EQ(runs.avs.status, 0) << runs.avs.err;
+        EXPECT_EQ(Difference(ReadFile(runs.avs_dir.Path(c.file)), ReadFile(runs.avs_dir.Path(c.avs_same_as))),
+                  "");
+    }
+}
+
 // Our frame server keeps the formats of its own; AviSynth+ takes more, and
 // its refusals list them in AviSynth+'s names.
 TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
