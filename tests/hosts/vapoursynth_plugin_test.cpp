@@ -331,6 +331,68 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
     }
 }
 
+// The core keeps what our functions read and wrote: an output that would
+// replace a file still needed is refused with our frame server's message,
+// and a file the core wrote may be written again once no live filter was
+// built from it (a Python session measures again and again).
+TEST(VapourSynthPlugin, RefusesAnOutputTheCoreStillNeedsAndWritesAFileAgainOtherwise) {
+    struct Case {
+        const char* what;
+        // after a.hist, b.hist, keep.hist (a.hist again) and a.polar (copied
+        // in place) are measured, and given.hist is a copy of b.hist
+        std::string lines;
+        std::string message;  // "" when the script runs
+        const char* file;
+        const char* same_as;  // what the file holds after the run
+    };
+    const Case cases[] = {
+        {"one of the function's own inputs", "hm.WriteHuemimicCurve('a.hist', 'a.hist', 'b.hist')",
+         "WriteHuemimicCurve: the output 'a.hist' is also an input of WriteHuemimicCurve", "a.hist",
+         "keep.hist"},
+        {"the file a live filter was built from",
+         "m = a.huemimic.Huemimic('a.hist', 'b.hist')\nm.huemimic.WriteHistogram('a.hist')",
+         "WriteHistogram: the output 'a.hist' is also an input of Huemimic", "a.hist", "keep.hist"},
+        {"the file a live filter was built from, by a link's name",
+         "m = a.huemimic.Huemimic('a.hist', 'b.hist')\na.huemimic.WritePolarHistogram('link.hist')",
+         "WritePolarHistogram: the output 'link.hist' is also an input of Huemimic", "a.hist", "keep.hist"},
+        {"the curve map a live filter was built from",
+         "m = a.huemimic.ApplyAMP('amp.bin')\nhm.CopyPolarHistogram('a.polar', 'amp.bin')",
+         "CopyPolarHistogram: the output 'amp.bin' is also an input of ApplyAMP", "amp.bin", "amp.copy"},
+        {"a file given to the core that a function read",
+         "hm.WriteHuemimicCurve('m.curves', 'a.hist', 'given.hist')\na.huemimic.WriteHistogram('given.hist')",
+         "WriteHistogram: the output 'given.hist' is also an input of WriteHuemimicCurve", "given.hist",
+         "b.hist"},
+        {"a file the core wrote, written again", "a.huemimic.WritePolarHistogram('a.hist')", "", "a.hist",
+         "fresh.polar"},
+        {"once the filter built from it is freed",
+         "m = a.huemimic.Huemimic('a.hist', 'b.hist')\ndel m\na.huemimic.WritePolarHistogram('a.hist')", "",
+         "a.hist", "fresh.polar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        WriteInputs(dir);
+        WriteFile(dir.Path("amp.copy"), ReadFile(dir.Path("amp.bin")));
+        ASSERT_EQ(RunCommand("ln -s a.hist " + ShellQuote(dir.Path("link.hist"))), 0);
+        WriteFile(dir.Path("job.vpy"),
+                  VpyHead(false) +
+                      "a.huemimic.WriteHistogram('a.hist').huemimic.WriteHistogram('keep.hist')"
+                      ".huemimic.WritePolarHistogram('a.polar').huemimic.WritePolarHistogram('fresh.polar')\n"
+                      "b.huemimic.WriteHistogram('b.hist')\n"
+                      "hm.CopyPolarHistogram('a.polar', 'a.polar')\n"
+                      "import shutil\nshutil.copy('b.hist', 'given.hist')\n" +
+                      c.lines + "\na.set_output()\n");
+        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        if (c.message.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+        } else {
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(Difference(ReadFile(dir.Path(c.file)), ReadFile(dir.Path(c.same_as))), "");
+    }
+}
+
 }  // namespace
 
 // Clips of every format the plug-in takes, read from raw files the test

@@ -348,6 +348,36 @@ TEST_F(CommandWithVideoTest, RefusesAnOutputThatIsAFileTheRunReads) {
     EXPECT_EQ(listing, ".stderr\n.stdout\nin.raw\nin.y4m\nlink.y4m\nmeasure.avs\ns.avs\nsub\nsv.mkv\n");
 }
 
+// One run, one script: a file is written once, by any name; the first
+// writer's file stays.
+TEST_F(CommandWithVideoTest, RefusesASecondOutputToAFileTheRunWrote) {
+    ASSERT_EQ(symlink("same.hist", scratch_.Path("link.hist").c_str()), 0);
+    WriteFile(scratch_.Path("ref.avs"), "Y4MSource(\"in.y4m\").WriteHistogram(\"ref.hist\")\n");
+    ASSERT_EQ(Huemimic(scratch_, "ref.avs --").status, 0);
+    const std::string first = "c = Y4MSource(\"in.y4m\")\nc.WriteHistogram(\"same.hist\")\n";
+    struct Row {
+        std::string second;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"c.WritePolarHistogram(\"same.hist\")",
+         "WritePolarHistogram: the output 'same.hist' was written already by WriteHistogram"},
+        {"c.WriteHistogram(\"link.hist\", every=2)",
+         "WriteHistogram: the output 'link.hist' was written already by WriteHistogram"},
+        {"x = WriteHuemimicCurve(\"same.hist\", \"ref.hist\", \"ref.hist\")",
+         "WriteHuemimicCurve: the output 'same.hist' was written already by WriteHistogram"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.second);
+        std::remove(scratch_.Path("same.hist").c_str());
+        WriteFile(scratch_.Path("twice.avs"), first + row.second + "\n");
+        const Outcome outcome = Huemimic(scratch_, "twice.avs --");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(Difference(ReadFile(scratch_.Path("same.hist")), ReadFile(scratch_.Path("ref.hist"))), "");
+    }
+}
+
 TEST_F(CommandWithVideoTest, AStreamThatEndsEarlyFailsAndKeepsThePreviousOutput) {
     WriteFile(scratch_.Path("out.y4m"), "previous");
     const Outcome outcome = Huemimic(scratch_, "--eval 'Y4MSource(\"-\", frames=12)' out.y4m",

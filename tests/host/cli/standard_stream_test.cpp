@@ -91,4 +91,52 @@ TEST_F(StandardStreamTest, StandardInputIsNoOutput) {
     }
 }
 
+// As `cat x >> x` refuses: a file the run reads may not be where standard
+// output or error writes, by `>>` (the run would append to its own input) or
+// by `>` (the shell has emptied it: the run must not succeed on what is left).
+TEST_F(StandardStreamTest, AnInputThatAStreamWritesIntoIsRefused) {
+    const std::string frame = "FRAME\n" + std::string(6, '\x50');
+    const std::string clip = "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C420jpeg\n" + frame + frame;
+    struct Row {
+        std::string arguments;  // run in the scratch directory
+        std::string message;
+        std::string file;  // the input, which the run must leave as the shell left it
+        bool emptied;      // the shell truncated it (>)
+    };
+    const std::string y4m = "--eval 'Y4MSource(\"x.y4m\")' - ";
+    const std::vector<Row> rows = {
+        {y4m + ">> x.y4m", "Y4MSource: the input 'x.y4m' is also standard output", "x.y4m", false},
+        {"--eval 'VideoSource(\"x.y4m\")' - >> x.y4m",
+         "VideoSource: the input 'x.y4m' is also standard output", "x.y4m", false},
+        {y4m + "> x.y4m", "Y4MSource: the input 'x.y4m' is also standard output", "x.y4m", true},
+        {"--eval 'BlankClip(width=2, height=2, length=1).Huemimic(\"a.hist\", \"a.hist\")' - >> a.hist",
+         "Huemimic: the input 'a.hist' is also standard output", "a.hist", false},
+        {"job.avs - >> job.avs", "the script 'job.avs' is also standard output", "job.avs", false},
+        {"--eval 'Y4MSource(\"x.y4m\")' -- 2>> x.y4m", "Y4MSource: the input 'x.y4m' is also standard error",
+         "x.y4m", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        WriteFile(scratch_.Path("x.y4m"), clip);
+        WriteFile(scratch_.Path("a.hist"), histogram_);
+        WriteFile(scratch_.Path("job.avs"), "Y4MSource(\"x.y4m\")\n");
+        const std::string before = ReadFile(scratch_.Path(row.file));
+        std::string shell;
+        const int status = RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " +
+                                          row.arguments + " < /dev/null; } 2>&1",
+                                      &shell);
+        EXPECT_EQ(status, 1) << shell;
+        const std::string after = ReadFile(scratch_.Path(row.file));
+        if (row.arguments.find("2>>") != std::string::npos) {
+            // The refusal itself goes where standard error goes: after the file.
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            EXPECT_NE(after.find(row.message, before.size()), std::string::npos)
+                << after.substr(before.size());
+        } else {
+            EXPECT_NE(shell.find(row.message), std::string::npos) << shell;
+            EXPECT_EQ(after, row.emptied ? "" : before);
+        }
+    }
+}
+
 }  // namespace
