@@ -6,6 +6,7 @@
 #include "host/sources/raw_source.h"
 #include "host/sources/video_source_module.h"
 #include "host/sources/y4m_source.h"
+#include "io/run_files.h"
 #include "plugin/input_file.h"
 
 using namespace avs25;
@@ -22,7 +23,14 @@ template <ApplyFunc create, const char* name>
 AVSValue CreateNotedSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
     // The run keeps the file read for as long as it runs, whatever the source.
-    if (path != "-") NoteInputFile(path, name, env);
+    if (path != "-") {
+        NoteInputFile(path, name, env);
+    } else if (RunFiles* files = env->Files()) {
+        // A file given as standard input that the output appends to would
+        // never end (`< x.y4m >> x.y4m`).
+        const std::string refusal = files->InputRefusal("/dev/stdin");
+        if (!refusal.empty()) env->ThrowError((std::string(name) + ": " + refusal).c_str());
+    }
     return create(std::move(args), user_data, env);
 }
 

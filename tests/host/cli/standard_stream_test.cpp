@@ -114,6 +114,8 @@ TEST_F(StandardStreamTest, AnInputThatAStreamWritesIntoIsRefused) {
         {"job.avs - >> job.avs", "the script 'job.avs' is also standard output", "job.avs", false},
         {"--eval 'Y4MSource(\"x.y4m\")' -- 2>> x.y4m", "Y4MSource: the input 'x.y4m' is also standard error",
          "x.y4m", false},
+        {"--eval 'Y4MSource(\"-\")' - < x.y4m >> x.y4m",
+         "Y4MSource: the input '/dev/stdin' is also standard output", "x.y4m", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments);
@@ -122,9 +124,11 @@ TEST_F(StandardStreamTest, AnInputThatAStreamWritesIntoIsRefused) {
         WriteFile(scratch_.Path("job.avs"), "Y4MSource(\"x.y4m\")\n");
         const std::string before = ReadFile(scratch_.Path(row.file));
         std::string shell;
-        const int status = RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " +
-                                          row.arguments + " < /dev/null; } 2>&1",
-                                      &shell);
+        // Standard input is the row's own where it names one (the last redirection wins).
+        const int status =
+            RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " < /dev/null " +
+                           row.arguments + "; } 2>&1",
+                       &shell);
         EXPECT_EQ(status, 1) << shell;
         const std::string after = ReadFile(scratch_.Path(row.file));
         if (row.arguments.find("2>>") != std::string::npos) {
