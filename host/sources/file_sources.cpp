@@ -7,7 +7,7 @@
 #include "host/sources/video_source_module.h"
 #include "host/sources/y4m_source.h"
 #include "io/run_files.h"
-#include "plugin/input_file.h"
+#include "io/script_files.h"
 
 using namespace avs25;
 
@@ -22,15 +22,14 @@ constexpr char kRawSource[] = "RawSource";
 template <ApplyFunc create, const char* name>
 AVSValue CreateNotedSource(AVSValue args, void* user_data, IScriptEnvironment* env) {
     const std::string path = args[0].AsString("");
-    // The run keeps the file read for as long as it runs, whatever the source.
-    if (path != "-") {
-        NoteInputFile(path, name, env);
-    } else if (RunFiles* files = env->Files()) {
-        // A file given as standard input that the output appends to would
-        // never end (`< x.y4m >> x.y4m`).
-        const std::string refusal = files->InputRefusal("/dev/stdin");
+    // "-" is standard input: a file given as standard input that the output
+    // appends to would never end (`< x.y4m >> x.y4m`).
+    if (RunFiles* files = env->Files()) {
+        const std::string refusal = files->InputRefusal(path == "-" ? "/dev/stdin" : path);
         if (!refusal.empty()) env->ThrowError((std::string(name) + ": " + refusal).c_str());
     }
+    // The run keeps the file read for as long as it runs, whatever the source.
+    if (ScriptFiles* script = env->FunctionFiles(); script && path != "-") script->Read(path, name);
     return create(std::move(args), user_data, env);
 }
 

@@ -1,7 +1,7 @@
 // The shared creator steps (files, histogram readers) raise their errors
 // through a CreatorHost. In VapourSynth this one throws CreatorError, which
 // the creator's boundary turns into the map's error. The record of what the
-// functions did with files is the core's (core_files.h).
+// functions did with files is the core's (core_state.h).
 #pragma once
 
 #include <stdexcept>
