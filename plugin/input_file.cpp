@@ -9,6 +9,10 @@
 #include "io/run_files.h"
 #include "plugin/creator_host.h"
 
+namespace {
+
+// Tells the host that `reader` reads `path`, raising its refusal; the file is
+// in use until the returned use ends.
 FileUse NoteInputFile(const std::string& path, const char* reader, CreatorHost* env) {
     if (RunFiles* files = env->Files()) {
         const std::string refusal = files->InputRefusal(path);
@@ -17,6 +21,8 @@ FileUse NoteInputFile(const std::string& path, const char* reader, CreatorHost* 
     ScriptFiles* script = env->FunctionFiles();
     return script ? script->Read(path, reader) : FileUse();
 }
+
+}  // namespace
 
 InputFile::InputFile(std::string path, bool binary) : path_(std::move(path)) {
     struct stat info {};

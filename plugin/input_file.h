@@ -37,11 +37,6 @@ private:
     FileUse use_;
 };
 
-// Tells the host that `reader` reads `path` (a function's input, or a
-// source's file where the host names it), raising its refusal as above; the
-// file is in use until the returned use ends.
-FileUse NoteInputFile(const std::string& path, const char* reader, CreatorHost* env);
-
 // "<function>: cannot read <what> '<path>': <description>" through the host.
 [[noreturn]] void RaiseReadError(CreatorHost* env, const std::string& function, const std::string& what,
                                  const std::string& path, const std::string& description);
