@@ -146,6 +146,7 @@ TEST_F(CopyPolarHistogramTest, ACopyOfACopyIsTheCopy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        host_.Env().StartScript();  // each case a run of its own: a run writes a file once
         const std::string names[] = {directory_.Path("raw.polar"), directory_.Path("copy1.polar"),
                                      directory_.Path("copy2.polar"), directory_.Path("copy3.polar")};
         WriteFile(names[0], c.file.first);
