@@ -116,6 +116,7 @@ Cube ParseCube(std::string_view text) {
     std::size_t rows = 0;
     std::size_t at = 0;
     int last_line = 1;
+    int domain_line = 0;
     while (at < text.size()) {
         ++line;
         std::size_t end = text.find('\n', at);
@@ -153,11 +154,13 @@ Cube ParseCube(std::string_view text) {
             bool& seen = keyword == "DOMAIN_MIN" ? has_min : has_max;
             if (seen) Fail(line, "a second " + std::string(keyword));
             seen = true;
+            domain_line = line;
             ParseTriple(words, 1, line,
                         keyword == "DOMAIN_MIN" ? cube.domain_min.data() : cube.domain_max.data());
         } else if (keyword == "LUT_3D_INPUT_RANGE" || keyword == "LUT_1D_INPUT_RANGE") {
             if (has_min || has_max) Fail(line, "a second domain");
             has_min = has_max = true;
+            domain_line = line;
             if (words.size() != 3) Fail(line, "expected 2 values, found " + std::to_string(words.size() - 1));
             cube.domain_min.fill(ParseNumber(words[1], line));
             cube.domain_max.fill(ParseNumber(words[2], line));
@@ -172,7 +175,7 @@ Cube ParseCube(std::string_view text) {
     }
     for (std::size_t k = 0; k < 3; ++k) {
         if (!(cube.domain_min[k] < cube.domain_max[k])) {
-            Fail(last_line, "DOMAIN_MIN must be below DOMAIN_MAX on every axis");
+            Fail(domain_line, "DOMAIN_MIN must be below DOMAIN_MAX on every axis");
         }
     }
     return cube;
