@@ -119,10 +119,11 @@ Cube ParseCube(std::string_view text) {
     int domain_line = 0;
     while (at < text.size()) {
         ++line;
-        std::size_t end = text.find('\n', at);
+        // LF, CR LF and a lone CR each end a line, as in the histogram files.
+        std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view content = Trimmed(text.substr(at, end - at));
-        at = end + 1;
+        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         last_line = line;
         if (content.empty() || content.front() == '#') continue;
         const std::vector<std::string_view> words = Words(content);

@@ -36,6 +36,9 @@ TEST(CubeReaderTest, ReadsTheVariantsToolsWrite) {
          "TITLE \"crlf\"\r\nLUT_3D_SIZE 2\r\n0\t0 0\r\n1 0 0\r\n# mid\r\n0 1 0\r\n1 1 0\r\n0 0 1\r\n1 0 "
          "1\r\n0 1 1\r\n1.0e+00 1.000000 1\r\n",
          CubeDimensions::kThree, 2, "crlf", 1.0f},
+        {"lone CR line ends",
+         "TITLE \"old\"\rLUT_3D_SIZE 2\r0 0 0\r1 0 0\r0 1 0\r1 1 0\r0 0 1\r1 0 1\r0 1 1\r1 1 1\r",
+         CubeDimensions::kThree, 2, "old", 1.0f},
         {"no line end at the end", "LUT_3D_SIZE 2\n" + kEightRows.substr(0, kEightRows.size() - 1),
          CubeDimensions::kThree, 2, "", 1.0f},
         {"1-D",
