@@ -174,10 +174,13 @@ Gap Compare(const Frame& ours, const Frame& ffmpeg) {
     return gap;
 }
 
-// ffmpeg truncates where we round half up: we may be a level above it at 8
-// bits; at 16 bits both may differ by float rounding, within 0.1 % of full
-// scale.
-int Tolerance(int bits) { return bits == 8 ? 1 : static_cast<int>(0.001 * ((1 << bits) - 1)); }
+// ffmpeg truncates where we round half up: at every depth we are its level
+// or one above (0.1 % of full scale is the promise at 16 bits; what we meet
+// is one level there too).
+void ExpectWithinOneLevelAbove(const Gap& gap) {
+    EXPECT_EQ(gap.below, 0);
+    EXPECT_LE(gap.above, 1);
+}
 
 std::vector<KernelLevel> Levels() {
     std::vector<KernelLevel> levels{KernelLevel::kPlain};
@@ -187,7 +190,7 @@ std::vector<KernelLevel> Levels() {
 
 TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
     ScratchDirectory scratch;
-    for (const int bits : {8, 16}) {
+    for (const int bits : {8, 10, 16}) {
         const Frame frame = RandomFrame(bits, static_cast<unsigned>(bits));
         for (const MadeCube made : {MadeCube::kIdentity, MadeCube::kChannelSwap, MadeCube::kSmooth}) {
             for (const int size : {2, 17, 33, 65}) {
@@ -211,10 +214,8 @@ TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
                                     SelectCube16RowKernel(interpolation, level)(in, out, width, grid);
                                 }
                             });
-                        const Gap gap = Compare(got, want);
-                        EXPECT_LE(gap.above, Tolerance(bits)) << "at level " << static_cast<int>(level);
-                        EXPECT_LE(gap.below, bits == 8 ? 0 : Tolerance(bits))
-                            << "at level " << static_cast<int>(level);
+                        SCOPED_TRACE(level == KernelLevel::kAvx2 ? "AVX2" : "plain");
+                        ExpectWithinOneLevelAbove(Compare(got, want));
                     }
                 }
             }
@@ -224,7 +225,7 @@ TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
 
 TEST(CubeKernelsTest, OneDimensionalCubesGiveFfmpegsLut1dFrames) {
     ScratchDirectory scratch;
-    for (const int bits : {8, 16}) {
+    for (const int bits : {8, 10, 16}) {
         const Frame frame = RandomFrame(bits, static_cast<unsigned>(bits) + 1);
         for (const MadeCube made : {MadeCube::kIdentity, MadeCube::kChannelSwap, MadeCube::kSmooth}) {
             for (const int size : {2, 17, 1024, 65536}) {
@@ -241,9 +242,7 @@ TEST(CubeKernelsTest, OneDimensionalCubesGiveFfmpegsLut1dFrames) {
                             ApplyCubeCurves16(in, out, width, curves);
                         }
                     });
-                const Gap gap = Compare(got, want);
-                EXPECT_LE(gap.above, Tolerance(bits));
-                EXPECT_LE(gap.below, bits == 8 ? 0 : Tolerance(bits));
+                ExpectWithinOneLevelAbove(Compare(got, want));
             }
         }
     }
@@ -264,9 +263,7 @@ TEST(CubeKernelsTest, DomainsAreReadAsFfmpegReadsThem) {
         const Frame got = ThroughKernel(frame, 8, [&](const auto in, const auto out, std::size_t width) {
             if constexpr (sizeof(**in) == 1) ApplyCubeTetrahedral8(in, out, width, grid);
         });
-        const Gap gap = Compare(got, want);
-        EXPECT_LE(gap.above, 1);
-        EXPECT_EQ(gap.below, 0);
+        ExpectWithinOneLevelAbove(Compare(got, want));
     }
 }
 
