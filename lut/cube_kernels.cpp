@@ -17,6 +17,14 @@ std::array<float, 3> DomainScale(const Cube& cube) {
     return scale;
 }
 
+// A cube may hold any finite float; held within this bound once scaled, no
+// sum or difference of the interpolation overflows to infinity (whose product
+// with a zero weight would be NaN), and every result a cube of sense gives is
+// unchanged.
+constexpr float kBoundedValue = 1e30f;
+
+float Bounded(float value) { return std::clamp(value, -kBoundedValue, kBoundedValue); }
+
 float RoundedLevel(float value, float max_level) {
     return std::min(std::max(std::floor(value + 0.5f), 0.0f), max_level);
 }
@@ -106,7 +114,8 @@ CubeGrid MakeCubeGrid(const Cube& cube, int bits) {
         grid.input_scale[k] = domain[k] * static_cast<float>(cube.size - 1) / grid.max_level;
     }
     grid.nodes.resize(cube.values.size());
-    for (std::size_t i = 0; i < cube.values.size(); ++i) grid.nodes[i] = cube.values[i] * grid.max_level;
+    for (std::size_t i = 0; i < cube.values.size(); ++i)
+        grid.nodes[i] = Bounded(cube.values[i] * grid.max_level);
     return grid;
 }
 
@@ -125,8 +134,9 @@ CubeCurves MakeCubeCurves(const Cube& cube, int bits) {
             const auto p = static_cast<std::size_t>(s);
             const std::size_t next = std::min(p + 1, static_cast<std::size_t>(cube.size - 1));
             const float d = s - static_cast<float>(p);
-            const float a = cube.values[p * 3 + k], b = cube.values[next * 3 + k];
-            levels[x] = static_cast<std::uint16_t>(RoundedLevel((a + (b - a) * d) * max_level, max_level));
+            const float a = Bounded(cube.values[p * 3 + k]), b = Bounded(cube.values[next * 3 + k]);
+            levels[x] =
+                static_cast<std::uint16_t>(RoundedLevel(Bounded(a + (b - a) * d) * max_level, max_level));
         }
     }
     return curves;

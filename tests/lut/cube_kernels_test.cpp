@@ -353,6 +353,43 @@ TEST_P(CubeKernelLevelTest, GivesThePlainKernelsSamplesOnRandomRows) {
     }
 }
 
+// Values at the ends of a float, which overflow once scaled, still give
+// samples at the ends of the range (under UBSan, no NaN reaches a sample).
+TEST_P(CubeKernelLevelTest, HugeValuesGiveTheEndsOfTheRange) {
+    for (const CubeDimensions dimensions : {CubeDimensions::kThree, CubeDimensions::kOne}) {
+        Cube cube = IdentityCube(dimensions, 2);
+        for (std::size_t i = 0; i < cube.values.size(); ++i) cube.values[i] = i % 3 == 1 ? -3.4e38f : 3.4e38f;
+        for (const int bits : {8, 16}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " +
+                         (dimensions == CubeDimensions::kOne ? "1-D" : "3-D"));
+            const std::uint16_t highest = static_cast<std::uint16_t>((1 << bits) - 1);
+            Frame frame = RandomFrame(bits, 5);
+            frame.height = 1;
+            for (auto& plane : frame.planes) plane.resize(static_cast<std::size_t>(frame.width));
+            const CubeGrid grid = MakeCubeGrid(cube, bits);
+            const CubeCurves curves = MakeCubeCurves(cube, bits);
+            const Frame got =
+                ThroughKernel(frame, bits, [&](const auto in, const auto out, std::size_t width) {
+                    if constexpr (sizeof(**in) == 1) {
+                        if (dimensions == CubeDimensions::kOne)
+                            return ApplyCubeCurves8(in, out, width, curves);
+                        SelectCube8RowKernel(CubeInterpolation::kTetrahedral, Level())(in, out, width, grid);
+                        SelectCube8RowKernel(CubeInterpolation::kTrilinear, Level())(in, out, width, grid);
+                    } else {
+                        if (dimensions == CubeDimensions::kOne)
+                            return ApplyCubeCurves16(in, out, width, curves);
+                        SelectCube16RowKernel(CubeInterpolation::kTetrahedral, Level())(in, out, width, grid);
+                        SelectCube16RowKernel(CubeInterpolation::kTrilinear, Level())(in, out, width, grid);
+                    }
+                });
+            for (int p = 0; p < 3; ++p) {
+                for (const std::uint16_t sample : got.planes[p])
+                    ASSERT_TRUE(sample == 0 || sample == highest) << sample;
+            }
+        }
+    }
+}
+
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(CubeKernelLevelTest);
 
 }  // namespace
