@@ -1,7 +1,13 @@
 // The planes of a host frame as plane views, for handing to the computation.
-// A view lives no longer than the frame handle it came from.
+// A view lives no longer than the frame handle it came from. Frames of more
+// than 8 bits hold one 16-bit word per sample.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/deep_plane_view.h"
 #include "core/plane_view.h"
 #include "plugin/host_interface.h"
 
@@ -14,14 +20,29 @@ inline WritablePlaneView WritePlane(avs25::VideoFrame& frame, int plane = avs25:
     return {frame.GetWritePtr(plane), frame.GetPitch(plane), frame.GetRowSize(plane), frame.GetHeight(plane)};
 }
 
-// A YV12 clip's frames as the shared measuring counts them (plugin/planar_measuring.h).
-struct YV12MeasuredFrames {
+inline DeepPlaneView ReadDeepPlane(const avs25::VideoFrame& frame, int plane) {
+    return {reinterpret_cast<const std::uint16_t*>(frame.GetReadPtr(plane)), frame.GetPitch(plane),
+            frame.GetRowSize(plane) / 2, frame.GetHeight(plane)};
+}
+
+// Call it on a frame made writable.
+inline WritableDeepPlaneView WriteDeepPlane(avs25::VideoFrame& frame, int plane) {
+    return {reinterpret_cast<std::uint16_t*>(frame.GetWritePtr(plane)), frame.GetPitch(plane),
+            frame.GetRowSize(plane) / 2, frame.GetHeight(plane)};
+}
+
+// A planar clip's frames as the shared measuring counts them
+// (plugin/planar_measuring.h), `planes` the plane of each channel.
+struct PlanarMeasuredFrames {
     avs25::PClip clip;
+    std::array<int, 3> planes;
     avs25::IScriptEnvironment* env;
 
     avs25::PVideoFrame Get(int n) const { return clip->GetFrame(n, env); }
     PlaneView Plane(const avs25::PVideoFrame& frame, int channel) const {
-        static constexpr int kPlanes[3] = {avs25::PLANAR_Y, avs25::PLANAR_U, avs25::PLANAR_V};
-        return ReadPlane(*frame, kPlanes[channel]);
+        return ReadPlane(*frame, planes[static_cast<std::size_t>(channel)]);
+    }
+    DeepPlaneView DeepPlane(const avs25::PVideoFrame& frame, int channel) const {
+        return ReadDeepPlane(*frame, planes[static_cast<std::size_t>(channel)]);
     }
 };

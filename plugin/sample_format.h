@@ -4,6 +4,8 @@
 // words its refusals in its host's names; what each function takes is shared.
 #pragma once
 
+#include <string>
+
 enum class SampleLayout {
     kPlanarYUV,    // Y, U, V planes; U and V of any subsampling
     kPlanarRGB,    // one plane per colour
@@ -35,3 +37,10 @@ inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
     }
     return false;
 }
+
+// The refusal of a clip that `function` does not take, in the names of
+// AviSynth+'s pixel types, which our frame server's carry too: "Huemimic
+// requires <what is taken>; this clip is <format>." and the advice, if any
+// (a sentence that turns the clip into one taken).
+std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken, const std::string& format_name,
+                                  const std::string& advice = "");

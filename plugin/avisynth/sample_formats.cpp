@@ -20,21 +20,6 @@ std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
     return std::nullopt;
 }
 
-const char* Accepted(FormatsTaken taken) {
-    switch (taken) {
-        case FormatsTaken::kYUVOrRGB:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
-                   "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32";
-        case FormatsTaken::kYUV:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
-                   "YUV444P16";
-        case FormatsTaken::kEightBitYUVOrRGB:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, I420, YV16, "
-                   "YV24, RGBP8, RGB32";
-    }
-    return "";
-}
-
 // What turns a refused clip into one that is taken, where a filter of
 // AviSynth+'s own does it without loss.
 std::string Advice(const VideoInfo& vi, FormatsTaken taken) {
@@ -54,8 +39,7 @@ SampleFormat RequireFormat(const char* function, FormatsTaken taken, const Video
     // ApplyAMP takes every layout at 8 bits only: say so of a deeper clip.
     if (format && taken == FormatsTaken::kEightBitYUVOrRGB)
         env->ThrowError("%s", ApplyAMPDepthRefusal(format->bits).c_str());
-    const std::string message = std::string(function) + " requires " + Accepted(taken) + "; this clip is " +
-                                FormatName(vi) + "." + Advice(vi, taken);
+    const std::string message = AvisynthFormatRefusal(function, taken, FormatName(vi), Advice(vi, taken));
     env->ThrowError("%s", message.c_str());
     return {};
 }

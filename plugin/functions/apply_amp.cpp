@@ -1,4 +1,6 @@
+#include "plugin/clip_formats.h"
 #include "plugin/curve_map_file.h"
+#include "plugin/filters/planar_apply_curves.h"
 #include "plugin/filters/rgb_apply_curves.h"
 #include "plugin/filters/yv12_apply_curves.h"
 #include "plugin/function_table.h"
@@ -8,13 +10,16 @@
 using namespace avs25;
 
 AVSValue CreateApplyAMP(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "ApplyAMP";
     PClip clip = args[0].AsClip();
-    InputFile file(args[1].AsString(""), "ApplyAMP", env, /*binary=*/true);
+    InputFile file(args[1].AsString(""), kFunction, env, /*binary=*/true);
     const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12() && !vi.IsRGB32()) env->ThrowError("ApplyAMP requires YV12 or RGB32.");
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kEightBitYUVOrRGB, vi, env);
 
     const Curve curve = ReadCurveMap(file, env);
-    const ChannelCurveSet curves{curve, curve, curve};
-    if (vi.IsYV12()) return new YV12ApplyCurves(clip, curves, ApplyAMPFlags(/*rgb=*/false), env);
-    return new RGBApplyCurves(clip, curves, ApplyAMPFlags(/*rgb=*/true), env);
+    const ChannelFlags flags = ApplyAMPFlags(format.IsRGB());
+    if (vi.IsYV12()) return new YV12ApplyCurves(clip, {curve, curve, curve}, flags, env);
+    if (vi.IsRGB32()) return new RGBApplyCurves(clip, {curve, curve, curve}, flags, env);
+    const DeepCurve entries(curve.begin(), curve.end());
+    return new PlanarApplyCurves(clip, DeepChannelCurveSet{8, {entries, entries, entries}}, flags, env);
 }

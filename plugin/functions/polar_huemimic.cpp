@@ -1,3 +1,5 @@
+#include "plugin/clip_formats.h"
+#include "plugin/filters/planar_apply_polar_curves.h"
 #include "plugin/filters/yv12_apply_polar_curves.h"
 #include "plugin/function_table.h"
 #include "plugin/input_file.h"
@@ -6,13 +8,15 @@
 using namespace avs25;
 
 AVSValue CreatePolarHuemimic(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "PolarHuemimic";
     PClip clip = args[0].AsClip();
-    InputFile source_file(args[1].AsString(""), "PolarHuemimic", env);
-    InputFile target_file(args[2].AsString(""), "PolarHuemimic", env);
+    InputFile source_file(args[1].AsString(""), kFunction, env);
+    InputFile target_file(args[2].AsString(""), kFunction, env);
     // affectthird (args[5]) is accepted by the signature and has no effect.
     const PolarFlags flags{args[3].AsBool(true), args[4].AsBool(true)};
-    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("PolarHuemimic requires YV12.");
-    const PolarCurveSet curves =
-        EightBitCurves(ReadPolarHuemimicCurves(source_file, target_file, /*clip_bits=*/8, env));
-    return new YV12ApplyPolarCurves(clip, curves, flags, env);
+    const VideoInfo vi = clip->GetVideoInfo();
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, vi, env);
+    const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source_file, target_file, format.bits, env);
+    if (vi.IsYV12()) return new YV12ApplyPolarCurves(clip, EightBitCurves(curves), flags, env);
+    return new PlanarApplyPolarCurves(clip, curves, flags, env);
 }

@@ -1,6 +1,8 @@
 #include <memory>
 
 #include "matching/match_curve.h"
+#include "plugin/clip_formats.h"
+#include "plugin/filters/planar_apply_polar_curves.h"
 #include "plugin/filters/yv12_apply_polar_curves.h"
 #include "plugin/function_table.h"
 #include "plugin/matching_steps.h"
@@ -24,7 +26,11 @@ AVSValue CreateSaturationGamma(AVSValue args, void*, IScriptEnvironment* env) {
     PClip clip = args[0].AsClip();
     const double gamma = args[1].AsFloat();
     const double fixed = args[2].AsFloat(127.0);
-    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("SaturationGamma requires YV12.");
-    return new YV12ApplyPolarCurves(clip, IdentityCurve(), EnvironmentSaturationMaps(env).Table(gamma, fixed),
-                                    kSaturationGammaFlags, env);
+    const VideoInfo vi = clip->GetVideoInfo();
+    const SampleFormat format = RequireFormat("SaturationGamma", FormatsTaken::kYUV, vi, env);
+    if (format.IsDeep()) return new PlanarApplyPolarCurves(clip, gamma, fixed, env);
+    const ChromaLookupTable table = EnvironmentSaturationMaps(env).Table(gamma, fixed);
+    if (vi.IsYV12())
+        return new YV12ApplyPolarCurves(clip, IdentityCurve(), table, kSaturationGammaFlags, env);
+    return new PlanarApplyPolarCurves(clip, IdentityCurve(), table, kSaturationGammaFlags, env);
 }

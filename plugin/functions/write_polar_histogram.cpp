@@ -1,3 +1,4 @@
+#include "plugin/clip_formats.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/frame_planes.h"
 #include "plugin/function_table.h"
@@ -7,15 +8,17 @@
 using namespace avs25;
 
 AVSValue CreateWritePolarHistogram(AVSValue args, void*, IScriptEnvironment* env) {
+    static constexpr const char* kFunction = "WritePolarHistogram";
     PClip clip = args[0].AsClip();
-    OutputFile output(args[1].AsString(""), "WritePolarHistogram", env);
+    OutputFile output(args[1].AsString(""), kFunction, env);
     const int every = args[2].AsInt(1);
 
     const VideoInfo vi = clip->GetVideoInfo();
-    if (!vi.IsYV12()) env->ThrowError("WritePolarHistogram requires YV12.");
-    RequireSampling(*env, "WritePolarHistogram", every, vi.num_frames);
+    const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUV, vi, env);
+    RequireSampling(*env, kFunction, every, vi.num_frames);
 
-    WriteEightBitPolarHistogram(output.Stream(), *env, vi.num_frames, every, YV12MeasuredFrames{clip, env});
+    WritePlanarPolarHistogram(output.Stream(), *env, vi.num_frames, every, format.bits,
+                              PlanarMeasuredFrames{clip, ChannelPlanes(format.layout), env});
     output.Commit();
     return clip;
 }

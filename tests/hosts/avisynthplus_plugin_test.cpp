@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/hosts/host_runners.h"
+#include "tests/support/format_refusals.h"
 
 namespace {
 
@@ -230,15 +231,9 @@ TEST(AvisynthPlusPlugin, WritesAFileAgainWhereOurHostRefuses) {
     }
 }
 
-// Our frame server keeps the formats of its own; AviSynth+ takes more, and
-// its refusals list them in AviSynth+'s names.
+// Both frame servers refuse a format alike, in AviSynth+'s names; AviSynth+
+// adds how its own filters convert the clip.
 TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
-    const std::string yuv_or_rgb =
-        " requires planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
-        "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32; this clip is ";
-    const std::string yuv =
-        " requires planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
-        "YUV444P16; this clip is ";
     struct Case {
         std::string script;
         std::string message;
@@ -247,22 +242,19 @@ TEST(AvisynthPlusPlugin, RefusesAsOurHostDoes) {
     };
     const Case cases[] = {
         {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).WriteHistogram(\"a.hist\")\n",
-         "WriteHistogram requires YV12 or RGB32.", "a.hist",
-         "WriteHistogram" + yuv_or_rgb + "YUY2. Convert it with ConvertToYV16() first."},
+         RefusalOf("WriteHistogram", kTakesYUVOrRGB, "YUY2"), "a.hist",
+         RefusalOf("WriteHistogram", kTakesYUVOrRGB, "YUY2") + " Convert it with ConvertToYV16() first."},
         {"BlankClip(pixel_type=\"RGB24\", width=8, height=8).Huemimic(\"c.hist\", \"r.hist\")\n",
-         "Huemimic requires YV12 or RGB32.", nullptr,
-         "Huemimic" + yuv_or_rgb + "RGB24. Convert it with ConvertToPlanarRGB() first."},
+         RefusalOf("Huemimic", kTakesYUVOrRGB, "RGB24"), nullptr,
+         RefusalOf("Huemimic", kTakesYUVOrRGB, "RGB24") + " Convert it with ConvertToPlanarRGB() first."},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").WritePolarHistogram(\"a.polar\")\n",
-         "WritePolarHistogram requires YV12.", "a.polar", "WritePolarHistogram" + yuv + "RGB32."},
+         RefusalOf("WritePolarHistogram", kTakesYUV, "RGB32"), "a.polar", ""},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").PolarHuemimic(\"c.polar\", \"r.polar\")\n",
-         "PolarHuemimic requires YV12.", nullptr, "PolarHuemimic" + yuv + "RGB32."},
+         RefusalOf("PolarHuemimic", kTakesYUV, "RGB32"), nullptr, ""},
         {"BlankClip(pixel_type=\"YUY2\", width=8, height=8).ApplyAMP(\"amp.map\")\n",
-         "ApplyAMP requires YV12 or RGB32.", nullptr,
-         "ApplyAMP requires planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, "
-         "I420, "
-         "YV16, YV24, RGBP8, RGB32; this clip is YUY2."},
+         RefusalOf("ApplyAMP", kTakesEightBitYUVOrRGB, "YUY2"), nullptr, ""},
         {"RawSource(\"in.bgra\", 38, 22, pixel_type=\"RGB32\").SaturationGamma(2)\n",
-         "SaturationGamma requires YV12.", nullptr, "SaturationGamma" + yuv + "RGB32."},
+         RefusalOf("SaturationGamma", kTakesYUV, "RGB32"), nullptr, ""},
         {"Y4MSource(\"in.y4m\").WriteHistogram(\"a.hist\", every=0)\n",
          "WriteHistogram: every must be 1 or more.", "a.hist", ""},
         {"Y4MSource(\"in.y4m\").Huemimic(\"missing.hist\", \"r.hist\")\n",

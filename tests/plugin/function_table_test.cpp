@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -46,7 +47,8 @@ TEST(PluginEntry, LoadsFromTheBuiltLibrary) {
     // The loaded library's creators run: its format test answers.
     const PClip clip =
         env.Call("BlankClip", {}, {{"pixel_type", "YUY2"}, {"width", 8}, {"height", 8}}).AsClip();
-    EXPECT_HOST_ERROR(env.Call("SaturationGamma", {clip, 2}), "SaturationGamma requires YV12.");
+    EXPECT_HOST_ERROR(env.Call("SaturationGamma", {clip, 2}),
+                      RefusalOf("SaturationGamma", kTakesYUV, "YUY2"));
 }
 
 TEST(PluginEntry, FindsThePluginBuiltWithTheHost) {

@@ -8,6 +8,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/command_runner.h"
 #include "host/core/progress.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -137,7 +138,8 @@ TEST(CommandTest, ExitStatusesAndMessages) {
         {"-s 5 -e 2 a.avs -", 2, "huemimic: --start 5 is after --end 2\n"},
         {"-a x=1 -a x=2 --eval 'BlankClip' -", 2,
          "huemimic: -a 'x=2': the variable x is already set by -a 'x=1'\n"},
-        {"match.avs -", 1, "huemimic: match.avs:3:5: Huemimic requires YV12 or RGB32.\n"},
+        {"match.avs -", 1,
+         "huemimic: match.avs:3:5: " + RefusalOf("Huemimic", kTakesYUVOrRGB, "YUY2") + "\n"},
         {"missing.avs -", 1, "huemimic: cannot read script 'missing.avs': No such file or directory\n"},
         {"--eval 'BlankClip(' -", 1, "huemimic: eval:1:11: expected a value, found the end of the line\n"},
         {"--eval 'BlankClip(pixel_type=\"RGB32\")' -", 1,

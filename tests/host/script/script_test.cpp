@@ -11,6 +11,7 @@
 #include "host/script/script_interpreter.h"
 #include "host/script/script_lexer.h"
 #include "host/script/script_parser.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -98,7 +99,7 @@ protected:
 
 struct ScriptCase {
     const char* text;
-    const char* expected;  // Describe() of the result, or the whole error message
+    std::string expected;  // Describe() of the result, or the whole error message
 };
 
 TEST_F(ScriptTest, EvaluatesLiteralsVariablesAndCalls) {
@@ -176,11 +177,11 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         // Errors raised by functions keep their message; the position is the
         // name of the function that raised it.
         {"BlankClip(pixel_type=\"YUY2\").Huemimic(\"a\", \"b\")",
-         "t.avs:1:30: Huemimic requires YV12 or RGB32."},
+         "t.avs:1:30: " + RefusalOf("Huemimic", kTakesYUVOrRGB, "YUY2")},
         {"a = BlankClip(pixel_type=\"YUY2\")\n\n  Huemimic(a, \"a.hist\", \"b.hist\")",
-         "t.avs:3:3: Huemimic requires YV12 or RGB32."},
+         "t.avs:3:3: " + RefusalOf("Huemimic", kTakesYUVOrRGB, "YUY2")},
         {"BlankClip(pixel_type=\"YUY2\")\nHuemimic(\"a.hist\", \"b.hist\", affectfirst=false)",
-         "t.avs:2:1: Huemimic requires YV12 or RGB32."},
+         "t.avs:2:1: " + RefusalOf("Huemimic", kTakesYUVOrRGB, "YUY2")},
         {"Width(BlankClip(pixel_type=\"XYZ\"))",
          "t.avs:1:7: BlankClip: pixel_type 'XYZ' is not one of YV12, I420, YV16, YV24, YUV420P10 ... "
          "YUV444P16, RGBP8 ... RGBP16, Y8 ... Y16, RGB32, RGB24, YUY2"},
@@ -339,7 +340,7 @@ TEST_F(ScriptTest, PassesLastToAMeasuringFunctionThatWritesAFile) {
     ScratchDirectory scratch;
     const std::string script =
         "BlankClip(pixel_type=\"YUY2\")\n\tWriteHistogram(\"" + scratch.Path("a.hist") + "\", every=2)";
-    EXPECT_EQ(Run(script), "t.avs:2:2: WriteHistogram requires YV12 or RGB32.");
+    EXPECT_EQ(Run(script), "t.avs:2:2: " + RefusalOf("WriteHistogram", kTakesYUVOrRGB, "YUY2"));
 }
 
 TEST_F(ScriptTest, PresetVariablesAreSeenAsStrings) {

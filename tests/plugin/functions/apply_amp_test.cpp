@@ -12,6 +12,7 @@
 #include "histogram/polar_histogram_file.h"
 #include "matching/curve_file.h"
 #include "matching/deep_curve_file.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -178,11 +179,12 @@ TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
         {"empty file", VideoInfo::CS_YV12, "",
          "ApplyAMP: '" + path + "' holds 0 bytes; a curve map file needs 256."},
         // The format test comes before the file is read.
-        {"YUY2 with a missing file", VideoInfo::CS_YUY2, "missing", "ApplyAMP requires YV12 or RGB32."},
+        {"YUY2 with a missing file", VideoInfo::CS_YUY2, "missing",
+         RefusalOf("ApplyAMP", kTakesEightBitYUVOrRGB, "YUY2")},
         {"RGB24 with a short file", VideoInfo::CS_BGR24, std::string(10, 'a'),
-         "ApplyAMP requires YV12 or RGB32."},
+         RefusalOf("ApplyAMP", kTakesEightBitYUVOrRGB, "RGB24")},
         {"YUY2 with a good file", VideoInfo::CS_YUY2, std::string(256, 'a'),
-         "ApplyAMP requires YV12 or RGB32."},
+         RefusalOf("ApplyAMP", kTakesEightBitYUVOrRGB, "YUY2")},
         // Text files of ours, whose first 256 bytes would make a curve of text.
         {"a channel histogram file", VideoInfo::CS_YV12, text.yuv, text_refusal("a channel histogram file")},
         {"a channel histogram file with CR LF", VideoInfo::CS_BGR32, text.crlf_yuv,
@@ -194,6 +196,8 @@ TEST(ApplyAMP, RefusesWhatCannotBeACurve) {
         {"a polar histogram file", VideoInfo::CS_I420, text.polar, text_refusal("a polar histogram file")},
         {"a curve file", VideoInfo::CS_YV12, text.curves, text_refusal("a curve file")},
         {"a 10-bit curve file", VideoInfo::CS_BGR32, text.ten_bit_curves, text_refusal("a curve file")},
+        {"10 bits with a good file", VideoInfo::CS_YUV420P10, std::string(256, 'a'),
+         ApplyAMPDepthRefusalOf(10)},
     };
     for (const RefusalCase& row : cases) {
         std::filesystem::remove_all(path);

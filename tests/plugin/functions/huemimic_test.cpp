@@ -8,7 +8,9 @@
 
 #include "filters/channel_flags.h"
 #include "histogram/channel_histogram_file.h"
+#include "host/core/pixel_types.h"
 #include "matching/match_curve.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -301,7 +303,7 @@ TEST(Huemimic, ReportsBadClipsAndFilesInOrder) {
         if (row.source != "missing") WriteFile(scratch.Path("a.hist"), row.source);
         if (row.target != "missing") WriteFile(scratch.Path("b.hist"), row.target);
         const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(row.pixel_type, 8, 4, 1), Dark);
-        std::string message = "Huemimic requires YV12 or RGB32.";
+        std::string message = RefusalOf("Huemimic", kTakesYUVOrRGB, PixelTypeName(row.pixel_type));
         if (!row.failing.empty()) {
             const std::string& text = row.failing == "a.hist" ? row.source : row.target;
             const std::string description =

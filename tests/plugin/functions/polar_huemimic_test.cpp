@@ -10,6 +10,7 @@
 #include "host/script/script_interpreter.h"
 #include "matching/polar_matching.h"
 #include "plugin/filters/yv12_apply_polar_curves.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -167,8 +168,9 @@ TEST_F(PolarHuemimicTest, ReportsWhatStopsIt) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        {"an RGB32 clip", rgb, source_path, target_path, "PolarHuemimic requires YV12."},
-        {"an RGB32 clip before any file", rgb, missing, missing, "PolarHuemimic requires YV12."},
+        {"an RGB32 clip", rgb, source_path, target_path, RefusalOf("PolarHuemimic", kTakesYUV, "RGB32")},
+        {"an RGB32 clip before any file", rgb, missing, missing,
+         RefusalOf("PolarHuemimic", kTakesYUV, "RGB32")},
         {"a missing first file", clip, missing, target_path,
          cannot_read(missing, "No such file or directory")},
         {"a missing second file", clip, source_path, missing,

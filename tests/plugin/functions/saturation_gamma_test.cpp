@@ -10,6 +10,7 @@
 #include "matching/saturation_map.h"
 #include "plugin/function_table.h"
 #include "plugin/saturation_maps.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -308,11 +309,14 @@ TEST_F(SaturationGammaTest, IntAndFloatArgumentsAndTheDefaultAgree) {
     }
 }
 
-TEST_F(SaturationGammaTest, RefusesAClipThatIsNotYV12) {
-    for (const int pixel_type : {VideoInfo::CS_BGR32, VideoInfo::CS_BGR24, VideoInfo::CS_YUY2}) {
-        SCOPED_TRACE(pixel_type);
+TEST_F(SaturationGammaTest, RefusesAClipThatIsNotPlanarYUV) {
+    for (const auto& [pixel_type, name] :
+         {std::pair{VideoInfo::CS_BGR32, "RGB32"}, std::pair{VideoInfo::CS_BGR24, "RGB24"},
+          std::pair{VideoInfo::CS_YUY2, "YUY2"}}) {
+        SCOPED_TRACE(name);
         PClip clip = Clip(pixel_type, AllPairs());
-        EXPECT_HOST_ERROR(host.Call("SaturationGamma", {clip, 0.5}), "SaturationGamma requires YV12.");
+        EXPECT_HOST_ERROR(host.Call("SaturationGamma", {clip, 0.5}),
+                          RefusalOf("SaturationGamma", kTakesYUV, name));
     }
 }
 

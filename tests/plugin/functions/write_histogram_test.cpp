@@ -11,6 +11,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "host/core/pixel_types.h"
 #include "host/script/script_interpreter.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -235,15 +236,18 @@ struct Refusal {
     int height;
     int frames;
     std::optional<int> every;
-    const char* message;
+    std::string message;
 };
 
 TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
-    const char* const format = "WriteHistogram requires YV12 or RGB32.";
-    const char* const step = "WriteHistogram: every must be 1 or more.";
+    const std::string format = RefusalOf("WriteHistogram", kTakesYUVOrRGB, "YUY2");
+    const std::string step = "WriteHistogram: every must be 1 or more.";
+    const std::string no_samples = "WriteHistogram: the clip's frames have no samples to measure.";
     const std::vector<Refusal> cases = {
-        {"RGB24", VideoInfo::CS_BGR24, 16, 4, 10, std::nullopt, format},
+        {"RGB24", VideoInfo::CS_BGR24, 16, 4, 10, std::nullopt,
+         RefusalOf("WriteHistogram", kTakesYUVOrRGB, "RGB24")},
         {"YUY2", VideoInfo::CS_YUY2, 16, 4, 10, std::nullopt, format},
+        {"Y8", VideoInfo::CS_Y8, 16, 4, 10, std::nullopt, RefusalOf("WriteHistogram", kTakesYUVOrRGB, "Y8")},
         {"every 0", VideoInfo::CS_YV12, 16, 4, 10, 0, step},
         {"every -3", VideoInfo::CS_BGR32, 16, 4, 10, -3, step},
         {"every INT_MIN", VideoInfo::CS_YV12, 16, 4, 10, INT_MIN, step},
@@ -252,10 +256,11 @@ TEST(WriteHistogram, RefusesBadClipsAndStepsLeavingTheOldFile) {
          "WriteHistogram: the clip has no frames to measure."},
         {"an RGB32 clip of no frames", VideoInfo::CS_BGR32, 16, 4, 0, 2,
          "WriteHistogram: the clip has no frames to measure."},
-        {"a YV12 clip too narrow for chroma", VideoInfo::CS_YV12, 1, 4, 3, std::nullopt,
-         "WriteHistogram: the clip's frames have no samples to measure."},
-        {"an RGB32 clip of no rows", VideoInfo::CS_BGR32, 16, 0, 3, std::nullopt,
-         "WriteHistogram: the clip's frames have no samples to measure."},
+        {"a YV12 clip too narrow for chroma", VideoInfo::CS_YV12, 1, 4, 3, std::nullopt, no_samples},
+        {"a 4:2:2 clip too narrow for chroma", VideoInfo::CS_YUV422P10, 1, 4, 3, std::nullopt, no_samples},
+        {"a 4:2:0 clip too short for chroma", VideoInfo::CS_YUV420P16, 4, 1, 3, std::nullopt, no_samples},
+        {"an RGB32 clip of no rows", VideoInfo::CS_BGR32, 16, 0, 3, std::nullopt, no_samples},
+        {"a planar RGB clip of no columns", VideoInfo::CS_RGBP12, 0, 4, 3, std::nullopt, no_samples},
     };
     for (const Refusal& refusal : cases) {
         for (const bool old_file : {true, false}) {

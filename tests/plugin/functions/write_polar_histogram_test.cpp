@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "histogram/polar_histogram_file.h"
+#include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -114,12 +115,13 @@ TEST_F(WritePolarHistogramTest, RefusalsReadNoFrameAndKeepTheOldFile) {
         int pixel_type;
         int frames;
         std::optional<int> every;
-        const char* message;
+        std::string message;
     };
+    const std::string rgb32 = RefusalOf("WritePolarHistogram", kTakesYUV, "RGB32");
     const Case cases[] = {
-        {"RGB32", VideoInfo::CS_BGR32, 4, std::nullopt, "WritePolarHistogram requires YV12."},
-        {"YUY2", VideoInfo::CS_YUY2, 4, std::nullopt, "WritePolarHistogram requires YV12."},
-        {"RGB32 and every 0", VideoInfo::CS_BGR32, 4, 0, "WritePolarHistogram requires YV12."},
+        {"RGB32", VideoInfo::CS_BGR32, 4, std::nullopt, rgb32},
+        {"YUY2", VideoInfo::CS_YUY2, 4, std::nullopt, RefusalOf("WritePolarHistogram", kTakesYUV, "YUY2")},
+        {"RGB32 and every 0", VideoInfo::CS_BGR32, 4, 0, rgb32},
         {"every 0", VideoInfo::CS_YV12, 4, 0, "WritePolarHistogram: every must be 1 or more."},
         {"every -3", VideoInfo::CS_YV12, 4, -3, "WritePolarHistogram: every must be 1 or more."},
         {"no frames", VideoInfo::CS_YV12, 0, std::nullopt,

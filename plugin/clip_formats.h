@@ -1,0 +1,25 @@
+// Our frame server's clip formats as the computation sees them, and the
+// refusals of the formats a function does not take, worded as in AviSynth+
+// (whose names our pixel types carry).
+#pragma once
+
+#include <array>
+
+#include "plugin/host_interface.h"
+#include "plugin/sample_format.h"
+
+// The format of a clip that `function` takes: planar YUV (4:2:0, 4:2:2 or
+// 4:4:4) or planar RGB of 8 to 16 bits, or RGB32. Raises "<function>
+// requires ...; this clip is YUY2." through `env` for any other; ApplyAMP
+// says of a deeper clip that its curve has 256 entries.
+SampleFormat RequireFormat(const char* function, FormatsTaken taken, const avs25::VideoInfo& vi,
+                           avs25::IScriptEnvironment* env);
+
+// The planes of channels 0, 1, 2 of a planar layout: Y, U, V; or blue,
+// green, red, the order of the bytes of an RGB32 pixel, so that RGB files of
+// every depth and layout read alike.
+std::array<int, 3> ChannelPlanes(SampleLayout layout);
+
+// Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
+// wide has chroma planes of none).
+bool HasSamples(const avs25::VideoInfo& vi, const SampleFormat& format);
