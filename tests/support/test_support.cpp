@@ -63,6 +63,23 @@ std::vector<std::uint8_t> PlaneBytes(const PVideoFrame& frame, int plane) {
     return bytes;
 }
 
+SampleFunction SamplesOf(int bits, std::function<int(int plane, int x, int y)> sample) {
+    if (bits == 8)
+        return [sample](int plane, int x, int y) { return static_cast<std::uint8_t>(sample(plane, x, y)); };
+    return [sample](int plane, int x, int y) {
+        const int value = sample(plane, x / 2, y);
+        return static_cast<std::uint8_t>(x % 2 == 0 ? value & 0xFF : value >> 8);
+    };
+}
+
+std::vector<int> PlaneSamples(const PVideoFrame& frame, int plane, int bits) {
+    const std::vector<std::uint8_t> bytes = PlaneBytes(frame, plane);
+    if (bits == 8) return {bytes.begin(), bytes.end()};
+    std::vector<int> samples;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(bytes[i] | bytes[i + 1] << 8);
+    return samples;
+}
+
 std::string FrameSamples(const PVideoFrame& frame, bool planar) {
     std::string bytes;
     for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {

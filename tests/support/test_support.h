@@ -59,8 +59,14 @@ avs25::PClip MakeClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi
 avs25::PVideoFrame MakeFrame(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi,
                              const SampleFunction& fill);
 
+// Fills the samples of a clip of `bits` (a byte each at 8 bits, a 16-bit
+// little-endian word above) with sample(plane, x, y), x counting samples.
+SampleFunction SamplesOf(int bits, std::function<int(int plane, int x, int y)> sample);
+
 // The visible bytes of a plane, row after row (no pitch gaps).
 std::vector<std::uint8_t> PlaneBytes(const avs25::PVideoFrame& frame, int plane);
+// Its samples, row after row: bytes at 8 bits, 16-bit words above.
+std::vector<int> PlaneSamples(const avs25::PVideoFrame& frame, int plane, int bits);
 // The visible bytes of a frame: Y, U, V of a planar frame (Y4M's order), the
 // one plane of a packed one.
 std::string FrameSamples(const avs25::PVideoFrame& frame, bool planar = true);

@@ -20,6 +20,7 @@ using namespace avs25;
 namespace {
 
 constexpr int kPlanes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+constexpr int kRGBPlanes[3] = {PLANAR_G, PLANAR_B, PLANAR_R};
 
 std::uint8_t Pattern(int plane, int x, int y) {
     return static_cast<std::uint8_t>(x * 5 + y * 17 + plane * 29);
@@ -110,6 +111,9 @@ TEST(ApplyAMP, MapsThroughTheFirst256BytesOfTheFile) {
          }()},
         {"a channel histogram file after a byte that is no text", VideoInfo::CS_YV12,
          std::string(1, '\x01') + text.yuv},
+        {"reversed on YV16", VideoInfo::CS_YV16, reversed},
+        {"reversed on YV24", VideoInfo::CS_YV24, reversed},
+        {"reversed on RGBP8", VideoInfo::CS_RGBP8, reversed},
     };
     TestHost host;
     ScratchDirectory scratch;
@@ -122,16 +126,18 @@ TEST(ApplyAMP, MapsThroughTheFirst256BytesOfTheFile) {
         ASSERT_TRUE(filter) << row.name;
         const PVideoFrame in = clip->GetFrame(1, &host.Env());
         const PVideoFrame out = filter->GetFrame(1, &host.Env());
+        // Planar RGB: every colour plane goes through the curve.
+        const int* planes = vi.IsPlanarRGB() ? kRGBPlanes : kPlanes;
         for (int p = 0; p < (vi.IsPlanar() ? 3 : 1); ++p) {
-            const std::vector<std::uint8_t> before = PlaneBytes(in, kPlanes[p]);
+            const std::vector<std::uint8_t> before = PlaneBytes(in, planes[p]);
             std::vector<std::uint8_t> expected = before;
             for (std::size_t i = 0; i < expected.size(); ++i) {
-                const bool mapped = vi.IsRGB32() ? i % 4 != 3 : kPlanes[p] == PLANAR_Y;
+                const bool mapped = vi.IsRGB32() ? i % 4 != 3 : vi.IsPlanarRGB() || planes[p] == PLANAR_Y;
                 if (mapped) expected[i] = static_cast<std::uint8_t>(row.file[before[i]]);
             }
-            EXPECT_EQ(PlaneBytes(out, kPlanes[p]), expected) << row.name << ", plane " << p;
+            EXPECT_EQ(PlaneBytes(out, planes[p]), expected) << row.name << ", plane " << p;
             if (row.file == identity) {
-                EXPECT_EQ(PlaneBytes(out, kPlanes[p]), before) << row.name;
+                EXPECT_EQ(PlaneBytes(out, planes[p]), before) << row.name;
             }
         }
     }

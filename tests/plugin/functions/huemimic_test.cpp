@@ -316,4 +316,57 @@ TEST(Huemimic, ReportsBadClipsAndFilesInOrder) {
     }
 }
 
+// Deeper clips of every layout: a source of another depth is refused, naming
+// the file; a target of 8 bits is taken.
+TEST(Huemimic, DeepClipsTakeOnlyASourceOfTheirDepth) {
+    struct Case {
+        const char* function;
+        int pixel_type;
+        int source_pixel_type;
+        int target_pixel_type;
+        std::string message;  // empty: taken
+    };
+    const Case cases[] = {
+        {"Huemimic", VideoInfo::CS_YUV422P10, VideoInfo::CS_YV12, VideoInfo::CS_YV12,
+         "the source histogram is 8-bit but the clip is 10-bit"},
+        {"Huemimic", VideoInfo::CS_RGBP12, VideoInfo::CS_RGBP16, VideoInfo::CS_RGBP8,
+         "the source histogram is 16-bit but the clip is 12-bit"},
+        {"Huemimic", VideoInfo::CS_YV24, VideoInfo::CS_YUV444P10, VideoInfo::CS_YV12,
+         "the source histogram is 10-bit but the clip is 8-bit"},
+        {"Huemimic", VideoInfo::CS_YUV444P16, VideoInfo::CS_YUV444P16, VideoInfo::CS_YV12, ""},
+        {"Huemimic", VideoInfo::CS_RGBP10, VideoInfo::CS_RGBP10, VideoInfo::CS_BGR32, ""},
+        {"PolarHuemimic", VideoInfo::CS_YUV420P10, VideoInfo::CS_YUV420P12, VideoInfo::CS_YV12,
+         "the source histogram is 12-bit but the clip is 10-bit"},
+        {"PolarHuemimic", VideoInfo::CS_YUV422P14, VideoInfo::CS_YUV422P14, VideoInfo::CS_YV12, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " on " + PixelTypeName(c.pixel_type) + ", source " +
+                     PixelTypeName(c.source_pixel_type));
+        TestHost host;
+        ScratchDirectory scratch;
+        const char* const writer =
+            std::string(c.function) == "PolarHuemimic" ? "WritePolarHistogram" : "WriteHistogram";
+        const auto clip_of = [&](int pixel_type) {
+            const VideoInfo vi = MakeVideoInfo(pixel_type, 16, 4, 1);
+            const int bits = vi.BitsPerComponent();
+            return MakeClip(&host.Env(), vi, SamplesOf(bits, [bits](int p, int x, int y) {
+                return (x * 41 + y * 7 + p) % (1 << bits);
+            }));
+        };
+        host.Call(writer, {clip_of(c.source_pixel_type), scratch.Path("a.hist")});
+        host.Call(writer, {clip_of(c.target_pixel_type), scratch.Path("b.hist")});
+        const PClip clip = clip_of(c.pixel_type);
+        const std::vector<AVSValue> arguments = {clip, scratch.Path("a.hist"), scratch.Path("b.hist")};
+        if (c.message.empty()) {
+            const PClip matched = host.Call(c.function, arguments).AsClip();
+            EXPECT_NE(FrameSamples(matched->GetFrame(0, &host.Env())),
+                      FrameSamples(clip->GetFrame(0, &host.Env())));
+        } else {
+            EXPECT_HOST_ERROR(host.Call(c.function, arguments),
+                              std::string(c.function) + ": " + c.message + " ('" + scratch.Path("a.hist") +
+                                  "'); measure the source at the clip's depth");
+        }
+    }
+}
+
 }  // namespace

@@ -19,10 +19,10 @@ using namespace avs25;
 namespace {
 
 // A line of a written file whose counts all fall on one value.
-std::string SingleValueLine(char label, int value) {
+std::string SingleValueLine(char label, int value, int levels = 256) {
     std::string text(1, label);
     text += '\t';
-    for (int v = 0; v < 256; ++v) text += v == value ? "1\t" : "0\t";
+    for (int v = 0; v < levels; ++v) text += v == value ? "1\t" : "0\t";
     return text + "\n";
 }
 
@@ -98,6 +98,49 @@ TEST(WriteHistogram, WritesFlatClipsOfEachAcceptedFormat) {
         EXPECT_EQ(ReadFile(path), flat.expected) << flat.name;
         EXPECT_EQ(result.AsClip().get(), clip.AsClip().get())
             << flat.name << ": the input clip itself is returned";
+    }
+}
+
+// Each plane flat at its own value: the lines hold 2^bits values, and an RGB
+// file's "R" line is the blue plane's, as byte 0 of an RGB32 pixel is.
+TEST(WriteHistogram, WritesFlatClipsOfEveryLayoutAndDepth) {
+    struct Case {
+        const char* name;
+        int pixel_type;
+        int values[3];  // Y, U, V; or green, blue, red
+        const char* labels;
+        int lines[3];  // the value of each line
+    };
+    const Case cases[] = {
+        {"YV16", VideoInfo::CS_YV16, {16, 200, 40}, "YUV", {16, 200, 40}},
+        {"YV24", VideoInfo::CS_YV24, {235, 17, 128}, "YUV", {235, 17, 128}},
+        {"RGBP8", VideoInfo::CS_RGBP8, {20, 30, 10}, "RGB", {30, 20, 10}},
+        {"YUV420P10", VideoInfo::CS_YUV420P10, {940, 64, 1023}, "YUV", {940, 64, 1023}},
+        {"YUV422P10", VideoInfo::CS_YUV422P10, {0, 513, 700}, "YUV", {0, 513, 700}},
+        {"YUV444P12", VideoInfo::CS_YUV444P12, {4095, 2048, 1}, "YUV", {4095, 2048, 1}},
+        {"YUV420P14", VideoInfo::CS_YUV420P14, {16383, 8192, 3}, "YUV", {16383, 8192, 3}},
+        {"YUV444P16", VideoInfo::CS_YUV444P16, {65535, 256, 32768}, "YUV", {65535, 256, 32768}},
+        {"RGBP12", VideoInfo::CS_RGBP12, {1000, 2000, 3000}, "RGB", {2000, 1000, 3000}},
+        {"RGBP16", VideoInfo::CS_RGBP16, {1, 65535, 300}, "RGB", {65535, 1, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        ScratchDirectory scratch;
+        const VideoInfo vi = MakeVideoInfo(c.pixel_type, 38, 6, 3);
+        const int bits = vi.BitsPerComponent();
+        const bool rgb = vi.IsPlanarRGB();
+        const PClip clip = MakeClip(&host.Env(), vi, SamplesOf(bits, [&](int plane, int, int) {
+            const int index = plane == PLANAR_Y || plane == PLANAR_G   ? 0
+                              : plane == PLANAR_U || plane == PLANAR_B ? 1
+                                                                       : 2;
+            return c.values[index];
+        }));
+        EXPECT_EQ(rgb, std::string(c.labels) == "RGB");
+        host.Call("WriteHistogram", {clip, scratch.Path("flat.hist")});
+        std::string expected;
+        for (int k = 0; k < 3; ++k) expected += SingleValueLine(c.labels[k], c.lines[k], 1 << bits);
+        EXPECT_EQ(Difference(ReadFile(scratch.Path("flat.hist")), expected), "");
     }
 }
 

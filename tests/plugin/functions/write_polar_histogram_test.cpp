@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/format_refusals.h"
 #include "tests/support/test_support.h"
@@ -52,6 +53,44 @@ protected:
     TestHost host_;
     ScratchDirectory directory_;
 };
+
+// Every subsampling and depth: the luma row holds 2^bits values, and each
+// chroma pair is counted at its nearest 8-bit pair.
+TEST_F(WritePolarHistogramTest, FlatClipsOfEverySubsamplingAndDepth) {
+    struct Case {
+        int pixel_type;
+        int y, u, v;
+        int u8, v8;  // the pair on the 8-bit grid
+    };
+    const Case cases[] = {
+        {VideoInfo::CS_YV16, 100, 90, 160, 90, 160},
+        {VideoInfo::CS_YV24, 0, 255, 1, 255, 1},
+        // 513 is 128.25 and 702 is 175.5 in 8-bit levels: halves go up.
+        {VideoInfo::CS_YUV420P10, 1023, 513, 702, 128, 176},
+        {VideoInfo::CS_YUV422P12, 7, 4095, 2040, 255, 128},
+        {VideoInfo::CS_YUV444P14, 9000, 63, 64, 1, 1},
+        {VideoInfo::CS_YUV444P16, 65535, 65535, 127, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixel_type);
+        const VideoInfo vi = MakeVideoInfo(c.pixel_type, 38, 6, 2);
+        const int bits = vi.BitsPerComponent();
+        const PClip clip = MakeClip(&host_.Env(), vi, SamplesOf(bits, [&](int plane, int, int) {
+            return plane == PLANAR_U ? c.u : plane == PLANAR_V ? c.v : c.y;
+        }));
+        const std::string path = directory_.Path("flat.polar");
+        Write(clip, path);
+        std::istringstream in(ReadFile(path));
+        const DeepPolarHistogram written = ReadDeepPolarHistogramFile(in);
+        EXPECT_EQ(written.bits, bits);
+        std::vector<double> luma(static_cast<std::size_t>(1) << bits, 0.0);
+        luma[static_cast<std::size_t>(c.y)] = 1.0;
+        EXPECT_EQ(written.luma, luma);
+        ChromaTable chroma;
+        chroma[static_cast<std::size_t>(c.u8)][c.v8] = 1.0;
+        EXPECT_TRUE(written.chroma == chroma);
+    }
+}
 
 TEST_F(WritePolarHistogramTest, OneColourGivesOneLumaValueAndOneChromaCell) {
     const PClip clip =
