@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "filters/amp_depth.h"
-
 using namespace avs25;
 
 namespace {
@@ -46,20 +44,12 @@ std::string FormatName(const VideoInfo& vi) {
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
                            IScriptEnvironment* env) {
     const std::optional<SampleFormat> format = Recognise(vi);
-    if (format && Takes(taken, *format)) return *format;
-    // ApplyAMP takes every layout at 8 bits only: say so of a deeper clip.
-    if (format && taken == FormatsTaken::kEightBitYUVOrRGB)
-        env->ThrowError(ApplyAMPDepthRefusal(format->bits).c_str());
-    env->ThrowError(AvisynthFormatRefusal(function, taken, FormatName(vi)).c_str());
+    const std::string refusal = AvisynthFormatRefusal(function, taken, format, FormatName(vi));
+    if (!refusal.empty()) env->ThrowError(refusal.c_str());
+    return *format;
 }
 
 std::array<int, 3> ChannelPlanes(SampleLayout layout) {
     if (layout == SampleLayout::kPlanarRGB) return {PLANAR_B, PLANAR_G, PLANAR_R};
     return {PLANAR_Y, PLANAR_U, PLANAR_V};
-}
-
-bool HasSamples(const VideoInfo& vi, const SampleFormat& format) {
-    if (!vi.HasVideo()) return false;
-    if (format.layout != SampleLayout::kPlanarYUV) return true;
-    return vi.RowSize(PLANAR_U) > 0 && vi.PlaneHeight(PLANAR_U) > 0;
 }

@@ -19,7 +19,3 @@ SampleFormat RequireFormat(const char* function, FormatsTaken taken, const avs25
 // green, red, the order of the bytes of an RGB32 pixel, so that RGB files of
 // every depth and layout read alike.
 std::array<int, 3> ChannelPlanes(SampleLayout layout);
-
-// Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
-// wide has chroma planes of none).
-bool HasSamples(const avs25::VideoInfo& vi, const SampleFormat& format);

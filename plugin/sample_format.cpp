@@ -1,5 +1,7 @@
 #include "plugin/sample_format.h"
 
+#include "filters/amp_depth.h"
+
 namespace {
 
 const char* Taken(FormatsTaken taken) {
@@ -19,8 +21,12 @@ const char* Taken(FormatsTaken taken) {
 
 }  // namespace
 
-std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken, const std::string& format_name,
+std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken,
+                                  const std::optional<SampleFormat>& format, const std::string& format_name,
                                   const std::string& advice) {
+    if (format && Takes(taken, *format)) return "";
+    // ApplyAMP takes every layout at 8 bits only: say so of a deeper clip.
+    if (format && taken == FormatsTaken::kEightBitYUVOrRGB) return ApplyAMPDepthRefusal(format->bits);
     return std::string(function) + " requires " + Taken(taken) + "; this clip is " + format_name + "." +
            advice;
 }

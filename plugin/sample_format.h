@@ -4,6 +4,7 @@
 // words its refusals in its host's names; what each function takes is shared.
 #pragma once
 
+#include <optional>
 #include <string>
 
 enum class SampleLayout {
@@ -38,9 +39,22 @@ inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
     return false;
 }
 
-// The refusal of a clip that `function` does not take, in the names of
-// AviSynth+'s pixel types, which our frame server's carry too: "Huemimic
-// requires <what is taken>; this clip is <format>." and the advice, if any
-// (a sentence that turns the clip into one taken).
-std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken, const std::string& format_name,
+// Empty when `function` takes the clip, whose format is `format` (nothing
+// for one that no function takes) and whose name is `format_name`; else its
+// refusal, in the names of AviSynth+'s pixel types, which our frame
+// server's carry too: "Huemimic requires <what is taken>; this clip is
+// <format>." and the advice (a sentence that turns the clip into one taken),
+// or ApplyAMP's refusal of a deeper clip.
+std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken,
+                                  const std::optional<SampleFormat>& format, const std::string& format_name,
                                   const std::string& advice = "");
+
+// Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
+// wide has chroma planes of none); `chroma` is the host's U plane.
+template <typename VideoInfo>
+bool HasSamples(const VideoInfo& vi, const SampleFormat& format, int chroma) {
+    if (!vi.HasVideo()) return false;
+    if (format.layout != SampleLayout::kPlanarYUV) return true;
+    return (vi.width >> vi.GetPlaneWidthSubsampling(chroma)) > 0 &&
+           (vi.height >> vi.GetPlaneHeightSubsampling(chroma)) > 0;
+}

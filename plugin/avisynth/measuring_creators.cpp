@@ -16,15 +16,6 @@ namespace avsplus {
 
 namespace {
 
-// Every channel's plane holds at least one sample (a 4:2:0 clip one pixel
-// wide has chroma planes of none).
-bool HasSamples(const VideoInfo& vi, const SampleFormat& format) {
-    if (!vi.HasVideo()) return false;
-    if (format.layout != SampleLayout::kPlanarYUV) return true;
-    return (vi.width >> vi.GetPlaneWidthSubsampling(PLANAR_U)) > 0 &&
-           (vi.height >> vi.GetPlaneHeightSubsampling(PLANAR_U)) > 0;
-}
-
 // The clip's frames as the shared counting takes them.
 struct MeasuredFrames {
     const PClip& clip;
@@ -51,7 +42,7 @@ AVSValue __cdecl CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* 
     const VideoInfo vi = clip->GetVideoInfo();
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUVOrRGB, vi, env);
     RequireSampling(errors, kFunction, every, vi.num_frames);
-    if (!HasSamples(vi, format))
+    if (!HasSamples(vi, format, PLANAR_U))
         env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (format.layout == SampleLayout::kPackedRGB32) {

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "filters/amp_depth.h"
 #include "plugin/avisynth/format_names.h"
 
 namespace avsplus {
@@ -35,13 +34,10 @@ std::string Advice(const VideoInfo& vi, FormatsTaken taken) {
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
                            IScriptEnvironment* env) {
     const std::optional<SampleFormat> format = Recognise(vi);
-    if (format && Takes(taken, *format)) return *format;
-    // ApplyAMP takes every layout at 8 bits only: say so of a deeper clip.
-    if (format && taken == FormatsTaken::kEightBitYUVOrRGB)
-        env->ThrowError("%s", ApplyAMPDepthRefusal(format->bits).c_str());
-    const std::string message = AvisynthFormatRefusal(function, taken, FormatName(vi), Advice(vi, taken));
-    env->ThrowError("%s", message.c_str());
-    return {};
+    const std::string refusal =
+        AvisynthFormatRefusal(function, taken, format, FormatName(vi), Advice(vi, taken));
+    if (!refusal.empty()) env->ThrowError("%s", refusal.c_str());
+    return *format;
 }
 
 std::array<int, 3> ChannelPlanes(SampleLayout layout) {

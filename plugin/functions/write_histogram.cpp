@@ -17,7 +17,7 @@ AVSValue CreateWriteHistogram(AVSValue args, void*, IScriptEnvironment* env) {
     const VideoInfo vi = clip->GetVideoInfo();
     const SampleFormat format = RequireFormat(kFunction, FormatsTaken::kYUVOrRGB, vi, env);
     RequireSampling(*env, kFunction, every, vi.num_frames);
-    if (!HasSamples(vi, format))
+    if (!HasSamples(vi, format, PLANAR_U))
         env->ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
 
     if (format.layout == SampleLayout::kPackedRGB32) {
