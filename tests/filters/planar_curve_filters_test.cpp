@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "matching/match_curve.h"
 #include "matching/saturation_map.h"
 #include "plugin/filters/planar_apply_curves.h"
 #include "plugin/filters/planar_apply_polar_curves.h"
+#include "plugin/saturation_maps.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -96,15 +98,15 @@ TEST(PlanarApplyCurves, WithNoFlagLeavesEveryPlane) {
         EXPECT_EQ(PlaneBytes(out, plane), PlaneBytes(in, plane)) << "plane " << plane;
 }
 
-// The polar filter at 8 bits looks each pair up in the map, whatever the
-// subsampling; luma is left alone when SaturationGamma asks.
+// SaturationGamma at 8 bits looks each pair up in the map, whatever the
+// subsampling, and leaves luma alone.
 TEST(PlanarApplyPolarCurves, SaturationGammaLooksPairsUpInTheMapAt8Bits) {
     TestHost host;
     const ChromaMap map = SaturationChromaMap(0.5, 127.0);
     for (const int pixel_type : {VideoInfo::CS_YV16, VideoInfo::CS_YV24}) {
         const VideoInfo vi = MakeVideoInfo(pixel_type, 38, 5, 1);
         const PClip clip = PatternClip(host, vi);
-        const PClip filter(new PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()));
+        const PClip filter = host.Call("SaturationGamma", {clip, 0.5}).AsClip();
         const PVideoFrame in = clip->GetFrame(0, &host.Env()), out = filter->GetFrame(0, &host.Env());
         EXPECT_EQ(PlaneBytes(out, PLANAR_Y), PlaneBytes(in, PLANAR_Y));
         const std::vector<int> u = PlaneSamples(in, PLANAR_U, 8), v = PlaneSamples(in, PLANAR_V, 8);
@@ -190,11 +192,27 @@ TEST(PlanarFilters, RefuseClipsOfAnotherLayoutOrDepth) {
             EXPECT_HOST_ERROR(PlanarApplyPolarCurves(clip, curves, {}, &host.Env()), polar);
         }
     }
-    // SaturationGamma's filter takes the clip's depth, but YUV only.
-    for (const int pixel_type : {VideoInfo::CS_RGBP10, VideoInfo::CS_Y16, VideoInfo::CS_BGR32}) {
+    // SaturationGamma's filters: the power for deeper YUV, a shared 8-bit
+    // table for 8-bit YUV.
+    const ChromaLookupTable table = SaturationMaps().Table(0.5, 127.0);
+    for (const int pixel_type : {VideoInfo::CS_RGBP10, VideoInfo::CS_Y16, VideoInfo::CS_BGR32,
+                                 VideoInfo::CS_YV16, VideoInfo::CS_YUV444P10}) {
+        SCOPED_TRACE(pixel_type);
         const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(pixel_type, 8, 4, 1),
                                     [](int, int, int) { return std::uint8_t{0}; });
-        EXPECT_HOST_ERROR(PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()), polar);
+        const VideoInfo& vi = clip->GetVideoInfo();
+        const bool yuv = vi.IsYUV() && !vi.IsY();
+        if (yuv && vi.BitsPerComponent() > 8) {
+            EXPECT_NO_THROW(PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()));
+        } else {
+            EXPECT_HOST_ERROR(PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()), polar);
+        }
+        if (yuv && vi.BitsPerComponent() == 8) {
+            EXPECT_NO_THROW(PlanarApplyPolarCurves(clip, IdentityCurve(), table, {false, true}, &host.Env()));
+        } else {
+            EXPECT_HOST_ERROR(
+                PlanarApplyPolarCurves(clip, IdentityCurve(), table, {false, true}, &host.Env()), polar);
+        }
     }
 }
 
