@@ -130,7 +130,7 @@ TEST_F(OutputFileTest, LeavesTheOldFileWhenTheFunctionRaises) {
     try {
         OutputFile output(path, "WriteHistogram", &env_);
         output.Stream() << "half of a histogram";
-        env_.ThrowError("WriteHistogram requires YV12 or RGB32.");
+        env_.ThrowError("WriteHistogram: the clip's frames have no samples to measure.");
     } catch (const AvisynthError&) {
     }
     EXPECT_EQ(ReadFile(path), "previous content");
