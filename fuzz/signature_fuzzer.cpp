@@ -23,7 +23,7 @@ using namespace avs25;
 
 namespace {
 
-bool Fits(const Parameter& parameter, const AVSValue& value) {
+bool FitsOne(const Parameter& parameter, const AVSValue& value) {
     switch (parameter.type) {
         case 'c':
             return value.IsClip();
@@ -40,6 +40,16 @@ bool Fits(const Parameter& parameter, const AVSValue& value) {
     }
 }
 
+// A repeated parameter holds an array of values of its type, one at least for "+".
+bool Fits(const Parameter& parameter, const AVSValue& value) {
+    if (!parameter.repeat) return !value.IsArray() && FitsOne(parameter, value);
+    if (!value.IsArray() || (parameter.repeat == '+' && value.ArraySize() == 0)) return false;
+    for (int i = 0; i < value.ArraySize(); ++i) {
+        if (!FitsOne(parameter, value[i])) return false;
+    }
+    return true;
+}
+
 bool Same(const AVSValue& a, const AVSValue& b) {
     if (DescribeValue(a) != DescribeValue(b)) return false;
     if (a.IsClip()) return a.AsClip().get() == b.AsClip().get();
@@ -48,6 +58,12 @@ bool Same(const AVSValue& a, const AVSValue& b) {
     if (a.IsFloat())
         return a.AsFloat() == b.AsFloat() || (a.AsFloat() != a.AsFloat() && b.AsFloat() != b.AsFloat());
     if (a.IsBool()) return a.AsBool() == b.AsBool();
+    if (a.IsArray()) {
+        if (a.ArraySize() != b.ArraySize()) return false;
+        for (int i = 0; i < a.ArraySize(); ++i) {
+            if (!Same(a[i], b[i])) return false;
+        }
+    }
     return true;
 }
 

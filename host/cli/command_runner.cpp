@@ -10,6 +10,7 @@
 #include <new>
 
 #include "host/analysis/analysis_functions.h"
+#include "host/clip_functions/clip_functions.h"
 #include "host/conversions/conversion_functions.h"
 #include "host/core/clip_description.h"
 #include "host/core/pixel_types.h"
@@ -115,6 +116,7 @@ private:
             if (!refusal.empty()) throw RunError(refusal);
         }
         RegisterFileSources(env, &streams);
+        RegisterClipFunctions(env);
         RegisterAnalysisFunctions(env);
         RegisterConversions(env);
         env.LoadPlugin(options_.plugin_path);

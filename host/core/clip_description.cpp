@@ -31,6 +31,7 @@ void FrameInterlacing::Set(int n, const std::string& tag) {
 }
 
 std::string FrameInterlacing::Get(int n) const {
+    if (tag_of_) return tag_of_(n);
     if (n < 0 || static_cast<std::size_t>(n) >= tags_.size()) return "";
     const std::uint32_t packed = tags_[static_cast<std::size_t>(n)].load(std::memory_order_acquire);
     std::string tag;

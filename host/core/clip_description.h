@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,16 +21,20 @@ enum class ColourRange { kUnknown, kLimited, kFull };
 // The interlacing tags ("Ixyz" without the I) of each frame of a stream of
 // mixed interlacing, filled by the source as it reads frames and read by the
 // writer after it was handed the frame.
+// A clip that serves other clips' frames under other numbers (Trim, Splice,
+// ...) reads the tags through a function of the frame number instead.
 class FrameInterlacing {
 public:
     explicit FrameInterlacing(int frames) : tags_(static_cast<std::size_t>(frames > 0 ? frames : 0)) {}
-    // Keeps up to the first three bytes of `tag`.
+    explicit FrameInterlacing(std::function<std::string(int)> tag_of) : tag_of_(std::move(tag_of)) {}
+    // Keeps up to the first three bytes of `tag`; ignored by one that reads through a function.
     void Set(int n, const std::string& tag);
     // Empty when unknown.
     std::string Get(int n) const;
 
 private:
     std::vector<std::atomic<std::uint32_t>> tags_;  // three bytes and a length, 0 when unknown
+    std::function<std::string(int)> tag_of_;
 };
 
 struct VideoDescription {

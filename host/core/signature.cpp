@@ -92,6 +92,10 @@ Signature ParseSignature(std::string_view text) {
         if (i >= text.size()) Malformed(text, i, "type letter missing");
         if (!IsTypeLetter(text[i])) Malformed(text, i, std::string("unknown type letter '") + text[i] + "'");
         parameter.type = text[i++];
+        if (i < text.size() && (text[i] == '*' || text[i] == '+')) {
+            if (parameter.optional) Malformed(text, i, "a named argument cannot repeat");
+            parameter.repeat = text[i++];
+        }
         signature.push_back(std::move(parameter));
     }
     return signature;
@@ -104,11 +108,6 @@ Binding BindArguments(std::string_view function, const Signature& signature,
     binding.args.resize(signature.size());
     std::vector<bool> bound(signature.size(), false);
 
-    if (positional.size() > signature.size()) {
-        binding.error = prefix + "too many arguments (" + std::to_string(positional.size()) +
-                        " given, at most " + std::to_string(signature.size()) + " taken)";
-        return binding;
-    }
     // A void value stands for an argument left out, as when a script passes
     // an undefined variable: the parameter keeps its default.
     auto bind = [&](std::size_t index, const AVSValue& value) {
@@ -123,8 +122,37 @@ Binding BindArguments(std::string_view function, const Signature& signature,
         bound[index] = true;
         return true;
     };
-    for (std::size_t i = 0; i < positional.size(); ++i) {
-        if (!bind(i, positional[i])) return binding;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < signature.size() && next < positional.size(); ++p) {
+        const Parameter& parameter = signature[p];
+        if (!parameter.repeat) {
+            if (!bind(p, positional[next++])) return binding;
+            continue;
+        }
+        // As many of the arguments that follow as have the type.
+        AVSValue::Array values;
+        for (; next < positional.size() && Matches(parameter.type, positional[next]); ++next)
+            values.push_back(parameter.type == 'f' ? AVSValue(positional[next].AsFloat()) : positional[next]);
+        if (values.empty() && parameter.repeat == '+') {
+            if (!bind(p, positional[next])) return binding;
+            // A void value: nothing was given where one at least is needed.
+            ++next;
+            continue;
+        }
+        binding.args[p] = AVSValue(std::move(values));
+        bound[p] = true;
+    }
+    if (next < positional.size()) {
+        const Parameter* last = signature.empty() ? nullptr : &signature.back();
+        if (last && last->repeat) {
+            // The repetition ends at the first argument of another type.
+            binding.error = prefix + "argument " + std::to_string(next + 1) + " must be " +
+                            DescribeType(last->type) + ", not " + DescribeValue(positional[next]);
+        } else {
+            binding.error = prefix + "too many arguments (" + std::to_string(positional.size()) +
+                            " given, at most " + std::to_string(signature.size()) + " taken)";
+        }
+        return binding;
     }
     for (const NamedArgument& argument : named) {
         std::size_t index = signature.size();
@@ -143,7 +171,10 @@ Binding BindArguments(std::string_view function, const Signature& signature,
         if (!bind(index, argument.value)) return binding;
     }
     for (std::size_t p = 0; p < signature.size(); ++p) {
-        if (!bound[p] && !signature[p].optional) {
+        if (bound[p]) continue;
+        if (signature[p].repeat == '*') {
+            binding.args[p] = AVSValue(AVSValue::Array{});
+        } else if (!signature[p].optional) {
             binding.error = prefix + "missing argument " + NameOf(signature[p], p) + " (" +
                             DescribeType(signature[p].type) + ")";
             return binding;

@@ -1,7 +1,9 @@
 // Parameter signatures in the host's notation and the binding of script
 // arguments to them: "c" clip, "s" string, "i" int, "f" float (an int is
 // promoted), "b" bool; "[name]t" is an optional argument that may also be
-// given by name.
+// given by name. A type letter followed by "*" or "+" takes the positional
+// arguments of that type that follow, zero or more or one or more, as one
+// array ("cii*", "cc+").
 #pragma once
 
 #include <optional>
@@ -16,6 +18,8 @@ struct Parameter {
     std::string name;  // empty for a required positional parameter
     char type = 'c';
     bool optional = false;
+    // '*' zero or more, '+' one or more positional arguments as one array; 0 for one value.
+    char repeat = 0;
 };
 
 using Signature = std::vector<Parameter>;

@@ -112,8 +112,49 @@ private:
                 if (value.IsFloat()) return AVSValue(-value.AsFloat());
                 Fail(expression.position, "'-' needs a number, not " + DescribeValue(value));
             }
+            case Expression::Kind::kBinary: {
+                AVSValue value = Evaluate(*expression.operand);
+                for (const Operation& operation : expression.operations)
+                    value = Combine(operation, std::move(value), Evaluate(*operation.operand));
+                return value;
+            }
         }
         Fail(expression.position, "unknown expression");
+    }
+
+    // Clips are joined by the splice functions, as AviSynth+ does: '+' by
+    // UnalignedSplice, '++' by AlignedSplice (with no audio the two agree).
+    AVSValue Combine(const Operation& operation, AVSValue left, AVSValue right) {
+        const char* shown = operation.op == BinaryOperator::kPlus       ? "'+'"
+                            : operation.op == BinaryOperator::kPlusPlus ? "'++'"
+                                                                        : "'-'";
+        if (left.IsClip() && right.IsClip() && operation.op != BinaryOperator::kMinus) {
+            const char* splice = operation.op == BinaryOperator::kPlus ? "UnalignedSplice" : "AlignedSplice";
+            std::vector<AVSValue> clips;
+            clips.push_back(std::move(left));
+            clips.push_back(std::move(right));
+            return CallFunction(splice, operation.position, std::move(clips), {}, false);
+        }
+        if (operation.op != BinaryOperator::kPlusPlus && left.IsInt() && right.IsInt()) {
+            const long long sum = operation.op == BinaryOperator::kPlus
+                                      ? static_cast<long long>(left.AsInt()) + right.AsInt()
+                                      : static_cast<long long>(left.AsInt()) - right.AsInt();
+            if (sum < INT_MIN || sum > INT_MAX)
+                Fail(operation.position, std::string("the result of ") + shown + " is out of range");
+            return AVSValue(static_cast<int>(sum));
+        }
+        const bool numbers = left.IsFloat() && right.IsFloat() && !left.IsBool() && !right.IsBool();
+        if (operation.op != BinaryOperator::kPlusPlus && numbers) {
+            return AVSValue(operation.op == BinaryOperator::kPlus ? left.AsFloat() + right.AsFloat()
+                                                                  : left.AsFloat() - right.AsFloat());
+        }
+        if (operation.op == BinaryOperator::kPlus && left.IsString() && right.IsString())
+            return AVSValue(std::string(left.AsString()) + right.AsString());
+        const char* takes = operation.op == BinaryOperator::kPlus ? "two clips, two numbers or two strings"
+                            : operation.op == BinaryOperator::kPlusPlus ? "two clips"
+                                                                        : "two numbers";
+        Fail(operation.position, std::string(shown) + " needs " + takes + ", not " + DescribeValue(left) +
+                                     " and " + DescribeValue(right));
     }
 
     // A call, with the value of its receiver in front when it is a method call.
@@ -134,27 +175,36 @@ private:
 
     AVSValue Call(const Expression& call, std::vector<AVSValue> positional,
                   std::vector<NamedArgument> named) {
+        return CallFunction(call.name, call.position, std::move(positional), std::move(named),
+                            !call.receiver);
+    }
+
+    // `may_add_last`: a call whose arguments do not bind is tried again with
+    // `last` in front.
+    AVSValue CallFunction(const std::string& name, SourcePosition position, std::vector<AVSValue> positional,
+                          std::vector<NamedArgument> named, bool may_add_last) {
         try {
             AVSValue result;
             std::string error;
-            if (!env_.TryCall(call.name, positional, named, &result, &error)) {
-                result = CallWithLast(call, positional, named, error);
+            if (!env_.TryCall(name, positional, named, &result, &error)) {
+                if (!may_add_last) throw AvisynthError(error);
+                result = CallWithLast(name, positional, named, error);
                 positional.insert(positional.begin(), Last());
             }
             // A clip made from no clip comes from a source.
             if (options_.wrap_source && result.IsClip() && !AnyClip(positional, named)) {
                 result = AVSValue(options_.wrap_source(result.AsClip()));
             }
-            if (result.IsClip()) CountChain(call, result.AsClip(), positional, named);
+            if (result.IsClip()) CountChain(name, position, result.AsClip(), positional, named);
             return result;
         } catch (const ScriptError&) {
             throw;
         } catch (const AvisynthError& error) {
-            Fail(call.position, error.what());
+            Fail(position, error.what());
         } catch (const std::bad_alloc&) {
-            Fail(call.position, call.name + ": out of memory");
+            Fail(position, name + ": out of memory");
         } catch (const std::exception& error) {
-            Fail(call.position, call.name + ": " + error.what());
+            Fail(position, name + ": " + error.what());
         }
     }
 
@@ -162,8 +212,8 @@ private:
     // so the stack bounds how long a chain may be: each clip the script makes
     // from clips is one filter more than the longest chain among the clips it
     // was given; a source (a clip made from none) is no filter.
-    void CountChain(const Expression& call, const PClip& made, const std::vector<AVSValue>& positional,
-                    const std::vector<NamedArgument>& named) {
+    void CountChain(const std::string& name, SourcePosition position, const PClip& made,
+                    const std::vector<AVSValue>& positional, const std::vector<NamedArgument>& named) {
         int longest_given = -1;
         int passed_on = -1;
         const auto given = [&](const AVSValue& value) {
@@ -178,25 +228,25 @@ private:
         // A function that hands back a clip it was given adds no filter.
         const int length = passed_on >= 0 ? passed_on : longest_given + 1;
         if (length > kMaxFilterChainDepth)
-            Fail(call.position, call.name + ": the chain of filters would be longer than " +
-                                    std::to_string(kMaxFilterChainDepth) + ", the most a script may build");
+            Fail(position, name + ": the chain of filters would be longer than " +
+                               std::to_string(kMaxFilterChainDepth) + ", the most a script may build");
         chain_lengths_[made.get()] = length;
     }
 
     // A call whose arguments do not bind is tried again with `last` in front,
     // so that "Huemimic(\"a\", \"b\")" works on the clip of the line before.
-    AVSValue CallWithLast(const Expression& call, const std::vector<AVSValue>& positional,
+    AVSValue CallWithLast(const std::string& name, const std::vector<AVSValue>& positional,
                           const std::vector<NamedArgument>& named, const std::string& first_error) {
-        const RegisteredFunction* function = env_.Find(call.name);
+        const RegisteredFunction* function = env_.Find(name);
         const AVSValue last = Last();
-        if (!function || call.receiver || !last.IsClip()) throw AvisynthError(first_error);
+        if (!function || !last.IsClip()) throw AvisynthError(first_error);
         std::vector<AVSValue> with_last;
         with_last.reserve(positional.size() + 1);
         with_last.push_back(last);
         with_last.insert(with_last.end(), positional.begin(), positional.end());
         AVSValue result;
         std::string retry_error;
-        if (env_.TryCall(call.name, with_last, named, &result, &retry_error)) return result;
+        if (env_.TryCall(name, with_last, named, &result, &retry_error)) return result;
         // Say what went wrong with the reading the script most likely meant:
         // with `last` when the function wants a clip first and none was given.
         const bool wants_clip_first = !function->signature.empty() && function->signature.front().type == 'c';

@@ -234,6 +234,14 @@ private:
             case '-':
                 kind = TokenKind::kMinus;
                 break;
+            case '+':
+                if (position_ + 1 < text_.size() && text_[position_ + 1] == '+') {
+                    Push(TokenKind::kPlusPlus, Here());
+                    position_ += 2;
+                    return;
+                }
+                kind = TokenKind::kPlus;
+                break;
             default:
                 Fail(Here(), "unexpected " + DescribeCharacter(c));
         }
@@ -276,6 +284,10 @@ std::string DescribeToken(const Token& token) {
             return "'='";
         case TokenKind::kMinus:
             return "'-'";
+        case TokenKind::kPlus:
+            return "'+'";
+        case TokenKind::kPlusPlus:
+            return "'++'";
         case TokenKind::kEndOfLine:
             return "the end of the line";
         case TokenKind::kEndOfScript:

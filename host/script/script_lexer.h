@@ -22,6 +22,8 @@ enum class TokenKind {
     kDot,
     kEquals,
     kMinus,
+    kPlus,
+    kPlusPlus,
     kEndOfLine,
     kEndOfScript,
 };

@@ -91,8 +91,35 @@ private:
         return statement;
     }
 
-    // expression := '-' expression | primary ('.' name [arguments])*
+    // expression := unary (('+' | '++' | '-') unary)*, from the left, as
+    // one flat chain that the evaluator walks in a loop.
     ExpressionPointer ParseExpression() {
+        const Token& first = Peek();
+        ExpressionPointer head = ParseUnary();
+        if (!IsBinaryOperator(Peek().kind)) return head;
+        auto chain = std::make_unique<Expression>();
+        chain->kind = Expression::Kind::kBinary;
+        chain->position = first.position;
+        chain->operand = std::move(head);
+        while (IsBinaryOperator(Peek().kind)) {
+            const Token& op = Take();
+            Operation operation;
+            operation.op = op.kind == TokenKind::kPlus       ? BinaryOperator::kPlus
+                           : op.kind == TokenKind::kPlusPlus ? BinaryOperator::kPlusPlus
+                                                             : BinaryOperator::kMinus;
+            operation.position = op.position;
+            operation.operand = ParseUnary();
+            chain->operations.push_back(std::move(operation));
+        }
+        return chain;
+    }
+
+    static bool IsBinaryOperator(TokenKind kind) {
+        return kind == TokenKind::kPlus || kind == TokenKind::kPlusPlus || kind == TokenKind::kMinus;
+    }
+
+    // unary := '-' unary | primary ('.' name [arguments])*
+    ExpressionPointer ParseUnary() {
         const Token& first = Peek();
         Nesting nesting(*this, first);
         if (first.kind == TokenKind::kMinus) {
@@ -105,7 +132,7 @@ private:
             auto negate = std::make_unique<Expression>();
             negate->kind = Expression::Kind::kNegate;
             negate->position = first.position;
-            negate->operand = ParseExpression();
+            negate->operand = ParseUnary();
             return negate;
         }
         ExpressionPointer expression = ParsePrimary();

@@ -20,12 +20,26 @@ struct Argument {
     SourcePosition position;
 };
 
+enum class BinaryOperator {
+    kPlus,      // clips: UnalignedSplice; numbers: sum; strings: joined
+    kPlusPlus,  // clips: AlignedSplice
+    kMinus,     // numbers: difference
+};
+
+// One step of a chain of binary operators: "+ operand".
+struct Operation {
+    BinaryOperator op = BinaryOperator::kPlus;
+    SourcePosition position;  // of the operator
+    ExpressionPointer operand;
+};
+
 struct Expression {
     enum class Kind {
         kLiteral,   // value
         kVariable,  // name: a variable, or a function called without arguments
         kCall,      // name(arguments), or receiver.name(arguments)
         kNegate,    // -operand
+        kBinary,    // operand, then each of operations from the left
     };
 
     Expression() = default;
@@ -40,6 +54,7 @@ struct Expression {
     ExpressionPointer receiver;  // a method call's left side, else null
     std::vector<Argument> arguments;
     ExpressionPointer operand;
+    std::vector<Operation> operations;
 };
 
 struct Statement {
@@ -58,7 +73,8 @@ struct Script {
 
 // Deepest nesting of parentheses, argument lists and signs; deeper scripts
 // are refused instead of exhausting the stack. A method chain is no nesting:
-// a.F.G.H is as deep as a.F, and may be as long as a line.
+// a.F.G.H is as deep as a.F, and may be as long as a line; nor is a chain of
+// binary operators, a + b + c.
 inline constexpr int kMaxScriptNesting = 64;
 
 // Raises ScriptError at the first syntax error.
