@@ -5,8 +5,6 @@
 // its frame alignment.
 #pragma once
 
-#include <vector>
-
 #include "host/core/clip_description.h"
 #include "plugin/host_interface.h"
 
@@ -30,19 +28,9 @@ private:
     VideoDescription description_;
 };
 
-// How a plane of a frame of `vi` keeps its samples.
-struct PlaneGeometry {
-    int plane;            // PLANAR_Y, ...
-    int width_shift;      // log2 of the horizontal subsampling
-    int height_shift;     // log2 of the vertical subsampling
-    int bytes_per_pixel;  // bytes of one sample (of one whole pixel in an interleaved plane)
-};
-
-// The planes of the layout, in the frame's order.
-std::vector<PlaneGeometry> PlaneGeometries(const avs25::VideoInfo& vi);
-
 // The steps a crop of `vi` must keep to, so that no chroma sample is split:
-// 2 across for 4:2:0, 4:2:2 and YUY2, 2 down for 4:2:0, 1 otherwise.
+// the chroma subsampling of planar YUV and YUY2 (2 across for 4:2:0 and
+// 4:2:2, 2 down for 4:2:0), 1 for every other layout.
 struct CropGrid {
     int across = 1;
     int down = 1;
