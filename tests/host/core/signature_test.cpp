@@ -64,6 +64,9 @@ TEST(ParseSignature, RefusesMalformedText) {
         {"[a b]i", "character not allowed in a name at position 3"},
         {"[every]i[Every]i", "argument name 'Every' used twice at position 9"},
         {"c]", "unknown type letter ']' at position 2"},
+        {"c[every]i*", "a named argument cannot repeat at position 10"},
+        {"c*+", "unknown type letter '+' at position 3"},
+        {"*", "unknown type letter '*' at position 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -143,6 +146,53 @@ TEST(BindArguments, FillsTheArgumentArray) {
         for (std::size_t i = 0; i < row.expected.size(); ++i) {
             EXPECT_EQ(Show(binding.args[i]), row.expected[i]) << "argument " << i;
         }
+    }
+}
+
+// A repeated parameter ("i*", "c+") takes the positional arguments of its
+// type that follow as one array, as AviSynth+ binds them.
+TEST(BindArguments, GathersRepeatedArgumentsIntoAnArray) {
+    const auto shown = [](const AVSValue& value) {
+        if (!value.IsArray()) return Show(value);
+        std::string text = "[";
+        for (int i = 0; i < value.ArraySize(); ++i) text += (i ? ", " : "") + Show(value[i]);
+        return text + "]";
+    };
+    struct Row {
+        std::string signature;
+        std::vector<AVSValue> positional;
+        std::vector<NamedArgument> named;
+        std::vector<std::string> expected;  // or the error
+    };
+    const PClip none;
+    const std::vector<Row> rows = {
+        {"cii*", {AVSValue(none), 4}, {}, {"clip", "int 4", "[]"}},
+        {"cii*", {AVSValue(none), 4, 0, 3, 1}, {}, {"clip", "int 4", "[int 0, int 3, int 1]"}},
+        {"cc+", {AVSValue(none), AVSValue(none), AVSValue(none)}, {}, {"clip", "[clip, clip]"}},
+        {"cf*", {AVSValue(none), 1, 2.5}, {}, {"clip", "[float 1.000000, float 2.500000]"}},
+        {"cc+i[fps]f",
+         {AVSValue(none), AVSValue(none), 3},
+         {{"fps", 2.0}},
+         {"clip", "[clip]", "int 3", "float 2.000000"}},
+        {"ci*[x]b", {AVSValue(none)}, {{"x", true}}, {"clip", "[]", "bool true"}},
+        {"cii*", {AVSValue(none), 4, 0, "a"}, {}, {"F: argument 4 must be an int, not a string"}},
+        {"cc+", {AVSValue(none)}, {}, {"F: missing argument 2 (a clip)"}},
+        {"cc+", {AVSValue(none), 1}, {}, {"F: argument 2 must be a clip, not an int"}},
+        {"cc+i",
+         {AVSValue(none), AVSValue(none), 1, 2},
+         {},
+         {"F: too many arguments (4 given, at most 3 taken)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.signature + " with " + std::to_string(row.positional.size()) + " given");
+        const Binding binding = BindArguments("F", ParseSignature(row.signature), row.positional, row.named);
+        if (!binding.Ok()) {
+            EXPECT_EQ(std::vector<std::string>{binding.error}, row.expected);
+            continue;
+        }
+        std::vector<std::string> bound;
+        for (const AVSValue& value : binding.args) bound.push_back(shown(value));
+        EXPECT_EQ(bound, row.expected);
     }
 }
 

@@ -172,6 +172,42 @@ TEST_F(ScriptTest, EvaluatesLiteralsVariablesAndCalls) {
     }
 }
 
+// '+' and '-' run from the left and bind looser than a sign and than '.';
+// on clips they call the splice functions (tested with them).
+TEST_F(ScriptTest, EvaluatesBinaryOperators) {
+    const ScriptCase cases[] = {
+        {"1 + 2", "int 3"},
+        {"10 - 2 - 3", "int 5"},
+        {"1 + 2 - 4", "int -1"},
+        {"-2 + 3", "int 1"},
+        {"x = 4\n-x + 1", "int -3"},
+        {"(1 + 2) - (3 - 4)", "int 4"},
+        {"1.5 + 1", "float 2.5"},
+        {"1 - 0.25", "float 0.75"},
+        {"\"ab\" + \"c\" + \"\"", "string \"abc\""},
+        {"c = BlankClip(width=16, height=8)\nc.ScaledWidth(2) + 1", "int 33"},
+        {"ScaledWidth(BlankClip(width=8, height=8), 1 + 1)", "int 16"},
+        {"2147483647 + 1", "t.avs:1:12: the result of '+' is out of range"},
+        {"-2147483647 - 2", "t.avs:1:13: the result of '-' is out of range"},
+        {"1 ++ 2", "t.avs:1:3: '++' needs two clips, not an int and an int"},
+        {"true + 1", "t.avs:1:6: '+' needs two clips, two numbers or two strings, not a bool and an int"},
+        {"\"a\" - \"b\"", "t.avs:1:5: '-' needs two numbers, not a string and a string"},
+        {"1 +", "t.avs:1:4: expected a value, found the end of the line"},
+        {"BlankClip(width=8, height=8) + BlankClip(width=8, height=8)",
+         "t.avs:1:30: there is no function named 'UnalignedSplice'"},
+    };
+    for (const ScriptCase& row : cases) {
+        EXPECT_EQ(Run(row.text), row.expected) << "script: " << row.text;
+    }
+    // A chain of operators is walked in a loop: as long as a line, on a
+    // stack of 1 MiB that a chain walked by recursion would overflow.
+    std::string sum = "0";
+    while (sum.size() + 4 <= kMaxScriptLineLength) sum += " + 1";
+    std::string result;
+    RunOnStackOf(1 << 20, [&] { result = Run(sum); });
+    EXPECT_EQ(result, "int " + std::to_string((sum.size() - 1) / 4));
+}
+
 TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
     const ScriptCase cases[] = {
         // Errors raised by functions keep their message; the position is the
@@ -210,7 +246,7 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"BlankClip(width=64,)", "t.avs:1:20: expected a value, found ')'"},
         {"x = \"abc", "t.avs:1:5: the string has no closing '\"' on its line"},
         {"x = \"abc\ndef\"", "t.avs:1:5: the string has no closing '\"' on its line"},
-        {"x = 1 + 2", "t.avs:1:7: unexpected '+'"},
+        {"x = 1 * 2", "t.avs:1:7: unexpected '*'"},
         {"x = 1\ny = 2 3", "t.avs:2:7: expected the end of the line, found the number 3"},
         {"x = 2147483648", "t.avs:1:5: the integer 2147483648 is out of range"},
         {"x = -2147483649", "t.avs:1:6: the integer 2147483649 is out of range"},
@@ -226,7 +262,7 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"x = 1e3e3", "t.avs:1:8: unexpected 'e' after a number"},
         {"x = \"\"\"abc\"\"\nx", "t.avs:1:5: the string has no closing '\"\"\"'"},
         // Lines go on being counted inside a string.
-        {"x = \"\"\"a\nbc\"\"\" + 1", "t.avs:2:7: unexpected '+'"},
+        {"x = \"\"\"a\nbc\"\"\" * 1", "t.avs:2:7: unexpected '*'"},
         {"x = \"\"\"a\r\n\"\"\"\ny = )", "t.avs:3:5: expected a value, found ')'"},
         {"x = \x01", "t.avs:1:5: unexpected byte \\x01"},
         {"true = 1", "t.avs:1:1: 'true' cannot be assigned to"},
