@@ -1,10 +1,12 @@
 // A small AviSynth+ client for the integration tests: it loads plug-ins, runs
 // a script in the real AviSynth+ and writes every frame of the result.
 //
-//   avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... (SCRIPT | --eval TEXT) OUTPUT
+//   avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... [--arg NAME=VALUE]... (SCRIPT | --eval TEXT)
+//   OUTPUT
 //
 // --clip sets the script variable NAME to a clip read from a 4:2:0 Y4M file
-// (as YV12), since AviSynth+'s core has no file source; scripts may also call
+// (as YV12), since AviSynth+'s core has no file source; --arg sets NAME to
+// the string VALUE, as our frame server's -a does. Scripts may also call
 // Y4MSource(path) and RawSource(path, width, height, pixel_type="I420") (or
 // "RGB32", top row first BGRA), as in our frame server. RawSource also reads
 // the planar formats of AviSynth+'s names at 8 to 16 bits ("YV16", "YV24",
@@ -227,7 +229,8 @@ AVSValue __cdecl CreateRawSource(AVSValue args, void*, IScriptEnvironment* env) 
 
 struct Options {
     std::vector<std::string> plugins;
-    std::vector<std::pair<std::string, std::string>> clips;  // variable, Y4M file
+    std::vector<std::pair<std::string, std::string>> clips;    // variable, Y4M file
+    std::vector<std::pair<std::string, std::string>> strings;  // variable, value
     std::string script, eval, output;
     bool has_eval = false;
 };
@@ -249,6 +252,12 @@ Options ParseOptions(int argc, char** argv) {
             if (equals == 0 || equals == std::string::npos)
                 throw std::invalid_argument("--clip '" + clip + "' is not NAME=FILE.y4m");
             options.clips.emplace_back(clip.substr(0, equals), clip.substr(equals + 1));
+        } else if (arg == "--arg") {
+            const std::string pair = value();
+            const std::size_t equals = pair.find('=');
+            if (equals == 0 || equals == std::string::npos)
+                throw std::invalid_argument("--arg '" + pair + "' is not NAME=VALUE");
+            options.strings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         } else if (arg == "--eval") {
             options.eval = value();
             options.has_eval = true;
@@ -307,6 +316,8 @@ void Run(const Options& options, IScriptEnvironment* env) {
     for (const std::string& plugin : options.plugins) env->Invoke("LoadPlugin", AVSValue(plugin.c_str()));
     for (const auto& [name, path] : options.clips)
         env->SetVar(env->SaveString(name.c_str()), AVSValue(PClip(FileClip::Y4M(path))));
+    for (const auto& [name, text] : options.strings)
+        env->SetVar(env->SaveString(name.c_str()), AVSValue(env->SaveString(text.c_str())));
     const AVSValue result = options.has_eval ? env->Invoke("Eval", AVSValue(options.eval.c_str()))
                                              : env->Invoke("Import", AVSValue(options.script.c_str()));
     if (!result.IsClip()) throw Failure("the script does not return a clip");
@@ -350,7 +361,8 @@ int main(int argc, char** argv) {
         options = ParseOptions(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr,
-                     "avs_client: %s\nusage: avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... "
+                     "avs_client: %s\nusage: avs_client [--plugin LIB]... [--clip NAME=FILE.y4m]... [--arg "
+                     "NAME=VALUE]... "
                      "(SCRIPT | --eval TEXT) OUTPUT\n",
                      error.what());
         return 2;
