@@ -134,3 +134,80 @@ TEST(AvisynthPlusClipFunctions, RefuseWhatAviSynthPlusRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The examples that measure with Crop and Trim, run as they stand in our
+// frame server and in AviSynth+ (the plug-in loaded, the client's
+// Y4MSource, the strings given as our -a gives them): the same files and
+// frames, and the same histograms as of the part cut out by ffmpeg.
+TEST(AvisynthPlusClipFunctions, RunTheCropAndTrimExamplesInBoth) {
+    struct Case {
+        const char* example;
+        int width, height, frames;
+        const char* arguments;  // NAME=VALUE words, for -a and --arg
+        const char* ffmpeg;     // the part the example measures, cut by ffmpeg
+        const char* histogram;  // the file the example writes
+        bool frames_out;        // it returns the matched clip
+    };
+    const Case cases[] = {
+        {"letterbox_match.avs", 64, 320, 4, "input=in.y4m measured=film.hist target=scene.hist",
+         "crop=w=64:h=40:x=0:y=140", "film.hist", true},
+        {"scene_measure.avs", 38, 22, 220, "input=in.y4m histogram=scene.hist",
+         "trim=start_frame=100:end_frame=200", "scene.hist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.example);
+        ScratchDirectory ours, avs, cut;
+        const std::string clip = MakeY4M(c.width, c.height, c.frames, "25:1");
+        // A reference whose histogram is the target of the match: the clip lifted.
+        std::string reference = clip;
+        for (std::size_t i = reference.find("FRAME\n"); i < reference.size(); ++i) {
+            if (reference.compare(i, 6, "FRAME\n") == 0) i += 6;
+            reference[i] = static_cast<char>(64 + static_cast<unsigned char>(reference[i]) / 2);
+        }
+        WriteFile(cut.Path("ref.y4m"), reference);
+        ASSERT_EQ(RunHuemimic(cut.Root(), "--eval 'Y4MSource(\"ref.y4m\").WriteHistogram(\"scene.hist\")' --")
+                      .status,
+                  0);
+        std::string ours_arguments, avs_arguments;
+        for (std::string words = c.arguments; !words.empty();) {
+            const std::size_t space = words.find(' ');
+            const std::string word = words.substr(0, space);
+            ours_arguments += " -a " + word;
+            avs_arguments += " --arg " + word;
+            words = space == std::string::npos ? "" : words.substr(space + 1);
+        }
+        for (ScratchDirectory* dir : {&ours, &avs, &cut}) {
+            WriteFile(dir->Path("in.y4m"), clip);
+            if (dir != &cut) WriteFile(dir->Path("scene.hist"), ReadFile(cut.Path("scene.hist")));
+        }
+        // AviSynth+ runs an imported script in its folder: a copy keeps the files it writes there.
+        WriteFile(avs.Path(c.example), ReadFile(std::string(HUEMIMIC_SOURCE_DIR "/examples/") + c.example));
+        const std::string output = c.frames_out ? " out" : " --";
+        const CommandOutcome our_run = RunHuemimic(
+            ours.Root(), ours_arguments.substr(1) + " " +
+                             ShellQuote(std::string(HUEMIMIC_SOURCE_DIR "/examples/") + c.example) + output);
+        ASSERT_EQ(our_run.status, 0) << our_run.err;
+        // AviSynth+ writes the frames of whatever the script returns.
+        const CommandOutcome avs_run =
+            RunAvsClient(avs.Root(), "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + avs_arguments + " " +
+                                         c.example + " out");
+        ASSERT_EQ(avs_run.status, 0) << avs_run.err;
+        EXPECT_EQ(Difference(ReadFile(ours.Path(c.histogram)), ReadFile(avs.Path(c.histogram))), "");
+        if (c.frames_out) {
+            EXPECT_EQ(Difference(ReadFile(ours.Path("out")), ReadFile(avs.Path("out"))), "");
+            EXPECT_EQ(ReadFile(ours.Path("out")).size(), clip.size());
+        }
+
+        ASSERT_EQ(RunCommand("cd " + ShellQuote(cut.Root()) + " && ffmpeg -v error -nostdin -i in.y4m -vf " +
+                             c.ffmpeg + " -fps_mode passthrough -f yuv4mpegpipe part.y4m"),
+                  0);
+        ASSERT_EQ(RunHuemimic(cut.Root(), "--eval 'Y4MSource(\"part.y4m\").WriteHistogram(\"part.hist\")' --")
+                      .status,
+                  0);
+        EXPECT_EQ(Difference(ReadFile(ours.Path(c.histogram)), ReadFile(cut.Path("part.hist"))), "");
+    }
+}
+
+}  // namespace
