@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 using namespace avs25;
@@ -14,31 +15,52 @@ int ClipAt(const std::vector<int>& starts, int n) {
     return static_cast<int>(after - starts.begin()) - 1;
 }
 
+// The FRAME tag ("Ixyz" without the I) of a frame of a stream of one interlacing:
+// presentation, temporal and chroma sampling, as YUV4MPEG2 spells them.
+const char* FrameTag(char interlacing) {
+    switch (interlacing) {
+        case 'p':
+            return "1pp";
+        case 't':
+            return "tii";
+        case 'b':
+            return "bii";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 VideoDescription JoinedDescription(const std::vector<VideoDescription>& descriptions,
                                    const std::vector<int>& starts) {
     VideoDescription joined = descriptions.front();
-    std::vector<std::shared_ptr<const FrameInterlacing>> tags;
+    bool every_frame_tagged = true;  // each clip's frames have a tag of their own or of the clip
     for (const VideoDescription& d : descriptions) {
-        if (d.interlacing != joined.interlacing) joined.interlacing = '?';
+        if (d.interlacing != joined.interlacing) joined.interlacing = 'm';
         if (d.range != joined.range) joined.range = ColourRange::kUnknown;
         if (d.chroma_siting != joined.chroma_siting) joined.chroma_siting.clear();
         if (d.aspect_numerator != joined.aspect_numerator ||
             d.aspect_denominator != joined.aspect_denominator)
             joined.aspect_numerator = joined.aspect_denominator = 0;
-        tags.push_back(d.frame_interlacing);
+        const bool tagged =
+            d.interlacing == 'm' ? d.frame_interlacing != nullptr : FrameTag(d.interlacing) != nullptr;
+        every_frame_tagged = every_frame_tagged && tagged;
     }
     joined.frame_interlacing.reset();
-    const bool every_clip_has_tags =
-        std::all_of(tags.begin(), tags.end(), [](const auto& clip_tags) { return clip_tags != nullptr; });
-    if (joined.interlacing == 'm' && every_clip_has_tags) {
-        joined.frame_interlacing =
-            std::make_shared<const FrameInterlacing>([tags = std::move(tags), starts](int n) {
-                const int clip = std::max(ClipAt(starts, n), 0);
-                return tags[static_cast<std::size_t>(clip)]->Get(n - starts[static_cast<std::size_t>(clip)]);
-            });
+    if (joined.interlacing != 'm') return joined;
+    // Clips that differ in interlacing make a stream of mixed interlacing,
+    // each frame tagged as its clip says; where one is unknown, so is the whole.
+    if (!every_frame_tagged) {
+        joined.interlacing = '?';
+        return joined;
     }
+    joined.frame_interlacing = std::make_shared<const FrameInterlacing>([descriptions, starts](int n) {
+        const std::size_t clip = static_cast<std::size_t>(std::max(ClipAt(starts, n), 0));
+        const VideoDescription& d = descriptions[clip];
+        return d.interlacing == 'm' ? d.frame_interlacing->Get(n - starts[clip])
+                                    : std::string(FrameTag(d.interlacing));
+    });
     return joined;
 }
 

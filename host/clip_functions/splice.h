@@ -35,7 +35,8 @@ private:
     VideoDescription description_;
 };
 
-// The tags every clip holds; a tag on which they differ is unknown. Streams
-// of mixed interlacing keep each frame's tag when every clip is one.
+// The tags every clip holds; a tag on which they differ is unknown, but for
+// interlacing: clips that differ in it make a stream of mixed interlacing
+// whose frames keep their clips' tags (unknown when one clip's is).
 VideoDescription JoinedDescription(const std::vector<VideoDescription>& descriptions,
                                    const std::vector<int>& starts);

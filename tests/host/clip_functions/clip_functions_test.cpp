@@ -341,8 +341,16 @@ TEST_F(ClipFunctions, KeepTheTagsThatStillHold) {
         new DescribedNumbers(&host_.Env(), 6, {'p', ColourRange::kFull, "420mpeg2", 4, 3, nullptr}));
     const PClip limited(
         new DescribedNumbers(&host_.Env(), 6, {'p', ColourRange::kLimited, "420mpeg2", 1, 1, nullptr}));
+    const PClip top(
+        new DescribedNumbers(&host_.Env(), 2, {'t', ColourRange::kFull, "420mpeg2", 4, 3, nullptr}));
+    const PClip unknown(
+        new DescribedNumbers(&host_.Env(), 2, {'?', ColourRange::kFull, "420mpeg2", 4, 3, nullptr}));
     ScriptOptions options;
-    options.variables = {{"m", AVSValue(m)}, {"p", AVSValue(p)}, {"limited", AVSValue(limited)}};
+    options.variables = {{"m", AVSValue(m)},
+                         {"p", AVSValue(p)},
+                         {"limited", AVSValue(limited)},
+                         {"top", AVSValue(top)},
+                         {"unknown", AVSValue(unknown)}};
     struct Case {
         const char* script;
         std::string shown;  // interlacing, range, siting, aspect, then each frame's tag
@@ -355,7 +363,8 @@ TEST_F(ClipFunctions, KeepTheTagsThatStillHold) {
         {"m.Trim(4, 5) + m.Trim(0, -1)", "m 2 420mpeg2 4:3 bii tii bii"},
         {"p.Loop(2, 0, 1).Trim(0, 2)", "p 2 420mpeg2 4:3"},
         {"p + limited", "p 0 420mpeg2 0:0"},
-        {"m + p.Trim(0, -1)", "? 2 420mpeg2 4:3"},
+        {"m.Trim(0, -1) + p.Trim(0, -1) + m.Trim(3, -1) + top", "m 2 420mpeg2 4:3 bii 1pp tii tii tii"},
+        {"p ++ unknown", "? 2 420mpeg2 4:3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
