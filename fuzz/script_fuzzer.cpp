@@ -1,6 +1,7 @@
 // The script lexer, parser and interpreter on arbitrary text. The script runs
 // against an environment that holds only functions that touch no file
-// (BlankClip, kept small, and the plug-in's SaturationGamma), so a fuzzed
+// (BlankClip, kept small, the clip functions and the plug-in's
+// SaturationGamma), so a fuzzed
 // script can never read or write outside the process. Every failure must be
 // a positioned ScriptError; a clip that comes out is asked for frames. A
 // script of valid statements, in forms the input picks, must run and give
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/clip_functions/clip_functions.h"
 #include "host/conversions/conversion_functions.h"
 #include "host/core/script_environment.h"
 #include "host/script/script_interpreter.h"
@@ -45,6 +47,7 @@ void Register(ScriptEnvironment& env) {
     blank_clip = builtin->apply;
     const std::string signature = builtin->signature_text;
     env.AddFunction("BlankClip", signature.c_str(), SmallBlankClip, nullptr);
+    RegisterClipFunctions(env);
     for (const FunctionEntry& entry : kFunctionTable) {
         if (std::string_view(entry.name) == "SaturationGamma")
             env.AddFunction(entry.name, entry.signature, entry.create, nullptr);
