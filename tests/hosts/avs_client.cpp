@@ -235,6 +235,15 @@ struct Options {
     bool has_eval = false;
 };
 
+// "NAME=VALUE" split at its first '='.
+std::pair<std::string, std::string> NameAndValue(const std::string& option, const std::string& pair,
+                                                 const char* form) {
+    const std::size_t equals = pair.find('=');
+    if (equals == 0 || equals == std::string::npos)
+        throw std::invalid_argument(option + " '" + pair + "' is not " + form);
+    return {pair.substr(0, equals), pair.substr(equals + 1)};
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
     std::vector<std::string> positional;
@@ -247,17 +256,9 @@ Options ParseOptions(int argc, char** argv) {
         if (arg == "--plugin") {
             options.plugins.push_back(value());
         } else if (arg == "--clip") {
-            const std::string clip = value();
-            const std::size_t equals = clip.find('=');
-            if (equals == 0 || equals == std::string::npos)
-                throw std::invalid_argument("--clip '" + clip + "' is not NAME=FILE.y4m");
-            options.clips.emplace_back(clip.substr(0, equals), clip.substr(equals + 1));
+            options.clips.push_back(NameAndValue(arg, value(), "NAME=FILE.y4m"));
         } else if (arg == "--arg") {
-            const std::string pair = value();
-            const std::size_t equals = pair.find('=');
-            if (equals == 0 || equals == std::string::npos)
-                throw std::invalid_argument("--arg '" + pair + "' is not NAME=VALUE");
-            options.strings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+            options.strings.push_back(NameAndValue(arg, value(), "NAME=VALUE"));
         } else if (arg == "--eval") {
             options.eval = value();
             options.has_eval = true;

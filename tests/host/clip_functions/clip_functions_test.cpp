@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/blank_clip.h"
 #include "host/core/clip_description.h"
 #include "host/core/frame_allocation.h"
 #include "host/core/pixel_types.h"
@@ -211,24 +212,14 @@ TEST_F(ClipFunctions, RefuseBadArgumentsNamingTheFunction) {
     }
 }
 
-// A source whose frames are all one buffer: byte (x, y) of plane p holds a
-// value that no other position holds, at every pixel type.
-class PositionedClip final : public IClip {
-public:
-    PositionedClip(IScriptEnvironment* env, const VideoInfo& vi)
-        : vi_(vi), frame_(MakeFrame(env, vi, [](int plane, int x, int y) {
-              return static_cast<std::uint8_t>(x * 7 + y * 13 + plane * 29);
-          })) {}
-    PVideoFrame GetFrame(int, IScriptEnvironment*) override { return frame_; }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
-
-private:
-    VideoInfo vi_;
-    PVideoFrame frame_;
-};
+// A source whose frames are all one buffer (BlankClip serves one frame for
+// every number): byte (x, y) of plane p holds a value that no neighbour
+// holds, at every pixel type.
+PClip PositionedClip(IScriptEnvironment* env, const VideoInfo& vi) {
+    return PClip(new BlankClip(vi, MakeFrame(env, vi, [](int plane, int x, int y) {
+                                   return static_cast<std::uint8_t>(x * 7 + y * 13 + plane * 29);
+                               })));
+}
 
 // Crop shows the clip's frame at an offset, in every plane by its own
 // subsampling, without copying it; the chroma grid of the layout is kept.
@@ -247,7 +238,7 @@ TEST_F(ClipFunctions, CropsEveryLayoutAsAViewOfTheFrame) {
         const int pixel_type = PixelTypeFromName(c.pixel_type);
         ASSERT_NE(pixel_type, VideoInfo::CS_UNKNOWN);
         const VideoInfo vi = MakeVideoInfo(pixel_type, 20, 12, 1);
-        const PClip source(new PositionedClip(&host_.Env(), vi));
+        const PClip source = PositionedClip(&host_.Env(), vi);
         const int left = 2 * c.across, top = 2 * c.down;
         const PClip cropped =
             host_.Call("Crop", {AVSValue(source), left, top, -2 * c.across, -2 * c.down}).AsClip();
@@ -296,7 +287,7 @@ TEST_F(ClipFunctions, CropsEveryLayoutAsAViewOfTheFrame) {
 // frame's only holder, and the clip's own frame stays as it was.
 TEST_F(ClipFunctions, CroppedFramesAreWritableOnlyWhenUnshared) {
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, 2);
-    const PClip shared(new PositionedClip(&host_.Env(), vi));
+    const PClip shared = PositionedClip(&host_.Env(), vi);
     PVideoFrame view = host_.Call("Crop", {AVSValue(shared), 2, 2, 8, 4}).AsClip()->GetFrame(0, &host_.Env());
     EXPECT_FALSE(view->IsWritable());
     const PVideoFrame original = shared->GetFrame(0, &host_.Env());
