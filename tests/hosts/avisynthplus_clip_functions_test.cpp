@@ -4,6 +4,8 @@
 // included; and the bad arguments both refuse.
 #include <string>
 
+#include "host/core/frame_allocation.h"
+#include "host/core/pixel_types.h"
 #include "tests/hosts/host_runners.h"
 
 namespace {
@@ -19,17 +21,39 @@ std::string MakeBgra(int width, int height, int frames) {
     return file;
 }
 
+// Raw planar frames of `pixel_type` as both RawSources read them (Y, U, V or
+// G, B, R; 16-bit little-endian samples above 8 bits), each sample depending
+// on frame and position and within the depth.
+std::string MakeRaw(int pixel_type, int width, int height, int frames) {
+    const avs25::VideoInfo vi = MakeVideoInfo(pixel_type, width, height, frames);
+    const std::size_t samples = PackedFrameBytes(vi) / static_cast<std::size_t>(vi.ComponentSize());
+    const unsigned mask = (1u << vi.BitsPerComponent()) - 1;
+    std::string file;
+    for (int n = 0; n < frames; ++n) {
+        for (std::size_t i = 0; i < samples; ++i) {
+            const unsigned value =
+                static_cast<unsigned>(i * 37 + static_cast<std::size_t>(n) * 1009 + i / 7) & mask;
+            file += static_cast<char>(value & 0xff);
+            if (vi.ComponentSize() == 2) file += static_cast<char>(value >> 8);
+        }
+    }
+    return file;
+}
+
 struct Runs {
     CommandOutcome ours, avs;
     std::string ours_out, avs_out;
 };
 
 // The script, after `a = <source>` and `b = a.Trim(0, 2)`, in both.
-Runs RunBoth(const std::string& source, const std::string& script, const std::string& container) {
+// `raw`, when given, is the file in.raw.
+Runs RunBoth(const std::string& source, const std::string& script, const std::string& container,
+             const std::string& raw = "") {
     ScratchDirectory ours, avs;
     for (ScratchDirectory* dir : {&ours, &avs}) {
         WriteFile(dir->Path("in.y4m"), MakeY4M(kWidth, kHeight, kFrames, "25:1"));
         WriteFile(dir->Path("in.bgra"), MakeBgra(kWidth, kHeight, kFrames));
+        if (!raw.empty()) WriteFile(dir->Path("in.raw"), raw);
     }
     const std::string text = "a = " + source + "\nb = a.Trim(0, 2)\n" + script + "\n";
     Runs runs;
@@ -96,6 +120,36 @@ TEST(AvisynthPlusClipFunctions, GiveAviSynthPlusFrames) {
     ASSERT_EQ(odd.avs.status, 0) << odd.avs.err;
     ASSERT_EQ(odd.ours.status, 0) << odd.ours.err;
     EXPECT_EQ(Difference(odd.ours_out, odd.avs_out), "");
+}
+
+// Every planar layout and depth both frame servers read raw: each plane is
+// cut by its own subsampling, and frames move as they do at 8-bit 4:2:0.
+TEST(AvisynthPlusClipFunctions, GiveAviSynthPlusFramesAtEveryPlanarLayout) {
+    struct Case {
+        const char* pixel_type;
+        const char* crops;  // crops on the layout's grid, beyond the ones every layout takes
+    };
+    const Case cases[] = {
+        {"YV16", "a.Crop(2, 3, -4, -1)"},     {"YV24", "a.Crop(3, 5, -7, -1)"},
+        {"YUV420P10", "a.Crop(4, 2, 10, 6)"}, {"YUV422P16", "a.Crop(2, 1, -2, -3)"},
+        {"YUV444P12", "a.Crop(1, 1, 5, 3)"},  {"RGBP8", "a.Crop(3, 5, -7, -1)"},
+        {"RGBP14", "a.Crop(1, 2, 3, 4)"},
+    };
+    for (const Case& c : cases) {
+        const std::string raw = MakeRaw(PixelTypeFromName(c.pixel_type), kWidth, kHeight, kFrames);
+        const std::string source =
+            "RawSource(\"in.raw\", 38, 22, pixel_type=\"" + std::string(c.pixel_type) + "\")";
+        for (const char* script : {"a.Crop(2, 4, -6, -2)", c.crops, "a.Trim(2, -5).Reverse()",
+                                   "a.SelectEvery(4, 3, 0)", "b + a.Trim(6, 0) ++ b", "a.Loop(3, 7, 8)",
+                                   "a.Crop(2, 2, 24, 12).Trim(3, 5) + a.Crop(12, 8, 24, 12).Reverse()"}) {
+            SCOPED_TRACE(std::string(c.pixel_type) + ": " + script);
+            const Runs runs = RunBoth(source, script, "raw", raw);
+            ASSERT_EQ(runs.avs.status, 0) << runs.avs.err;
+            ASSERT_EQ(runs.ours.status, 0) << runs.ours.err;
+            ASSERT_FALSE(runs.avs_out.empty());
+            EXPECT_EQ(Difference(runs.ours_out, runs.avs_out), "");
+        }
+    }
 }
 
 // Both refuse; ours names the function and what is wrong.
