@@ -1,11 +1,10 @@
 // The script lexer, parser and interpreter on arbitrary text. The script runs
 // against an environment that holds only functions that touch no file
-// (BlankClip, kept small, the clip functions and the plug-in's
-// SaturationGamma), so a fuzzed
-// script can never read or write outside the process. Every failure must be
-// a positioned ScriptError; a clip that comes out is asked for frames. A
-// script of valid statements, in forms the input picks, must run and give
-// the clip it describes.
+// (BlankClip, kept small, the clip functions, the conversions and the
+// plug-in's SaturationGamma), so a fuzzed script can never read or write
+// outside the process. Every failure must be a positioned ScriptError; a
+// clip that comes out is asked for frames. A script of valid statements, in
+// forms the input picks, must run and give the clip it describes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
