@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 char* FormatHistogramValue(double value, char* out) {
     // to_chars with a precision behaves as printf's %.6g: trailing zeros and
@@ -50,6 +51,58 @@ long DecimalExponent(const char* begin, const char* end) {
     return position + exponent;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The plain forms the writer prints ("0", "0.000129557", "1.30208e-06"),
+// converted without from_chars: digits that make an integer of at most 2^53
+// and a power of ten of at most 22 either way are both exact doubles, so one
+// product or quotient is the correctly rounded value, the same double
+// from_chars gives. Anything else returns nullptr and is left to from_chars.
+const char* ParsePlainDecimal(const char* p, const char* end, double* value) {
+    constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+    std::uint64_t digits = 0;
+    int significant = 0;  // digits counted once the first non-zero one is seen
+    long exponent = 0;
+    const auto take_digit = [&](char c) {
+        if (significant > 0 || c != '0') ++significant;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    };
+    if (p == end || !IsDigit(*p)) return nullptr;
+    for (; p != end && IsDigit(*p); ++p) {
+        take_digit(*p);
+        if (significant > 16) return nullptr;
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p) {
+            take_digit(*p);
+            if (significant > 16) return nullptr;
+            --exponent;
+        }
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negative = q != end && *q == '-';
+        if (q != end && (*q == '+' || *q == '-')) ++q;
+        if (q == end || !IsDigit(*q)) return nullptr;  // "1e": from_chars decides where it stops
+        long written = 0;
+        for (int count = 0; q != end && IsDigit(*q); ++q, ++count) {
+            if (count == 4) return nullptr;
+            written = written * 10 + (*q - '0');
+        }
+        exponent += negative ? -written : written;
+        p = q;
+    }
+    if (digits > kLargestExact || exponent < -22 || exponent > 22) return nullptr;
+    const double whole = static_cast<double>(digits);
+    *value = exponent < 0 ? whole / kExactPowersOfTen[-exponent] : whole * kExactPowersOfTen[exponent];
+    return p;
+}
+
 }  // namespace
 
 const char* ParseHistogramValue(const char* begin, const char* end, double* value) {
@@ -66,6 +119,10 @@ const char* ParseHistogramValue(const char* begin, const char* end, double* valu
         return p + 1;
     }
     double parsed = 0.0;
+    if (const char* stop = ParsePlainDecimal(p, end, &parsed)) {
+        *value = negative ? -parsed : parsed;
+        return stop;
+    }
     const auto [stop, error] = std::from_chars(p, end, parsed, std::chars_format::general);
     if (error == std::errc::invalid_argument) return nullptr;
     if (error == std::errc::result_out_of_range) {

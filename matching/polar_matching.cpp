@@ -1,5 +1,6 @@
 #include "matching/polar_matching.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -21,20 +22,17 @@ constexpr int kLargestSquaredRadius = 128 * 128 + 128 * 128;
 // radius, so that every radius computed is bit for bit a map key.
 double RootOf(int squared) { return std::sqrt(static_cast<double>(squared)); }
 
-double SumInKeyOrder(const RadiusMap& distribution) {
-    double total = 0.0;
-    for (const auto& [radius, mass] : distribution) total += mass;
-    return total;
-}
+struct GridMass {
+    int squared = 0;
+    double mass = 0.0;
+};
 
-}  // namespace
-
-double GridRadius(int u, int v) { return RootOf(u * u + v * v); }
-
-RadiusMap RadiusDistribution(const ChromaTable& table) {
+// The mass at each grid radius (given by its square), empty ones included, in
+// increasing order: the order of a RadiusMap's keys.
+std::vector<GridMass> GridMasses(const ChromaTable& table) {
     // Each grid radius belongs to exactly one squared offset, so the masses
-    // are summed per squared offset (cell by cell, in the same order as per
-    // radius, hence the same sums) and the map is built once, in key order.
+    // are summed per squared offset, cell by cell in the same order as per
+    // radius, hence the same sums.
     std::vector<double> mass(kLargestSquaredRadius + 1, 0.0);
     std::vector<bool> occurs(kLargestSquaredRadius + 1, false);
     for (int row = 0; row < 256; ++row) {
@@ -45,9 +43,65 @@ RadiusMap RadiusDistribution(const ChromaTable& table) {
             occurs[u * u + v * v] = true;
         }
     }
-    RadiusMap distribution;
+    std::vector<GridMass> masses;
+    masses.reserve(6000);
     for (int squared = 0; squared <= kLargestSquaredRadius; ++squared) {
-        if (occurs[squared]) distribution.emplace_hint(distribution.end(), RootOf(squared), mass[squared]);
+        if (occurs[squared]) masses.push_back({squared, mass[squared]});
+    }
+    return masses;
+}
+
+// A cumulative value and the radius it maps to, as InverseRadiusMap's entries.
+struct InverseEntry {
+    double value = 0.0;
+    double radius = 0.0;
+};
+
+// InverseRadiusMap of the target's masses, as a sorted vector with the same
+// keys and radii: each value keeps the radius assigned to it last.
+std::vector<InverseEntry> InverseRadii(const std::vector<GridMass>& masses) {
+    std::vector<InverseEntry> entries;
+    std::size_t outermost = masses.size();
+    for (std::size_t i = masses.size(); i-- > 0;) {
+        if (masses[i].mass > 0.0) {
+            outermost = i;
+            break;
+        }
+    }
+    if (outermost == masses.size()) return entries;
+    entries.reserve(outermost + 1);
+    double running = 0.0;
+    for (std::size_t i = 0; i <= outermost; ++i) {
+        if (!std::isnan(running)) entries.push_back({running, RootOf(masses[i].squared)});
+        running += masses[i].mass;
+    }
+    const auto by_value = [](const InverseEntry& a, const InverseEntry& b) { return a.value < b.value; };
+    // Masses below zero are the only way out of order; a stable sort keeps
+    // the order of assignment among equal values.
+    if (!std::is_sorted(entries.begin(), entries.end(), by_value)) {
+        std::stable_sort(entries.begin(), entries.end(), by_value);
+    }
+    // Equal values: the map keeps the first key and the last radius.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept > 0 && !by_value(entries[kept - 1], entries[i])) {
+            entries[kept - 1].radius = entries[i].radius;
+        } else {
+            entries[kept++] = entries[i];
+        }
+    }
+    entries.resize(kept);
+    return entries;
+}
+
+}  // namespace
+
+double GridRadius(int u, int v) { return RootOf(u * u + v * v); }
+
+RadiusMap RadiusDistribution(const ChromaTable& table) {
+    RadiusMap distribution;
+    for (const GridMass& entry : GridMasses(table)) {
+        distribution.emplace_hint(distribution.end(), RootOf(entry.squared), entry.mass);
     }
     return distribution;
 }
@@ -84,33 +138,31 @@ RadiusMap InverseRadiusMap(const RadiusMap& cumulative, std::optional<double> ou
 }
 
 std::vector<RadiusScale> MatchRadiusScales(const ChromaTable& source, const ChromaTable& target) {
-    const RadiusMap source_distribution = RadiusDistribution(source);
-    const double source_total = SumInKeyOrder(source_distribution);
-    const RadiusMap source_cumulative = CumulativeRadiusMap(source_distribution);
-    const RadiusMap target_distribution = RadiusDistribution(target);
-    const RadiusMap target_inverse = InverseRadiusMap(CumulativeRadiusMap(target_distribution),
-                                                      OutermostOccupiedRadius(target_distribution));
+    // The same lookups as through the maps of RadiusDistribution,
+    // CumulativeRadiusMap and InverseRadiusMap, on sorted vectors: both
+    // tables have the same grid radii, entry by entry.
+    const std::vector<GridMass> source_masses = GridMasses(source);
+    const std::vector<InverseEntry> target_inverse = InverseRadii(GridMasses(target));
 
-    // Both lookups take the first key strictly greater than the probe. Past
-    // the source's largest radius the probe is its whole mass; past the
-    // target's largest value the radius is that of its last entry.
-    const auto target_radius = [&](double radius) {
-        const auto below_next = source_cumulative.upper_bound(radius);
-        const double place = below_next == source_cumulative.end() ? source_total : below_next->second;
-        if (target_inverse.empty()) return std::numeric_limits<double>::quiet_NaN();
-        const auto found = target_inverse.upper_bound(place);
-        return found == target_inverse.end() ? std::prev(found)->second : found->second;
-    };
-
-    std::vector<bool> occurs(kLargestSquaredRadius + 1, false);
-    for (int u = -128; u < 128; ++u) {
-        for (int v = -128; v < 128; ++v) occurs[u * u + v * v] = true;
-    }
     std::vector<RadiusScale> scales;
-    for (int squared = 1; squared <= kLargestSquaredRadius; ++squared) {
-        if (!occurs[squared]) continue;
-        const double radius = RootOf(squared);
-        scales.push_back({squared, target_radius(radius) / radius});
+    scales.reserve(source_masses.size());
+    // The first key strictly greater than a grid radius is the next radius,
+    // whose mass strictly below is the running sum up to this one; past the
+    // largest radius it is the whole mass, the same sum.
+    double place = 0.0;
+    for (std::size_t i = 0; i < source_masses.size(); ++i) {
+        place += source_masses[i].mass;
+        if (source_masses[i].squared == 0) continue;  // the neutral cell has no scale
+        const double radius = RootOf(source_masses[i].squared);
+        double target_radius = std::numeric_limits<double>::quiet_NaN();
+        if (!target_inverse.empty()) {
+            // Past the target's largest value the radius is that of its last entry.
+            const auto found =
+                std::upper_bound(target_inverse.begin(), target_inverse.end(), place,
+                                 [](double probe, const InverseEntry& entry) { return probe < entry.value; });
+            target_radius = found == target_inverse.end() ? std::prev(found)->radius : found->radius;
+        }
+        scales.push_back({source_masses[i].squared, target_radius / radius});
     }
     return scales;
 }

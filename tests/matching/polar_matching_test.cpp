@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "matching/match_curve.h"
@@ -363,6 +366,65 @@ TEST(MatchPolarCurves, JoinsTheLumaCurveAndTheChromaMapIndependently) {
         const PolarCurveSet swapped =
             MatchPolarCurves(PolarHistogram(source_luma, strong), PolarHistogram(target_luma, weak));
         EXPECT_EQ(swapped.luma, curves.luma);
+    }
+}
+
+// The scales looked up through the maps themselves: the first source radius
+// above each grid radius gives the place, the first target value above the
+// place gives the radius.
+std::vector<RadiusScale> ScalesThroughTheMaps(const ChromaTable& source, const ChromaTable& target) {
+    const RadiusMap source_distribution = RadiusDistribution(source);
+    double source_total = 0.0;
+    for (const auto& [radius, mass] : source_distribution) source_total += mass;
+    const RadiusMap source_cumulative = CumulativeRadiusMap(source_distribution);
+    const RadiusMap target_distribution = RadiusDistribution(target);
+    const RadiusMap target_inverse = InverseRadiusMap(CumulativeRadiusMap(target_distribution),
+                                                      OutermostOccupiedRadius(target_distribution));
+    std::vector<RadiusScale> scales;
+    for (const auto& [radius, mass] : source_distribution) {
+        if (radius == 0.0) continue;
+        const auto below_next = source_cumulative.upper_bound(radius);
+        const double place = below_next == source_cumulative.end() ? source_total : below_next->second;
+        double found_radius = std::nan("");
+        if (!target_inverse.empty()) {
+            const auto found = target_inverse.upper_bound(place);
+            found_radius = found == target_inverse.end() ? std::prev(found)->second : found->second;
+        }
+        scales.push_back({static_cast<int>(std::lround(radius * radius)), found_radius / radius});
+    }
+    return scales;
+}
+
+TEST(MatchRadiusScales, SameBitsAsTheLookupsThroughTheMaps) {
+    // Negative masses run the cumulative values out of order and back onto
+    // earlier ones; a not-a-number cell poisons every value after it.
+    ChromaTable out_of_order = Noise(7, 0, 60);
+    out_of_order[128][140] = -0.5;
+    out_of_order[100][128] = 0.25;
+    ChromaTable poisoned = Noise(8, 0, 40);
+    poisoned[128][150] = std::nan("");
+    const std::vector<std::pair<ChromaTable, ChromaTable>> pairs = {
+        {Ring(5, 20), Ring(30, 60)},
+        {Noise(1, 0, 90), Noise(2, 10, 50)},
+        {Noise(3, 0, 200), Noise(3, 0, 200)},
+        {Noise(4, 0, 30), ChromaTable{}},
+        {TableOf({{128, 128, 1.0}}), TableOf({{0, 0, 0.5}, {255, 255, 0.5}})},
+        {TableOf({{130, 128, 1.0}}), TableOf({{128, 128, 1.0}})},
+        {Noise(5, 0, 80), out_of_order},
+        {out_of_order, Noise(6, 0, 80)},
+        {Noise(9, 0, 80), poisoned},
+        {poisoned, Noise(10, 0, 80)},
+    };
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const std::vector<RadiusScale> expected = ScalesThroughTheMaps(pairs[p].first, pairs[p].second);
+        const std::vector<RadiusScale> scales = MatchRadiusScales(pairs[p].first, pairs[p].second);
+        ASSERT_EQ(scales.size(), expected.size()) << p;
+        for (std::size_t i = 0; i < scales.size(); ++i) {
+            ASSERT_EQ(scales[i].squared, expected[i].squared) << p;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(scales[i].scale),
+                      std::bit_cast<std::uint64_t>(expected[i].scale))
+                << "pair " << p << ", squared radius " << scales[i].squared;
+        }
     }
 }
 
