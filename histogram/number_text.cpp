@@ -65,42 +65,38 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // from_chars gives. Anything else returns nullptr and is left to from_chars.
 const char* ParsePlainDecimal(const char* p, const char* end, double* value) {
     constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+    // At most 19 digits and the point, leading zeros included: no overflow
+    // of 64 bits.
+    const char* const digits_end = end - p > 19 ? p + 19 : end;
     std::uint64_t digits = 0;
-    int significant = 0;  // digits counted once the first non-zero one is seen
+    const char* q = p;
+    for (; q != digits_end && IsDigit(*q); ++q) digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    if (q == p) return nullptr;
     long exponent = 0;
-    const auto take_digit = [&](char c) {
-        if (significant > 0 || c != '0') ++significant;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-    };
-    if (p == end || !IsDigit(*p)) return nullptr;
-    for (; p != end && IsDigit(*p); ++p) {
-        take_digit(*p);
-        if (significant > 16) return nullptr;
+    if (q != digits_end && *q == '.') {
+        const char* const fraction = ++q;
+        for (; q != digits_end && IsDigit(*q); ++q)
+            digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+        exponent = -(q - fraction);
     }
-    if (p != end && *p == '.') {
-        for (++p; p != end && IsDigit(*p); ++p) {
-            take_digit(*p);
-            if (significant > 16) return nullptr;
-            --exponent;
-        }
-    }
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        const bool negative = q != end && *q == '-';
-        if (q != end && (*q == '+' || *q == '-')) ++q;
-        if (q == end || !IsDigit(*q)) return nullptr;  // "1e": from_chars decides where it stops
+    if (q != end && (IsDigit(*q) || *q == '.')) return nullptr;  // longer than counted, or "2.5.3"
+    if (q != end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        const bool negative = r != end && *r == '-';
+        if (r != end && (*r == '+' || *r == '-')) ++r;
+        if (r == end || !IsDigit(*r)) return nullptr;  // "1e": from_chars decides where it stops
         long written = 0;
-        for (int count = 0; q != end && IsDigit(*q); ++q, ++count) {
+        for (int count = 0; r != end && IsDigit(*r); ++r, ++count) {
             if (count == 4) return nullptr;
-            written = written * 10 + (*q - '0');
+            written = written * 10 + (*r - '0');
         }
         exponent += negative ? -written : written;
-        p = q;
+        q = r;
     }
     if (digits > kLargestExact || exponent < -22 || exponent > 22) return nullptr;
     const double whole = static_cast<double>(digits);
     *value = exponent < 0 ? whole / kExactPowersOfTen[-exponent] : whole * kExactPowersOfTen[exponent];
-    return p;
+    return q;
 }
 
 }  // namespace
