@@ -4,27 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "histogram/number_text.h"
-
-void HistogramTextCursor::SkipWhiteSpace() {
-    const char* p = text_.data() + at_;
-    const char* const end = text_.data() + text_.size();
-    for (; p != end && IsSpace(*p); ++p) {
-        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line_;
-    }
-    at_ = static_cast<std::size_t>(p - text_.data());
-}
-
-bool HistogramTextCursor::ReadValue(double* value) {
-    const char* const end = text_.data() + text_.size();
-    const char* stop = ParseHistogramValue(text_.data() + at_, end, value);
-    if (!stop) return false;
-    at_ = static_cast<std::size_t>(stop - text_.data());
-    // A stream would take an exponent without digits ("1e", "2E+") with the
-    // number, and then fail.
-    return stop == end || (*stop != 'e' && *stop != 'E');
-}
-
 void FailAtLine(int line, const std::string& what) {
     throw HistogramInputError("line " + std::to_string(line) + ": " + what);
 }

@@ -12,6 +12,7 @@
 
 #include "histogram/histogram_file_text.h"
 #include "histogram/histogram_input_error.h"
+#include "histogram/number_text.h"
 
 class HistogramTextCursor {
 public:
@@ -30,12 +31,28 @@ public:
     bool AtSeparator() const { return AtEnd() || IsSpace(text_[at_]); }
 
     // The stream's white space (blank, tab, CR, LF, vertical tab, form feed);
-    // LF, CR LF and a lone CR each end a line.
-    void SkipWhiteSpace();
+    // LF, CR LF and a lone CR each end a line. Inline, as ReadValue: both run
+    // once for each of a file's values.
+    void SkipWhiteSpace() {
+        const char* p = text_.data() + at_;
+        const char* const end = text_.data() + text_.size();
+        for (; p != end && IsSpace(*p); ++p) {
+            if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line_;
+        }
+        at_ = static_cast<std::size_t>(p - text_.data());
+    }
 
     // Takes what a stream's numeric extraction would take (sign, digits,
     // point, exponent) and converts it; false when that is not a number.
-    bool ReadValue(double* value);
+    bool ReadValue(double* value) {
+        const char* const end = text_.data() + text_.size();
+        const char* stop = ParseHistogramValue(text_.data() + at_, end, value);
+        if (!stop) return false;
+        at_ = static_cast<std::size_t>(stop - text_.data());
+        // A stream would take an exponent without digits ("1e", "2E+") with
+        // the number, and then fail.
+        return stop == end || (*stop != 'e' && *stop != 'E');
+    }
 
 private:
     // The classic locale's white space, whatever the program's locale.

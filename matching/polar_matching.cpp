@@ -34,13 +34,13 @@ std::vector<GridMass> GridMasses(const ChromaTable& table) {
     // are summed per squared offset, cell by cell in the same order as per
     // radius, hence the same sums.
     std::vector<double> mass(kLargestSquaredRadius + 1, 0.0);
-    std::vector<bool> occurs(kLargestSquaredRadius + 1, false);
+    std::vector<unsigned char> occurs(kLargestSquaredRadius + 1, 0);  // bytes: faster than bits
     for (int row = 0; row < 256; ++row) {
         const int u = row - 128;
         for (int column = 0; column < 256; ++column) {
             const int v = column - 128;
             mass[u * u + v * v] += table[row][column];
-            occurs[u * u + v * v] = true;
+            occurs[u * u + v * v] = 1;
         }
     }
     std::vector<GridMass> masses;
