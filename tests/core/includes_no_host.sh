@@ -6,10 +6,10 @@ root=$1
 
 found=$(cd "$root" &&
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]((plugin|host|third_party)/|avisynth|VapourSynth|VSHelper)' \
-        --include='*.h' --include='*.cpp' core io histogram matching transfer lut filters)
+        --include='*.h' --include='*.cpp' core io histogram matching transfer lut scenes filters)
 if [ -n "$found" ]; then
     echo "the core folders must include no host header:"
     echo "$found"
     exit 1
 fi
-echo "no host header in core/, io/, histogram/, matching/, transfer/, lut/, filters/"
+echo "no host header in core/, io/, histogram/, matching/, transfer/, lut/, scenes/, filters/"

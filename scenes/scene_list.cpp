@@ -1,0 +1,147 @@
+#include "scenes/scene_list.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+    throw SceneListInputError("line " + std::to_string(line) + ": " + what);
+}
+
+// The whitespace-separated fields of one line.
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && IsSpace(line[at])) ++at;
+        std::size_t end = at;
+        while (end < line.size() && !IsSpace(line[end])) ++end;
+        if (end > at) fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+// A frame number: decimal digits only (no sign, no fraction), within int.
+int FrameNumber(std::string_view field, int line) {
+    const std::string shown(field.substr(0, 40));
+    if (field.front() == '-') Fail(line, "frame " + shown + " is negative");
+    for (const char c : field) {
+        if (c < '0' || c > '9') Fail(line, "expected a frame number, found \"" + shown + "\"");
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error == std::errc::result_out_of_range) Fail(line, "frame " + shown + " is too large");
+    if (error != std::errc{} || end != field.data() + field.size()) {
+        Fail(line, "expected a frame number, found \"" + shown + "\"");
+    }
+    return value;
+}
+
+std::string Range(const Scene& scene) {
+    return std::to_string(scene.first) + " " + std::to_string(scene.last);
+}
+
+SceneList Parse(std::string_view text, std::optional<int> frame_count) {
+    SceneList scenes;
+    int line_number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const std::string_view line = text.substr(at, end - at);
+        ++line_number;
+        // CR LF is one line end.
+        at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
+                 ? end + 2
+                 : end + 1;
+        const std::vector<std::string_view> fields = Fields(line);
+        if (fields.empty() || fields.front().front() == '#') continue;
+        if (fields.size() != 2) {
+            Fail(line_number,
+                 "expected two frame numbers FIRST LAST, found " + std::to_string(fields.size()) + " fields");
+        }
+        const Scene scene{FrameNumber(fields[0], line_number), FrameNumber(fields[1], line_number)};
+        if (scene.last < scene.first) Fail(line_number, "scene " + Range(scene) + " ends before it starts");
+        const std::int64_t expected = scenes.empty() ? 0 : std::int64_t{scenes.back().last} + 1;
+        if (scene.first != expected) {
+            if (scenes.empty())
+                Fail(line_number,
+                     "the first scene starts at frame " + std::to_string(scene.first) + ", not 0");
+            const std::string after = " after scene " + Range(scenes.back()) +
+                                      ": expected it to start at frame " + std::to_string(expected);
+            if (scene.first > expected) Fail(line_number, "gap before scene " + Range(scene) + after);
+            Fail(line_number, "scene " + Range(scene) + " overlaps or comes before the one" + after);
+        }
+        if (frame_count && scene.last >= *frame_count) {
+            Fail(line_number, "scene " + Range(scene) + " goes past the clip's last frame " +
+                                  std::to_string(*frame_count - 1));
+        }
+        scenes.push_back(scene);
+    }
+    if (scenes.empty())
+        throw SceneListInputError("line " + std::to_string(line_number) + ": no scene in the list");
+    if (frame_count) CheckSceneListCoversClip(scenes, *frame_count);
+    return scenes;
+}
+
+std::string ReadBounded(std::istream& in) {
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxSceneListFileBytes) {
+            throw SceneListInputError("more than " + std::to_string(kMaxSceneListFileBytes >> 20) +
+                                      " MiB: not a scene list");
+        }
+    }
+    if (in.bad()) throw SceneListInputError("the file could not be read");
+    return text;
+}
+
+}  // namespace
+
+SceneList ParseSceneList(std::string_view text) { return Parse(text, std::nullopt); }
+SceneList ParseSceneList(std::string_view text, int frame_count) { return Parse(text, frame_count); }
+SceneList ReadSceneList(std::istream& in) { return ParseSceneList(ReadBounded(in)); }
+SceneList ReadSceneList(std::istream& in, int frame_count) {
+    return ParseSceneList(ReadBounded(in), frame_count);
+}
+
+void CheckSceneListCoversClip(const SceneList& scenes, int frame_count) {
+    const std::int64_t covered = scenes.empty() ? 0 : std::int64_t{scenes.back().last} + 1;
+    for (std::size_t k = 0; k < scenes.size(); ++k) {
+        if (scenes[k].last >= frame_count) {
+            throw SceneListInputError("scene " + std::to_string(k + 1) + " (" + Range(scenes[k]) +
+                                      ") goes past the clip's last frame " + std::to_string(frame_count - 1));
+        }
+    }
+    if (covered < frame_count) {
+        throw SceneListInputError("the scenes end at frame " + std::to_string(covered - 1) +
+                                  " of a clip of " + std::to_string(frame_count) + " frames: frame " +
+                                  std::to_string(covered) + " is not covered");
+    }
+}
+
+void WriteSceneList(std::ostream& out, const SceneList& scenes, const std::vector<std::string>& comments) {
+    std::int64_t expected = 0;
+    for (const Scene& scene : scenes) {
+        if (scene.first != expected || scene.last < scene.first) {
+            throw std::invalid_argument("WriteSceneList: scene " + Range(scene) + " does not follow frame " +
+                                        std::to_string(expected - 1));
+        }
+        expected = std::int64_t{scene.last} + 1;
+    }
+    for (const std::string& comment : comments) {
+        if (comment.find_first_of("\r\n") != std::string::npos) {
+            throw std::invalid_argument("WriteSceneList: a comment holds a line end");
+        }
+    }
+    for (const std::string& comment : comments) out << "# " << comment << '\n';
+    for (const Scene& scene : scenes) out << scene.first << ' ' << scene.last << '\n';
+}
