@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         scenes = ParseSceneList(text);
     } catch (const SceneListInputError& error) {
-        if (std::string(error.what()).rfind("line ", 0) != 0) std::abort();
+        const std::string what = error.what();
+        if (what.rfind("line ", 0) != 0 && what != "no scene in the list") std::abort();
         return 0;
     }
     if (scenes.empty() || scenes.front().first != 0) std::abort();

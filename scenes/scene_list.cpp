@@ -7,6 +7,8 @@
 
 namespace {
 
+const char* const kNoScene = "no scene in the list";
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 [[noreturn]] void Fail(int line, const std::string& what) {
@@ -30,10 +32,11 @@ std::vector<std::string_view> Fields(std::string_view line) {
 // A frame number: decimal digits only (no sign, no fraction), within int.
 int FrameNumber(std::string_view field, int line) {
     const std::string shown(field.substr(0, 40));
-    if (field.front() == '-') Fail(line, "frame " + shown + " is negative");
-    for (const char c : field) {
-        if (c < '0' || c > '9') Fail(line, "expected a frame number, found \"" + shown + "\"");
-    }
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (field.front() == '-' && digits(field.substr(1))) Fail(line, "frame " + shown + " is negative");
+    if (!digits(field)) Fail(line, "expected a frame number, found \"" + shown + "\"");
     int value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error == std::errc::result_out_of_range) Fail(line, "frame " + shown + " is too large");
@@ -70,9 +73,10 @@ SceneList Parse(std::string_view text, std::optional<int> frame_count) {
         if (scene.last < scene.first) Fail(line_number, "scene " + Range(scene) + " ends before it starts");
         const std::int64_t expected = scenes.empty() ? 0 : std::int64_t{scenes.back().last} + 1;
         if (scene.first != expected) {
-            if (scenes.empty())
+            if (scenes.empty()) {
                 Fail(line_number,
                      "the first scene starts at frame " + std::to_string(scene.first) + ", not 0");
+            }
             const std::string after = " after scene " + Range(scenes.back()) +
                                       ": expected it to start at frame " + std::to_string(expected);
             if (scene.first > expected) Fail(line_number, "gap before scene " + Range(scene) + after);
@@ -84,8 +88,7 @@ SceneList Parse(std::string_view text, std::optional<int> frame_count) {
         }
         scenes.push_back(scene);
     }
-    if (scenes.empty())
-        throw SceneListInputError("line " + std::to_string(line_number) + ": no scene in the list");
+    if (scenes.empty()) throw SceneListInputError(kNoScene);
     if (frame_count) CheckSceneListCoversClip(scenes, *frame_count);
     return scenes;
 }

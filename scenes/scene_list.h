@@ -37,7 +37,8 @@ using SceneList = std::vector<Scene>;
 inline constexpr std::size_t kMaxSceneListFileBytes = std::size_t{16} << 20;
 
 // Parses the text of a scene list (LF, CR LF or lone CR line ends). Raises
-// SceneListInputError naming the line at fault; an empty list is refused.
+// SceneListInputError naming the line at fault ("line 4: ..."), or "no scene
+// in the list" for a list without one.
 SceneList ParseSceneList(std::string_view text);
 // The same, and the scenes must cover exactly the frames 0 to frame_count - 1
 // of a clip: a scene past the clip names its line, a list that ends early

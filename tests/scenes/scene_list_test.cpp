@@ -82,8 +82,10 @@ TEST(SceneListTest, RefusesMalformedFilesNamingTheLine) {
         {"overflow", "0 2147483648\n", "line 1: frame 2147483648 is too large"},
         {"after the largest frame", "0 2147483647\n2147483648 2147483649\n",
          "line 2: frame 2147483648 is too large"},
-        {"empty", "", "line 0: no scene in the list"},
-        {"comments only", "# nothing\n\n", "line 2: no scene in the list"},
+        {"minus alone", "0 -\n", "line 1: expected a frame number, found \"-\""},
+        {"minus and a word", "0 -x\n", "line 1: expected a frame number, found \"-x\""},
+        {"empty", "", "no scene in the list"},
+        {"comments only", "# nothing\n\n", "no scene in the list"},
         {"CR LF counted once", "0 9\r\n\r\n10 x\r\n", "line 3: expected a frame number, found \"x\""},
     };
     for (const Case& c : cases) {
