@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,15 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteSceneList(out, scenes, {"fuzz"});
     if (!(ParseSceneList(out.str()) == scenes)) std::abort();
 
+    // Clip sizes as frame counts of int: a list to the largest frame fits no
+    // clip, one to the frame before it no longer clip.
+    constexpr int kLargest = std::numeric_limits<int>::max();
     const int last = scenes.back().last;
-    if (last == 2147483647) return 0;  // no clip can hold it
+    if (last == kLargest) return 0;
     if (!(ParseSceneList(text, last + 1) == scenes)) std::abort();
-    for (const int frames : {last, last + 2}) {
+    const auto refused = [&](int frames) {
         try {
             ParseSceneList(text, frames);
-            std::abort();
         } catch (const SceneListInputError&) {
+            return true;
         }
-    }
+        return false;
+    };
+    if (!refused(last)) std::abort();
+    if (last < kLargest - 1 && !refused(last + 2)) std::abort();
     return 0;
 }

@@ -16,13 +16,14 @@
 // Decision, in frame order once every frame is in. Frame n starts a scene
 // when the distance d(n) from frame n - 1
 //   - with `threshold` > 0, is above it (units: 8-bit levels, summed over the
-//     three planes; 10 to 30 suits most footage);
+//     three planes; in the made clips of the tests a noisy pan measures 0.3 to
+//     2.4, a cut between shots of one palette 5, hard cuts 89 to 110);
 //   - with `threshold` 0 (the adaptive default), stands out from the distances
 //     around it: above kAdaptiveFloor, above median + kMadMultiplier * MAD
 //     (the MAD scaled to a standard deviation) and above kMedianRatio times
 //     the median of the kWindow distances before it (since the last cut) and
-//     the kWindow after it. The window looks both ways, so a hard cut, a lone spike,
-//     stands out, while a camera move or noise (distances that are all alike)
+//     the kWindow after it. The window looks both ways, so a hard cut, a lone
+//     spike, stands out, while a camera move or noise (distances that are all alike)
 //     and a dissolve (distances that are all raised) do not;
 // and the scene before it has at least `min_scene` frames, as the scene after
 // it must (the last scene keeps at least `min_scene` frames; a shorter clip
