@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "plugin/pixel_type_names.h"
+
 using namespace avs25;
 
 namespace {
@@ -17,26 +19,11 @@ std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
     return std::nullopt;
 }
 
-std::string Subsampling(const VideoInfo& vi) {
-    if (vi.Is420()) return "420";
-    if (vi.Is422()) return "422";
-    return "444";
-}
-
 // "YV12", "YUV422P10", "RGBP16", "Y8", "YUY2": the names scripts give them.
 std::string FormatName(const VideoInfo& vi) {
-    if (vi.IsYUY2()) return "YUY2";
-    if (vi.IsRGB24()) return "RGB24";
-    if (vi.IsRGB32()) return "RGB32";
-    const std::string bits = std::to_string(vi.BitsPerComponent());
-    if (vi.IsY()) return "Y" + bits;
-    if (vi.IsPlanarRGB()) return "RGBP" + bits;
-    if (vi.IsYUV() && vi.IsPlanar()) {
-        if (vi.BitsPerComponent() > 8) return "YUV" + Subsampling(vi) + "P" + bits;
-        if (vi.Is420()) return vi.IsI420() ? "I420" : "YV12";
-        return vi.Is422() ? "YV16" : "YV24";
-    }
-    return "pixel type " + std::to_string(vi.pixel_type);
+    const std::string_view name = pixel_type_names::NameOf(vi.pixel_type);
+    if (name.empty()) return "pixel type " + std::to_string(vi.pixel_type);
+    return std::string(name);
 }
 
 }  // namespace
