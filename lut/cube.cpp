@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/bounded_read.h"
+
 namespace {
 
 [[noreturn]] void Fail(int line, const std::string& what) {
@@ -183,15 +185,9 @@ Cube ParseCube(std::string_view text) {
 }
 
 Cube ReadCube(std::istream& in) {
-    std::string text;
-    if (in.good()) {
-        char buffer[1 << 16];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            text.append(buffer, static_cast<std::size_t>(in.gcount()));
-            if (text.size() > kMaxCubeFileBytes) throw CubeInputError("it is larger than 64 MiB");
-        }
-    }
-    return ParseCube(text);
+    const std::optional<std::string> text = ReadAtMost(in, kMaxCubeFileBytes);
+    if (!text) throw CubeInputError("it is larger than 64 MiB");
+    return ParseCube(*text);
 }
 
 void WriteCube(std::ostream& out, const Cube& cube, const std::vector<std::string>& comments) {

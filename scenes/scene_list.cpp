@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include "core/bounded_read.h"
 
 namespace {
 
@@ -94,17 +97,13 @@ SceneList Parse(std::string_view text, std::optional<int> frame_count) {
 }
 
 std::string ReadBounded(std::istream& in) {
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxSceneListFileBytes) {
-            throw SceneListInputError("more than " + std::to_string(kMaxSceneListFileBytes >> 20) +
-                                      " MiB: not a scene list");
-        }
+    std::optional<std::string> text = ReadAtMost(in, kMaxSceneListFileBytes);
+    if (!text) {
+        throw SceneListInputError("more than " + std::to_string(kMaxSceneListFileBytes >> 20) +
+                                  " MiB: not a scene list");
     }
     if (in.bad()) throw SceneListInputError("the file could not be read");
-    return text;
+    return std::move(*text);
 }
 
 }  // namespace
