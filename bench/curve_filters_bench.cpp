@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-#include "filters/curve_kernels.h"
-#include "host/core/script_environment.h"
-#include "plugin/filters/rgb_apply_curves.h"
-#include "plugin/filters/yv12_apply_curves.h"
+#include "frameserver/environment/script_environment.h"
+#include "kernels/curve_kernels.h"
+#include "plugin/frameserver/filters/rgb_apply_curves.h"
+#include "plugin/frameserver/filters/yv12_apply_curves.h"
 
 using namespace avs25;
 

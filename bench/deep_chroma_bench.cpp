@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-#include "filters/curve_kernels.h"
-#include "filters/deep_planes.h"
-#include "filters/polar_kernels.h"
+#include "kernels/curve_kernels.h"
+#include "kernels/deep_planes.h"
+#include "kernels/polar_kernels.h"
 #include "matching/polar_matching.h"
 #include "matching/saturation_map.h"
 

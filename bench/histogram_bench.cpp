@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/kernel_level.h"
+#include "frameserver/environment/script_environment.h"
 #include "histogram/pair_count_kernels.h"
 #include "histogram/plane_accumulator.h"
 #include "histogram/rgb32_accumulator.h"
-#include "host/core/script_environment.h"
-#include "plugin/frame_planes.h"
+#include "plugin/frameserver/frame_planes.h"
 
 using namespace avs25;
 

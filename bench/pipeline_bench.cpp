@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/frame_allocation.h"
-#include "host/core/script_environment.h"
-#include "host/output/frame_pipeline.h"
-#include "host/output/output_stream.h"
-#include "host/sources/read_once_stream.h"
-#include "plugin/filters/yv12_apply_curves.h"
+#include "frameserver/environment/frame_allocation.h"
+#include "frameserver/environment/script_environment.h"
+#include "frameserver/output/frame_pipeline.h"
+#include "frameserver/output/output_stream.h"
+#include "frameserver/sources/read_once_stream.h"
+#include "plugin/frameserver/filters/yv12_apply_curves.h"
 
 using namespace avs25;
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "core/kernel_level.h"
-#include "filters/polar_kernels.h"
+#include "frameserver/environment/script_environment.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/core/script_environment.h"
+#include "kernels/polar_kernels.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
 #include "matching/saturation_map.h"
-#include "plugin/filters/yv12_apply_polar_curves.h"
+#include "plugin/frameserver/filters/yv12_apply_polar_curves.h"
 
 using namespace avs25;
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "frameserver/environment/frame_allocation.h"
 #include "histogram/chroma_pair_accumulator.h"
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/core/frame_allocation.h"
-#include "plugin/frame_planes.h"
+#include "plugin/frameserver/frame_planes.h"
 
 using namespace avs25;
 

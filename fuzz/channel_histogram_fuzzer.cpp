@@ -14,12 +14,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "frameserver/analysis/histogram_distance.h"
+#include "frameserver/analysis/match_picture.h"
 #include "histogram/channel_histogram_file.h"
 #include "histogram/deep_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
 #include "histogram/histogram_text_cursor.h"
-#include "host/analysis/histogram_distance.h"
-#include "host/analysis/match_picture.h"
 #include "matching/deep_match_curve.h"
 #include "matching/match_curve.h"
 #include "written_histograms.h"

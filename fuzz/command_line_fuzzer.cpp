@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/cli/command_line.h"
-#include "host/core/names.h"
-#include "host/output/frame_pipeline.h"
+#include "frameserver/cli/command_line.h"
+#include "frameserver/environment/names.h"
+#include "frameserver/output/frame_pipeline.h"
 #include "input_choices.h"
 
 namespace {

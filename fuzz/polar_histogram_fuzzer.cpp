@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "frameserver/analysis/histogram_distance.h"
+#include "frameserver/analysis/match_picture.h"
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
-#include "host/analysis/histogram_distance.h"
-#include "host/analysis/match_picture.h"
 #include "matching/deep_polar_matching.h"
 #include "written_histograms.h"
 

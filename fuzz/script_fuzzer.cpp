@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/clip_functions/clip_functions.h"
-#include "host/conversions/conversion_functions.h"
-#include "host/core/script_environment.h"
-#include "host/script/script_interpreter.h"
-#include "host/script/script_lexer.h"
-#include "host/script/script_parser.h"
+#include "frameserver/clip_functions/clip_functions.h"
+#include "frameserver/conversions/conversion_functions.h"
+#include "frameserver/environment/script_environment.h"
+#include "frameserver/script/script_interpreter.h"
+#include "frameserver/script/script_lexer.h"
+#include "frameserver/script/script_parser.h"
 #include "input_choices.h"
 #include "plugin/function_table.h"
 

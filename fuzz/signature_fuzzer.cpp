@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/script_environment.h"
-#include "host/core/signature.h"
+#include "frameserver/environment/script_environment.h"
+#include "frameserver/environment/signature.h"
 #include "input_choices.h"
 
 using namespace avs25;

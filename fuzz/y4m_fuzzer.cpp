@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/frame_allocation.h"
-#include "host/core/script_environment.h"
-#include "host/sources/y4m_header.h"
-#include "host/sources/y4m_source.h"
+#include "frameserver/environment/frame_allocation.h"
+#include "frameserver/environment/script_environment.h"
+#include "frameserver/sources/y4m_header.h"
+#include "frameserver/sources/y4m_source.h"
 
 using namespace avs25;
 

@@ -4,7 +4,7 @@
 // tests the clip's format first, then calls these.
 #pragma once
 
-#include "filters/channel_flags.h"
+#include "kernels/channel_flags.h"
 #include "matching/curve.h"
 #include "matching/deep_curve.h"
 #include "matching/deep_polar_matching.h"

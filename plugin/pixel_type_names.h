@@ -1,5 +1,5 @@
 // The names of our interface's pixel types, as AviSynth+ spells them: one
-// table for the names scripts give (host/core/pixel_types) and the names
+// table for the names scripts give (frameserver/environment/pixel_types) and the names
 // messages give a clip's format (plugin/clip_formats).
 #pragma once
 

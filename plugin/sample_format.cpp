@@ -1,6 +1,6 @@
 #include "plugin/sample_format.h"
 
-#include "filters/amp_depth.h"
+#include "kernels/amp_depth.h"
 
 namespace {
 

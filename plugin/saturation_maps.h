@@ -13,7 +13,7 @@
 #include <mutex>
 #include <utility>
 
-#include "filters/polar_kernels.h"
+#include "kernels/polar_kernels.h"
 
 class SaturationMaps {
 public:

@@ -8,7 +8,7 @@
 
 #include "VapourSynth4.h"
 #include "core/kernel_level.h"
-#include "filters/channel_flags.h"
+#include "kernels/channel_flags.h"
 #include "matching/curve.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"

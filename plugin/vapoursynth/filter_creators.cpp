@@ -3,7 +3,7 @@
 // 8-bit filters and their tables; a deeper one through DeepPlaneFilter.
 #include <initializer_list>
 
-#include "filters/deep_curve_planes.h"
+#include "kernels/deep_curve_planes.h"
 #include "matching/match_curve.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/input_file.h"

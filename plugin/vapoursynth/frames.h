@@ -7,7 +7,7 @@
 #include "VapourSynth4.h"
 #include "core/deep_plane_view.h"
 #include "core/plane_view.h"
-#include "filters/channel_flags.h"
+#include "kernels/channel_flags.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
-#include "filters/curve_kernels.h"
-#include "filters/polar_kernels.h"
+#include "kernels/curve_kernels.h"
+#include "kernels/polar_kernels.h"
 #include "matching/curve.h"
 
 namespace vapoursynth {

@@ -6,7 +6,7 @@
 
 #include "VapourSynth4.h"
 #include "core/kernel_level.h"
-#include "filters/polar_kernels.h"
+#include "kernels/polar_kernels.h"
 #include "matching/curve.h"
 #include "matching/polar_curve_set.h"
 #include "plugin/creator_host.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "filters/amp_depth.h"
+#include "kernels/amp_depth.h"
 
 namespace vapoursynth {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "histogram/normalise_table.h"
-#include "plugin/frame_planes.h"
+#include "plugin/frameserver/frame_planes.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "frameserver/environment/frame_allocation.h"
 #include "histogram/normalise.h"
-#include "host/core/frame_allocation.h"
-#include "plugin/frame_planes.h"
+#include "plugin/frameserver/frame_planes.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/pixel_types.h"
+#include "frameserver/environment/pixel_types.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "frameserver/environment/blank_clip.h"
+#include "frameserver/environment/pixel_types.h"
 #include "histogram/channel_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
-#include "host/core/blank_clip.h"
-#include "host/core/pixel_types.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
 #include "tests/support/test_support.h"

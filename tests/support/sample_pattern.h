@@ -3,7 +3,7 @@
 // frame, plane and place, so that rounding meets steps of every size.
 #pragma once
 
-#include "host/core/clip_description.h"
+#include "frameserver/environment/clip_description.h"
 #include "plugin/host_interface.h"
 #include "tests/support/test_support.h"
 

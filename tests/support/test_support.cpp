@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/core/frame_allocation.h"
+#include "frameserver/environment/frame_allocation.h"
 
 using namespace avs25;
 

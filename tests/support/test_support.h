@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/script_environment.h"
+#include "frameserver/environment/script_environment.h"
 #include "plugin/host_interface.h"
 
 // A host environment with the plug-in's functions registered (linked in).

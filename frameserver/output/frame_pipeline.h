@@ -1,0 +1,39 @@
+// Writes a clip's frames in order while several workers request frames of
+// it at once, as vspipe --requests does: reading, filtering and writing
+// overlap, and at most `requests` frames are being made or wait for the
+// writer, so memory does not grow with the length of the clip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "frameserver/environment/worker_thread.h"  // kWorkerStackBytes
+#include "frameserver/output/frame_writer.h"
+#include "plugin/host_interface.h"
+
+// The default of --requests: the number of cores, at least 1.
+int DefaultRequests();
+
+// Most requests (and so worker threads) a run may ask for.
+inline constexpr int kMaxRequests = 1024;
+
+// The bytes that the frames in flight may take: a quarter of the machine's memory.
+std::uint64_t FrameMemoryBudget();
+
+// Bytes of one frame of the clip as the host lays it out.
+std::uint64_t FrameBytes(const avs25::VideoInfo& vi);
+
+// `requests`, or fewer (never below 1) when that many frames of the clip in
+// flight at once would take more than `budget` bytes.
+int RequestsWithinBudget(int requests, const avs25::VideoInfo& vi, std::uint64_t budget);
+
+// As WriteFrames, with `requests` worker threads asking the clip for frames
+// first..last at once; requests == 1 is WriteFrames itself, on the calling
+// thread. Frames are written in order on the calling thread, which is also
+// the one that calls after_frame. When frame k fails, frames first..k-1 are
+// written and then k's error is raised, as the single-threaded loop does; no
+// frame after k is started once k has failed. An error of the writer stops
+// the workers; every worker has ended when this returns or raises.
+void WriteFramesPipelined(avs25::IClip& clip, avs25::IScriptEnvironment* env, FrameWriter& writer, int first,
+                          int last, int requests, const std::function<void(int)>& after_frame = {});

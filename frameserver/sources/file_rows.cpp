@@ -1,0 +1,55 @@
+#include "frameserver/sources/file_rows.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "frameserver/environment/gathered_io.h"
+
+using namespace avs25;
+
+FileDescriptor::~FileDescriptor() {
+    if (owned_ && fd_ >= 0) close(fd_);
+}
+
+void FileDescriptor::Reset(int fd, bool owned) {
+    if (owned_ && fd_ >= 0) close(fd_);
+    fd_ = fd;
+    owned_ = owned;
+}
+
+std::vector<iovec> FrameRows(const VideoFrame& frame, const std::vector<int>& planes) {
+    std::size_t count = 0;
+    for (const int plane : planes) count += static_cast<std::size_t>(frame.GetHeight(plane));
+    std::vector<iovec> rows;
+    rows.reserve(count);
+    for (const int plane : planes) {
+        std::uint8_t* row = frame.GetWritePtr(plane);
+        const std::size_t pitch = static_cast<std::size_t>(frame.GetPitch(plane));
+        const std::size_t row_size = static_cast<std::size_t>(frame.GetRowSize(plane));
+        for (int y = 0; y < frame.GetHeight(plane); ++y, row += pitch) rows.push_back({row, row_size});
+    }
+    return rows;
+}
+
+std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows) {
+    std::int64_t total = 0;
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        if (rows[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const int count = static_cast<int>(std::min(rows.size() - first, kMaxSpansPerCall));
+        const ssize_t got = preadv(fd, &rows[first], count, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        total += got;
+        AdvanceSpans(rows, &first, static_cast<std::size_t>(got));
+    }
+    return total;
+}

@@ -1,0 +1,28 @@
+// Applies a channel curve set to the 4-byte pixels of an interleaved plane
+// in place: byte k of every pixel through curve k (k = 0, 1, 2); byte 3
+// passes unchanged. Chooses its pixel kernel once, by the flags and the
+// kernel level.
+#pragma once
+
+#include "core/kernel_level.h"
+#include "core/plane_view.h"
+#include "kernels/channel_flags.h"
+#include "kernels/curve_kernels.h"
+#include "matching/curve.h"
+
+class ChannelCurvePixels {
+public:
+    ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags,
+                       KernelLevel level = ChooseKernelLevel());
+
+    // False when every flag is off: the pixels would be left as they are.
+    bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
+
+    // Maps the visible bytes of every row; the pitch gap is never touched.
+    void Apply(const WritablePlaneView& pixels) const noexcept;
+
+private:
+    ChannelCurveSet curves_;
+    ChannelFlags flags_;
+    PixelRowKernel kernel_;
+};

@@ -1,0 +1,31 @@
+// Applies a polar curve set to the planes of a 4:2:0 frame in place: the
+// luma curve to the Y plane, the chroma map jointly to each co-sited (U, V)
+// pair. Chooses its row kernels once, by the kernel level.
+#pragma once
+
+#include "core/kernel_level.h"
+#include "core/plane_view.h"
+#include "kernels/curve_kernels.h"
+#include "kernels/polar_kernels.h"
+#include "matching/curve.h"
+#include "matching/polar_curve_set.h"
+
+class PolarCurvePlanes {
+public:
+    PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level = ChooseKernelLevel());
+    // Shares `chroma` with whoever else holds it.
+    PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
+                     KernelLevel level = ChooseKernelLevel());
+
+    // Maps the visible bytes only; no pitch gap is touched.
+    void Apply(const WritablePlaneView& y, const WritablePlaneView& u,
+               const WritablePlaneView& v) const noexcept;
+
+private:
+    Curve luma_;
+    // The chroma map as the kernels read it.
+    ChromaLookupTable chroma_;
+    PolarFlags flags_;
+    CurveRowKernel luma_kernel_;
+    ChromaRowKernel chroma_kernel_;
+};

@@ -1,0 +1,31 @@
+// AviSynth+ loads the library through this entry (it looks for it before
+// AvisynthPluginInit2, which our own frame server calls).
+#include <avisynth.h>
+
+#include <cstddef>
+#include <iterator>
+
+#include "plugin/avisynthplus/creators.h"
+#include "plugin/function_signatures.h"
+
+namespace {
+
+using Creator = AVSValue(__cdecl*)(AVSValue, void*, IScriptEnvironment*);
+
+// In the order of kFunctionSignatures.
+constexpr Creator kCreators[] = {avsplus::CreateWriteHistogram,     avsplus::CreateWritePolarHistogram,
+                                 avsplus::CreateCopyPolarHistogram, avsplus::CreateWriteHuemimicCurve,
+                                 avsplus::CreateHuemimic,           avsplus::CreatePolarHuemimic,
+                                 avsplus::CreateApplyAMP,           avsplus::CreateSaturationGamma};
+static_assert(std::size(kCreators) == kFunctionSignatures.size());
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default")))
+const char* __stdcall AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
+    AVS_linkage = vectors;
+    for (std::size_t i = 0; i < kFunctionSignatures.size(); ++i)
+        env->AddFunction(kFunctionSignatures[i].name, kFunctionSignatures[i].signature, kCreators[i],
+                         nullptr);
+    return kPluginName;
+}

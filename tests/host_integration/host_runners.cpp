@@ -1,0 +1,62 @@
+#include "tests/host_integration/host_runners.h"
+
+namespace {
+
+CommandOutcome RunIn(const std::string& directory, const std::string& command) {
+    const std::string out = directory + "/.stdout", err = directory + "/.stderr";
+    // Grouped, so that the redirections are not overridden by those RunCommand adds.
+    CommandOutcome outcome;
+    std::string shell_output;
+    outcome.status = RunCommand("{ cd " + ShellQuote(directory) + " && " + command + " > " + ShellQuote(out) +
+                                    " 2> " + ShellQuote(err) + " < /dev/null; }",
+                                &shell_output);
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err) + shell_output;
+    return outcome;
+}
+
+}  // namespace
+
+std::string HostHelperDirectory() { return HUEMIMIC_SOURCE_DIR "/tests/host_integration"; }
+
+#ifdef HUEMIMIC_AVS_CLIENT
+CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments,
+                            const std::string& environment) {
+    return RunIn(directory, "env " + environment + " " + ShellQuote(HUEMIMIC_AVS_CLIENT) + " " + arguments);
+}
+#endif
+
+#ifdef HUEMIMIC_VSPIPE
+CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments,
+                         const std::string& environment) {
+    // PYTHONNOUSERSITE: no vapoursynth module of the user's may shadow the built one.
+#ifdef HUEMIMIC_VSPIPE_PRELOAD
+    // Python itself leaks at exit, so only errors are reported.
+    const std::string sanitizer =
+        "LD_PRELOAD=" + ShellQuote(HUEMIMIC_VSPIPE_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+#else
+    const std::string sanitizer;
+#endif
+    return RunIn(directory,
+                 "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
+                     " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) + " PYTHONNOUSERSITE=1 " +
+                     environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " + arguments);
+}
+#endif
+
+std::string MakeY4MFrame(int width, int height, int n) {
+    std::string samples;
+    const int sizes[3][2] = {{width, height}, {width / 2, height / 2}, {width / 2, height / 2}};
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < sizes[plane][1]; ++y)
+            for (int x = 0; x < sizes[plane][0]; ++x)
+                samples += static_cast<char>((x * 7 + y * 13 + plane * 71 + n * 31) & 0xff);
+    return samples;
+}
+
+std::string MakeY4M(int width, int height, int frames, const std::string& rate) {
+    std::string file = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + rate +
+                       " Ip A1:1 C420jpeg\n";
+    for (int n = 0; n < frames; ++n) file += "FRAME\n" + MakeY4MFrame(width, height, n);
+    return file;
+}
