@@ -3,8 +3,9 @@
 // kIdtSeed), projects the moving source points and the target points on its
 // three axes, matches each projection's weighted distribution to the
 // target's with a monotone 1-D map, and moves the points by the three
-// displacements. The maps are kept, so any colour (a LUT's grid) goes
-// through the same sequence as the source points did.
+// displacements, each measured before the move. Other colours (a LUT's grid)
+// are carried through the same maps as the source points, step by step, so
+// no step's maps need keeping.
 #pragma once
 
 #include <cstdint>
@@ -17,42 +18,19 @@
 inline constexpr int kIdtIterations = 20;
 inline constexpr std::uint64_t kIdtSeed = 0x48756D656D696D63u;
 
-// A monotone piecewise-linear map: knots x (rising) -> y (non-decreasing),
-// shifted by the nearest end's offset beyond them.
-struct Monotone1DMap {
-    std::vector<double> x;
-    std::vector<double> y;
-
-    double operator()(double v) const;
-};
-
-// The map that carries the weighted values `from` onto `to`: each distinct
-// value's mid-cumulative weight is read back through the target's quantile
-// function (both linear between their knots). `mapped_from`, when given,
-// receives the map of each value of `from`.
-Monotone1DMap Match1D(const std::vector<double>& from, const std::vector<double>& from_weights,
-                      const std::vector<double>& to, const std::vector<double>& to_weights,
-                      std::vector<double>* mapped_from = nullptr);
-
 // An orthonormal basis from three uniform vectors (Gram-Schmidt; vectors too
 // close to the ones before are drawn again).
 using Rotation = std::array<Colour, 3>;  // rows: the axes
 class TransferRandom;
 Rotation DrawRotation(TransferRandom& random);
 
-struct IdtStep {
-    Rotation rotation{};
-    std::array<Monotone1DMap, 3> maps;
-};
-
-// One step: the three axes' displacements, each measured at `x`.
-Colour ApplyIdtStep(const IdtStep& step, const Colour& x);
-
-struct IdtTransfer {
-    std::vector<IdtStep> steps;
-
-    Colour operator()(Colour x) const;
-};
-
-IdtTransfer ComputeIdtTransfer(const WeightedPoints& source, const WeightedPoints& target,
-                               int iterations = kIdtIterations);
+// The 1-D map of one axis: each distinct source value's mid-cumulative weight
+// read back through the target's quantile function (both linear between
+// their knots, values in rising order); beyond the source's ends a value is
+// shifted by the nearest end's offset.
+//
+// `carried`: the colours to move alongside the source points; returned
+// moved. Every sort orders by value and breaks ties by index, so the result
+// depends on nothing but the inputs' values and order.
+std::vector<Colour> CarryThroughIdt(const WeightedPoints& source, const WeightedPoints& target,
+                                    std::vector<Colour> carried, int iterations = kIdtIterations);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "histogram/joint_histogram_file.h"
 #include "transfer/idt_transfer.h"
@@ -29,8 +30,7 @@ std::vector<Colour> MapLutGrid(const WeightedPoints& source, const WeightedPoint
         const AffineMap map = MklTransfer(source, target);
         for (Colour& node : nodes) node = map(node);
     } else {
-        const IdtTransfer transfer = ComputeIdtTransfer(source, target);
-        for (Colour& node : nodes) node = transfer(node);
+        nodes = CarryThroughIdt(source, target, std::move(nodes));
     }
     return nodes;
 }
