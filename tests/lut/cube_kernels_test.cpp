@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/kernel_level.h"
+#include "tests/lut/ffmpeg_raw.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
 #include "tests/support/test_support.h"
@@ -189,6 +190,7 @@ std::vector<KernelLevel> Levels() {
 }
 
 TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
+    if (!FfmpegAvailable()) GTEST_SKIP() << kNoFfmpeg;
     ScratchDirectory scratch;
     for (const int bits : {8, 10, 16}) {
         const Frame frame = RandomFrame(bits, static_cast<unsigned>(bits));
@@ -224,6 +226,7 @@ TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
 }
 
 TEST(CubeKernelsTest, OneDimensionalCubesGiveFfmpegsLut1dFrames) {
+    if (!FfmpegAvailable()) GTEST_SKIP() << kNoFfmpeg;
     ScratchDirectory scratch;
     for (const int bits : {8, 10, 16}) {
         const Frame frame = RandomFrame(bits, static_cast<unsigned>(bits) + 1);
@@ -250,6 +253,7 @@ TEST(CubeKernelsTest, OneDimensionalCubesGiveFfmpegsLut1dFrames) {
 
 // ffmpeg reads only the width of a domain, and none narrower than 1.
 TEST(CubeKernelsTest, DomainsAreReadAsFfmpegReadsThem) {
+    if (!FfmpegAvailable()) GTEST_SKIP() << kNoFfmpeg;
     ScratchDirectory scratch;
     const Frame frame = RandomFrame(8, 3);
     for (const auto& [low, high] :
