@@ -285,26 +285,39 @@ Pair GradedPair(int bins) {
 
 // The raw mapping of the grid, before smoothing, within 1e-9 of the plain
 // implementations: the methods are the published ones, summed differently.
-TEST(TransferLutTest, GridMappingMatchesPlainImplementations) {
-    const Pair pair = GradedPair(32);
-    const Points s = CentresOf(pair.source), t = CentresOf(pair.target);
-    const int size = 9;
-    const std::vector<Vec> nodes = GridNodes(size);
-
-    const std::vector<Colour> mkl = MapLutGrid(Weighted(s), Weighted(t), TransferMethod::kMkl, size);
-    const auto [matrix, offset] = ReferenceMkl(s, t);
-    const std::vector<Colour> idt = MapLutGrid(Weighted(s), Weighted(t), TransferMethod::kIdt, size);
-    const std::vector<Vec> reference_idt = ReferenceIdt(s, t, nodes);
-    double worst_mkl = 0, worst_idt = 0;
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        for (int c = 0; c < 3; ++c) {
-            const double expected = Dot(matrix[c], nodes[n]) + offset[c];
-            worst_mkl = std::max(worst_mkl, std::fabs(mkl[n][c] - expected));
-            worst_idt = std::max(worst_idt, std::fabs(idt[n][c] - reference_idt[n][c]));
-        }
+// A tight cluster at fine bins and a few extreme colours: most projections
+// crowd into a small part of their range.
+Pair CrowdedPair() {
+    std::vector<Vec> colours = Cluster(21, 20000, {0.3, 0.5, 0.6}, 0.003);
+    for (const Vec extreme : {Vec{0, 0, 0}, Vec{1, 1, 1}, Vec{1, 0, 0.5}}) {
+        for (int k = 0; k < 3; ++k) colours.push_back(extreme);
     }
-    EXPECT_LT(worst_mkl, 1e-9);
-    EXPECT_LT(worst_idt, 1e-9);
+    return {Bin(colours, 128), Bin(Graded(colours), 128)};
+}
+
+TEST(TransferLutTest, GridMappingMatchesPlainImplementations) {
+    for (const bool crowded : {false, true}) {
+        SCOPED_TRACE(crowded ? "crowded" : "spread");
+        const Pair pair = crowded ? CrowdedPair() : GradedPair(32);
+        const Points s = CentresOf(pair.source), t = CentresOf(pair.target);
+        const int size = 9;
+        const std::vector<Vec> nodes = GridNodes(size);
+
+        const std::vector<Colour> mkl = MapLutGrid(Weighted(s), Weighted(t), TransferMethod::kMkl, size);
+        const auto [matrix, offset] = ReferenceMkl(s, t);
+        const std::vector<Colour> idt = MapLutGrid(Weighted(s), Weighted(t), TransferMethod::kIdt, size);
+        const std::vector<Vec> reference_idt = ReferenceIdt(s, t, nodes);
+        double worst_mkl = 0, worst_idt = 0;
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            for (int c = 0; c < 3; ++c) {
+                const double expected = Dot(matrix[c], nodes[n]) + offset[c];
+                worst_mkl = std::max(worst_mkl, std::fabs(mkl[n][c] - expected));
+                worst_idt = std::max(worst_idt, std::fabs(idt[n][c] - reference_idt[n][c]));
+            }
+        }
+        EXPECT_LT(worst_mkl, 1e-9);
+        EXPECT_LT(worst_idt, 1e-9);
+    }
 }
 
 double Node(const TransferLut& lut, std::size_t n, int c) {
