@@ -31,6 +31,8 @@ Rotation DrawRotation(TransferRandom& random);
 //
 // `carried`: the colours to move alongside the source points; returned
 // moved. Every sort orders by value and breaks ties by index, so the result
-// depends on nothing but the inputs' values and order.
+// depends on nothing but the inputs' values and order. The three axes of an
+// iteration are matched on three threads, each into buffers of its own, so
+// the threads change nothing in the result.
 std::vector<Colour> CarryThroughIdt(const WeightedPoints& source, const WeightedPoints& target,
                                     std::vector<Colour> carried, int iterations = kIdtIterations);
