@@ -85,12 +85,25 @@ const Pair& Fixture(bool grainy) {
     return grainy ? noisy : typical;
 }
 
+// The low 32 bits of the FNV-1a hash of the LUT's bytes: two builds that
+// report the same computed the same LUT.
+double LutHash(const ::TransferLut& lut) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(lut.values.data());
+    for (std::size_t i = 0; i < lut.values.size() * sizeof(double); ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    return static_cast<double>(hash & 0xFFFFFFFFu);
+}
+
 void TransferLut(benchmark::State& state, bool grainy, TransferMethod method) {
     const Pair& pair = Fixture(grainy);
+    double hash = 0.0;
     for (auto _ : state) {
         const ::TransferLut lut = ComputeTransferLut(pair.source, pair.target, method, kDefaultLutSize);
         benchmark::DoNotOptimize(lut.values.data());
+        hash = LutHash(lut);
     }
+    state.counters["lut_hash"] = hash;
     state.counters["source_bins"] = static_cast<double>(pair.source.occupied.size());
     state.counters["target_bins"] = static_cast<double>(pair.target.occupied.size());
 }
