@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tests/support/fake_clip.h"
+
 using namespace avs25;
 
 namespace {
@@ -14,22 +16,17 @@ std::uint32_t Hash(std::uint32_t value) {
     return value ^ (value >> 16);
 }
 
-class NoisyRampSource final : public IClip, public DescribedClip {
+class NoisyRampSource final : public FakeClip, public DescribedClip {
 public:
     NoisyRampSource(IScriptEnvironment* env, const VideoInfo& vi, const VideoDescription& description)
-        : env_(env), vi_(vi), description_(description) {}
+        : FakeClip(vi), env_(env), description_(description) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment*) override {
         return MakeFrame(env_, vi_, NoisyRamp(vi_, n));
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
     const VideoDescription& Description() const override { return description_; }
 
 private:
     IScriptEnvironment* const env_;
-    const VideoInfo vi_;
     const VideoDescription description_;
 };
 

@@ -21,7 +21,7 @@ TestHost::TestHost() { env_.RegisterPlugin(AvisynthPluginInit2); }
 
 GeneratedClip::GeneratedClip(IScriptEnvironment* env, const VideoInfo& vi,
                              std::function<SampleFunction(int)> fill_for)
-    : env_(env), vi_(vi), fill_for_(std::move(fill_for)) {}
+    : FakeClip(vi), env_(env), fill_for_(std::move(fill_for)) {}
 
 PVideoFrame GeneratedClip::GetFrame(int n, IScriptEnvironment*) {
     requests_.push_back(n);
@@ -172,18 +172,22 @@ std::string RunReport(const std::string& name, const CommandOutcome& run) {
            run.err.substr(run.err.size() - kMostShown);
 }
 
-CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
-                           const std::string& input) {
+CommandOutcome RunInDirectory(const std::string& directory, const std::string& command,
+                              const std::string& input) {
     const std::string out = directory + "/.stdout", err = directory + "/.stderr";
     // Grouped, so that the redirections are not overridden by those RunCommand adds.
-    const std::string command = "{ cd " + ShellQuote(directory) + " && " +
-                                (input.empty() ? "" : input + " | ") + HUEMIMIC_CLI_PATH " " + arguments +
-                                " > " + ShellQuote(out) + " 2> " + ShellQuote(err) +
-                                (input.empty() ? " < /dev/null" : "") + "; }";
+    const std::string grouped = "{ cd " + ShellQuote(directory) + " && " +
+                                (input.empty() ? "" : input + " | ") + command + " > " + ShellQuote(out) +
+                                " 2> " + ShellQuote(err) + (input.empty() ? " < /dev/null" : "") + "; }";
     CommandOutcome outcome;
     std::string shell_output;
-    outcome.status = RunCommand(command, &shell_output);
+    outcome.status = RunCommand(grouped, &shell_output);
     outcome.out = ReadFile(out);
     outcome.err = ReadFile(err) + shell_output;
     return outcome;
+}
+
+CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
+                           const std::string& input) {
+    return RunInDirectory(directory, HUEMIMIC_CLI_PATH " " + arguments, input);
 }

@@ -11,6 +11,7 @@
 
 #include "frameserver/environment/script_environment.h"
 #include "plugin/host_interface.h"
+#include "tests/support/fake_clip.h"
 
 // A host environment with the plug-in's functions registered (linked in).
 class TestHost {
@@ -32,22 +33,17 @@ using SampleFunction = std::function<std::uint8_t(int plane, int x, int y)>;
 
 // A clip whose frame n is made by fill_for(n). Each GetFrame returns a fresh,
 // unshared frame and counts the request.
-class GeneratedClip final : public avs25::IClip {
+class GeneratedClip final : public FakeClip {
 public:
     GeneratedClip(avs25::IScriptEnvironment* env, const avs25::VideoInfo& vi,
                   std::function<SampleFunction(int frame)> fill_for);
 
     avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, avs25::IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const avs25::VideoInfo& GetVideoInfo() override { return vi_; }
 
     const std::vector<int>& Requests() const { return requests_; }
 
 private:
     avs25::IScriptEnvironment* env_;
-    avs25::VideoInfo vi_;
     std::function<SampleFunction(int)> fill_for_;
     std::vector<int> requests_;
 };
@@ -118,8 +114,12 @@ std::string RunReport(const std::string& name, const CommandOutcome& run);
 // right after the run.
 #define TRACE_RUN(run) SCOPED_TRACE(RunReport(#run, run))
 
-// Runs `input | huemimic arguments` in `directory` (the built command, the
-// arguments as shell text); standard input is /dev/null when `input` is empty.
+// Runs `input | command` (shell text) in `directory`, its standard output
+// and error captured; standard input is /dev/null when `input` is empty.
+CommandOutcome RunInDirectory(const std::string& directory, const std::string& command,
+                              const std::string& input = "");
+
+// RunInDirectory of the built huemimic command with the arguments (shell text).
 CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
                            const std::string& input = "");
 
