@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,8 @@
 #include "frameserver/output/output_stream.h"
 #include "frameserver/sources/read_once_stream.h"
 #include "plugin/frameserver/filters/yv12_apply_curves.h"
+#include "tests/support/fake_clip.h"
+#include "tests/support/pipe_feeder.h"
 
 using namespace avs25;
 
@@ -55,23 +56,18 @@ PVideoFrame NoisyFrame(const VideoInfo& vi) {
 // A source that makes a new frame per request by copying one it prepared,
 // as a decoder writes a new frame; it may keep the last frame it gave, as a
 // source that serves a frame again must.
-class CopyingClip final : public IClip {
+class CopyingClip final : public FakeClip {
 public:
     CopyingClip(int frames, bool keep_last)
-        : vi_(Format(frames)), frame_(NoisyFrame(vi_)), keep_last_(keep_last) {}
+        : FakeClip(Format(frames)), frame_(NoisyFrame(vi_)), keep_last_(keep_last) {}
 
     PVideoFrame GetFrame(int, IScriptEnvironment*) override {
         PVideoFrame frame = CopyFrame(*frame_);
         if (keep_last_) last_ = frame;
         return frame;
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
 private:
-    VideoInfo vi_;
     PVideoFrame frame_;
     bool keep_last_;
     PVideoFrame last_;
@@ -127,37 +123,8 @@ BENCHMARK(BM_CurvesBehindASource)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
 
-// Writes `frames` Y4M frames into a pipe from a thread.
-class StreamFeeder {
-public:
-    StreamFeeder(int frames, bool with_headers) {
-        if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-        std::string frame = with_headers ? "FRAME\n" : "";
-        frame.append(kFrameBytes, '\x5a');
-        writer_ = std::thread([this, frames, frame = std::move(frame)] {
-            for (int n = 0; n < frames; ++n) {
-                for (std::size_t done = 0; done < frame.size();) {
-                    const ssize_t wrote = write(fds_[1], frame.data() + done, frame.size() - done);
-                    if (wrote <= 0) {
-                        close(fds_[1]);
-                        return;
-                    }
-                    done += static_cast<std::size_t>(wrote);
-                }
-            }
-            close(fds_[1]);
-        });
-    }
-    ~StreamFeeder() {
-        close(fds_[0]);
-        writer_.join();
-    }
-    int ReadEnd() const { return fds_[0]; }
-
-private:
-    int fds_[2] = {-1, -1};
-    std::thread writer_;
-};
+// A Y4M frame of one level, with its FRAME line.
+std::string StreamFrame() { return "FRAME\n" + std::string(kFrameBytes, '\x5a'); }
 
 constexpr int kStreamFrames = 64;
 
@@ -165,7 +132,7 @@ constexpr int kStreamFrames = 64;
 void BM_PipeReadLoop(benchmark::State& state) {
     std::vector<char> buffer(128 * 1024);
     for (auto _ : state) {
-        StreamFeeder feeder(kStreamFrames, true);
+        PipeFeeder feeder(StreamFrame(), kStreamFrames);
         while (read(feeder.ReadEnd(), buffer.data(), buffer.size()) > 0) {
         }
     }
@@ -178,7 +145,7 @@ void BM_StreamFrames(benchmark::State& state) {
     const bool read_ahead = state.range(0) != 0;
     ScriptEnvironment env;
     for (auto _ : state) {
-        StreamFeeder feeder(kStreamFrames, true);
+        PipeFeeder feeder(StreamFrame(), kStreamFrames);
         ReadOnceFrameStream stream(feeder.ReadEnd(), "'-'", Format(kStreamFrames), kFrameBytes, "",
                                    StreamReading{4, read_ahead});
         for (int n = 0; n < kStreamFrames; ++n) benchmark::DoNotOptimize(stream.Get(n, &env));
