@@ -13,6 +13,7 @@
 
 #include "frameserver/sources/file_sources.h"
 #include "frameserver/sources/y4m_header.h"
+#include "tests/support/pipe_feeder.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -26,33 +27,6 @@ std::string SyntheticFrame(int width, int height, int n) {
         frame[i] = static_cast<char>((i * 7 + n * 31 + i / 61) & 0xFF);
     return frame;
 }
-
-// Writes bytes into a pipe from a thread, so that streams larger than the
-// pipe's buffer can be read; the read end is closed first, which ends the writer.
-class PipeFeeder {
-public:
-    explicit PipeFeeder(std::string bytes) {
-        if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-        writer_ = std::thread([fd = fds_[1], bytes = std::move(bytes)] {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-                if (wrote <= 0) break;
-                done += static_cast<std::size_t>(wrote);
-            }
-            close(fd);
-        });
-    }
-    ~PipeFeeder() {
-        close(fds_[0]);
-        writer_.join();
-    }
-    int ReadEnd() const { return fds_[0]; }
-
-private:
-    int fds_[2] = {-1, -1};
-    std::thread writer_;
-};
 
 // Points standard input at another descriptor for the life of the object.
 class StdinRedirect {
