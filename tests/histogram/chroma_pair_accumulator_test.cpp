@@ -9,6 +9,7 @@
 
 #include "histogram/normalise_table.h"
 #include "plugin/frameserver/frame_planes.h"
+#include "tests/support/merge_orders.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -267,24 +268,14 @@ TEST_F(ChromaPairAccumulatorTest, MergedPartsCountWhatOneAccumulatorCounts) {
             Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); }));
         AddPlanePair(whole, frames.back(), PLANAR_U, PLANAR_V);
     }
-    const auto parts = [&] {
-        std::vector<ChromaPairAccumulator> dealt(3);
-        for (std::size_t n = 0; n < frames.size(); ++n) {
-            AddPlanePair(dealt[n % 3], frames[n], PLANAR_U, PLANAR_V);
-            if (n == 1) dealt[1].Result();
-        }
-        return dealt;
-    };
-    std::vector<ChromaPairAccumulator> forward = parts();
-    forward[0].Merge(forward[1]);
-    forward[0].Merge(forward[2]);
-    std::vector<ChromaPairAccumulator> backward = parts();
-    backward[2].Merge(backward[1]);
-    backward[2].Merge(backward[0]);
+    MergedParts<ChromaPairAccumulator> merged = MergeDealtParts<ChromaPairAccumulator>(
+        frames.size(), [&](ChromaPairAccumulator& part, std::size_t n) {
+            AddPlanePair(part, frames[n], PLANAR_U, PLANAR_V);
+        });
     const ChromaTable expected = whole.Result();
     EXPECT_NE(expected, ChromaTable());
-    EXPECT_EQ(forward[0].Result(), expected);
-    EXPECT_EQ(backward[2].Result(), expected);
+    EXPECT_EQ(merged.in_order.Result(), expected);
+    EXPECT_EQ(merged.in_reverse.Result(), expected);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "frameserver/environment/frame_allocation.h"
 #include "histogram/normalise.h"
 #include "plugin/frameserver/frame_planes.h"
+#include "tests/support/merge_orders.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -292,22 +293,11 @@ TEST(PlaneAccumulator, MergedPartsCountWhatOneAccumulatorCounts) {
                       [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); }));
         CountBytes(frames.back(), PLANAR_U, counts);
     }
-    const auto parts = [&] {
-        std::vector<PlaneAccumulator> dealt(3);
-        for (std::size_t n = 0; n < frames.size(); ++n) {
-            dealt[n % 3].AddPlane(ReadPlane(*frames[n], PLANAR_U));
-            if (n == 1) dealt[1].Result();
-        }
-        return dealt;
-    };
-    std::vector<PlaneAccumulator> forward = parts();
-    forward[0].Merge(forward[1]);
-    forward[0].Merge(forward[2]);
-    std::vector<PlaneAccumulator> backward = parts();
-    backward[2].Merge(backward[1]);
-    backward[2].Merge(backward[0]);
-    ExpectSameDistribution(forward[0].Result(), Fractions(counts), "merged in order");
-    ExpectSameDistribution(backward[2].Result(), Fractions(counts), "merged in reverse");
+    MergedParts<PlaneAccumulator> merged = MergeDealtParts<PlaneAccumulator>(
+        frames.size(),
+        [&](PlaneAccumulator& part, std::size_t n) { part.AddPlane(ReadPlane(*frames[n], PLANAR_U)); });
+    ExpectSameDistribution(merged.in_order.Result(), Fractions(counts), "merged in order");
+    ExpectSameDistribution(merged.in_reverse.Result(), Fractions(counts), "merged in reverse");
 }
 
 }  // namespace

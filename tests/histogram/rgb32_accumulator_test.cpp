@@ -11,6 +11,7 @@
 #include "frameserver/environment/frame_allocation.h"
 #include "histogram/normalise.h"
 #include "plugin/frameserver/frame_planes.h"
+#include "tests/support/merge_orders.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -237,22 +238,10 @@ TEST(RGB32Accumulator, MergedPartsCountWhatOneAccumulatorCounts) {
         frames.push_back(MakePixels(&host.Env(), 11, 4, [&](int, int, int) { return byte(random); }));
         CountPixelBytes(frames.back(), counts);
     }
-    const auto parts = [&] {
-        std::vector<RGB32Accumulator> dealt(3);
-        for (std::size_t n = 0; n < frames.size(); ++n) {
-            dealt[n % 3].AddFrame(ReadPlane(*frames[n]));
-            if (n == 1) dealt[1].Result();
-        }
-        return dealt;
-    };
-    std::vector<RGB32Accumulator> forward = parts();
-    forward[0].Merge(forward[1]);
-    forward[0].Merge(forward[2]);
-    std::vector<RGB32Accumulator> backward = parts();
-    backward[2].Merge(backward[1]);
-    backward[2].Merge(backward[0]);
-    ExpectSameHistogram(forward[0].Result(), Fractions(counts), "merged in order");
-    ExpectSameHistogram(backward[2].Result(), Fractions(counts), "merged in reverse");
+    MergedParts<RGB32Accumulator> merged = MergeDealtParts<RGB32Accumulator>(
+        frames.size(), [&](RGB32Accumulator& part, std::size_t n) { part.AddFrame(ReadPlane(*frames[n])); });
+    ExpectSameHistogram(merged.in_order.Result(), Fractions(counts), "merged in order");
+    ExpectSameHistogram(merged.in_reverse.Result(), Fractions(counts), "merged in reverse");
 }
 
 }  // namespace

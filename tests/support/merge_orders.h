@@ -1,0 +1,36 @@
+// The check that accumulators counting parts of a clip merge into what one
+// accumulator counting all of it gives: frames dealt to three parts in
+// turn, each left with counts not yet folded (part 1 also with folded
+// totals, being asked for its result after its first frame), merged in
+// order (part 0 takes 1, then 2) and in reverse (part 2 takes 1, then 0).
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+template <typename Accumulator>
+struct MergedParts {
+    Accumulator in_order;
+    Accumulator in_reverse;
+};
+
+// add(accumulator, n) counts frame n of `frames` into the accumulator.
+template <typename Accumulator, typename AddFrame>
+MergedParts<Accumulator> MergeDealtParts(std::size_t frames, const AddFrame& add) {
+    const auto parts = [&] {
+        std::vector<Accumulator> dealt(3);
+        for (std::size_t n = 0; n < frames; ++n) {
+            add(dealt[n % 3], n);
+            if (n == 1) dealt[1].Result();
+        }
+        return dealt;
+    };
+    std::vector<Accumulator> forward = parts();
+    forward[0].Merge(forward[1]);
+    forward[0].Merge(forward[2]);
+    std::vector<Accumulator> backward = parts();
+    backward[2].Merge(backward[1]);
+    backward[2].Merge(backward[0]);
+    return {std::move(forward[0]), std::move(backward[2])};
+}
