@@ -67,17 +67,6 @@ ChannelHistogram Flat() {
     return flat;
 }
 
-// What every row a reader lets through must be.
-template <typename Row>
-void RequirePlain(const Row& row) {
-    double sum = 0.0;
-    for (const double value : row) {
-        if (!std::isfinite(value) || value < 0.0) std::abort();
-        sum += value;
-    }
-    if (std::fabs(sum - 1.0) > 1e-9) std::abort();
-}
-
 // The distance report and the picture may hold no number that is not one.
 // Deeper files are compared with the 8-bit flat one, across depths.
 template <typename Histogram>

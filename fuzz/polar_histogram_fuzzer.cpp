@@ -39,16 +39,6 @@ PolarHistogram Flat() {
     return flat;
 }
 
-template <typename Values>
-void RequirePlain(const Values& values) {
-    double sum = 0.0;
-    for (const double value : values) {
-        if (!std::isfinite(value) || value < 0.0) std::abort();
-        sum += value;
-    }
-    if (std::fabs(sum - 1.0) > 1e-9) std::abort();
-}
-
 // What our writer prints of a histogram reads back as it.
 void RequireReadsBack(const DeepPolarHistogram& histogram) {
     std::ostringstream out;

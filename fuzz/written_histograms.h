@@ -1,7 +1,8 @@
-// What the histogram targets check of the files our writers print: a
-// histogram written reads back as it was, to the digits printed. Its counts
-// come from the fuzzer's input, so that files of every shape, most of them
-// with levels of no count, are written and read.
+// What the histogram targets check of what the readers let through (plain
+// fractions) and of the files our writers print: a histogram written reads
+// back as it was, to the digits printed. Its counts come from the fuzzer's
+// input, so that files of every shape, most of them with levels of no
+// count, are written and read.
 #pragma once
 
 #include <cmath>
@@ -14,6 +15,18 @@
 
 #include "histogram/deep_histogram.h"
 #include "histogram/normalise.h"
+
+// What every row a reader lets through must be: finite fractions, none
+// negative, summing to 1.
+template <typename Row>
+void RequirePlain(const Row& row) {
+    double sum = 0.0;
+    for (const double value : row) {
+        if (!std::isfinite(value) || value < 0.0) std::abort();
+        sum += value;
+    }
+    if (std::fabs(sum - 1.0) > 1e-9) std::abort();
+}
 
 // Every `stride`-th sample from `first` of the bytes taken as samples of
 // `bits` (a byte each at 8 bits, two little-endian bytes above, cut to
