@@ -15,8 +15,6 @@ namespace {
 // pitch shows.
 constexpr int kWidth = 38, kHeight = 22;
 
-std::string Plugin() { return "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " "; }
-
 // Raw BGRA frames, top row first, of distinct bytes (alpha too).
 std::string MakeBGRA(int frames, int shift) {
     std::string bytes;
@@ -64,7 +62,7 @@ void RunBoth(Runs& runs, const std::string& script, bool rgb_out) {
         WriteInputs(*dir);
         WriteFile(dir->Path("job.avs"), script);
     }
-    runs.avs = RunAvsClient(runs.avs_dir.Root(), Plugin() + "job.avs out");
+    runs.avs = RunAvsClient(runs.avs_dir.Root(), AvsPluginOption() + "job.avs out");
     runs.ours = RunHuemimic(runs.ours_dir.Root(), std::string(rgb_out ? "-c raw " : "") + "job.avs out");
 }
 
@@ -311,7 +309,7 @@ TEST(AvisynthPlusPlugin, RefusesFormatsItDoesNotTakeNamingThem) {
         SCOPED_TRACE(c.script);
         ScratchDirectory dir;
         const CommandOutcome run =
-            RunAvsClient(dir.Root(), Plugin() + "--eval " + ShellQuote(c.script) + " out");
+            RunAvsClient(dir.Root(), AvsPluginOption() + "--eval " + ShellQuote(c.script) + " out");
         TRACE_RUN(run);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos);
@@ -335,8 +333,7 @@ TEST(AvisynthPlusPlugin, PlanarRGBMatchesAsRGB32Does) {
     for (const auto& [dir, script, run] :
          {std::tuple{&packed_dir, packed, &packed_run}, std::tuple{&planar_dir, planar, &planar_run}}) {
         WriteInputs(*dir);
-        WriteFile(dir->Path("job.avs"), script);
-        *run = RunAvsClient(dir->Root(), Plugin() + "job.avs out");
+        *run = RunAvsJob(*dir, script, "out");
         TRACE_RUN(*run);
         ASSERT_EQ(run->status, 0);
     }
@@ -363,8 +360,7 @@ TEST(AvisynthPlusPlugin, AlphaPlanesPassUntouched) {
     CommandOutcome runs[2];
     for (int k = 0; k < 2; ++k) {
         ScratchDirectory dir;
-        WriteFile(dir.Path("job.avs"), (k == 0 ? head + "c" : matched) + ".ExtractA().ConvertToYUV420()\n");
-        runs[k] = RunAvsClient(dir.Root(), Plugin() + "job.avs out");
+        runs[k] = RunAvsJob(dir, (k == 0 ? head + "c" : matched) + ".ExtractA().ConvertToYUV420()\n", "out");
         TRACE_RUN(runs[k]);
         ASSERT_EQ(runs[k].status, 0);
         outputs[k] = ReadFile(dir.Path("out"));

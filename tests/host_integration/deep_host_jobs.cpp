@@ -87,6 +87,18 @@ const std::vector<DeepJob>& DeepJobs() {
              return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "r.hist"), {false, true, true});
          },
          kExact},
+        {"Huemimic, second channel kept", "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)",
+         "c.huemimic.Huemimic(\"c.hist\", \"r.hist\", affectsecond=False).set_output()", false,
+         [](Clips c, Clips, const ScratchDirectory& dir) {
+             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "r.hist"), {true, false, true});
+         },
+         kExact},
+        {"Huemimic to the histogram of every other frame", "c.Huemimic(\"c.hist\", \"c2.hist\")",
+         "c.huemimic.Huemimic(\"c.hist\", \"c2.hist\").set_output()", false,
+         [](Clips c, Clips, const ScratchDirectory& dir) {
+             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "c2.hist"));
+         },
+         kExact},
         {"PolarHuemimic", "c.PolarHuemimic(\"c.polar\", \"r.polar\")",
          "c.huemimic.PolarHuemimic(\"c.polar\", \"r.polar\").set_output()", true,
          [](Clips c, Clips, const ScratchDirectory& dir) {

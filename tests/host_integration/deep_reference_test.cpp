@@ -1,18 +1,17 @@
 // The deep reference checked against our own frame server at 8 bits, 4:2:0,
 // where the plug-in's results are known good: the files huemimic writes
-// must be the reference's histograms and curves, and its frames the
-// reference's frames.
+// must be the reference's histograms and curves, and its frames for every
+// job the real hosts run the reference's frames.
 #include "tests/host_integration/deep_reference.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "tests/host_integration/deep_host_jobs.h"
 #include "tests/support/raw_clip.h"
 #include "tests/support/test_support.h"
 
@@ -20,97 +19,46 @@ namespace dr = deep_reference;
 
 namespace {
 
-// Chroma rows of odd width (19 samples).
-constexpr int kWidth = 38, kHeight = 22;
+// The host tests' 8-bit 4:2:0 clips (kYuv420P8), chroma rows of odd width.
+// Our RawSource reads a YV12 file as Y, V, U; these files hold Y, U, V,
+// which is I420.
+const DeepFormat kI420{"I420", "YUV420P8", Yuv420(8), 38, 22};
 
-RawClip Clip() { return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 3, ClipLook()); }
-
-RawClip Reference() { return MakeSmoothClip(Yuv420(8), kWidth, kHeight, 2, ReferenceLook()); }
-
-// A channel histogram file as the plug-in prints one: %g, tab after each value.
-std::string HistogramText(const dr::ChannelLevels& levels) {
-    std::string text;
-    char value[32];
-    for (std::size_t k = 0; k < 3; ++k) {
-        text += std::string(1, "YUV"[k]) + "\t";
-        for (const double fraction : levels[k]) {
-            std::snprintf(value, sizeof value, "%g\t", fraction);
-            text += value;
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-const char* const kMeasure = R"(c = RawSource("c.yuv", 38, 22)
-r = RawSource("r.yuv", 38, 22)
-c.WriteHistogram("c.hist")
-c.WriteHistogram("c2.hist", every=2)
-r.WriteHistogram("r.hist")
-c.WritePolarHistogram("c.polar")
-r.WritePolarHistogram("r.polar")
-x = WriteHuemimicCurve("m.curves", "c.hist", "r.hist")
-)";
-
-struct OurRun {
-    ScratchDirectory dir;
-    RawClip clip = Clip();
-    RawClip reference = Reference();
-    CommandOutcome outcome;
-    std::string Text(const std::string& name) const { return ReadFile(dir.Path(name)); }
-};
-
-// Measures both clips and outputs `last`, a clip expression, as raw planes.
-void RunOurs(OurRun& run, const std::string& last) {
-    WriteFile(run.dir.Path("c.yuv"), EncodeRaw(run.clip));
-    WriteFile(run.dir.Path("r.yuv"), EncodeRaw(run.reference));
-    // Targets of more bins than the clip's: the reference's look at 10 and 16 bits.
-    for (const int bits : {10, 16}) {
-        RawFormat deep = run.reference.format;
-        deep.bits = bits;
-        const RawClip clip = MakeSmoothClip(deep, kWidth, kHeight, 2, ReferenceLook());
-        WriteFile(run.dir.Path("r" + std::to_string(bits) + ".hist"),
-                  HistogramText(dr::ChannelHistogram(clip)));
-    }
-    WriteFile(run.dir.Path("job.avs"), std::string(kMeasure) + last + "\n");
-    run.outcome = RunHuemimic(run.dir.Root(), "-c raw job.avs out.raw");
+// Our frame server's output as raw planes: the clip and the reference
+// measured, then `last`, statements ending in the output clip.
+CommandOutcome RunOurs(const ScratchDirectory& dir, const std::string& last) {
+    WriteDeepInputs(dir, kI420);
+    WriteFile(dir.Path("job.avs"), AvsMeasuringScript(kI420) + last + "\n");
+    return RunHuemimic(dir.Root(), "-c raw job.avs out.raw");
 }
 
 TEST(DeepReference, HistogramsAndCurvesAreThoseOurFrameServerWrites) {
-    OurRun run;
-    RunOurs(run, "c");
-    TRACE_RUN(run.outcome);
-    ASSERT_EQ(run.outcome.status, 0);
-
+    ScratchDirectory dir;
+    const CommandOutcome run =
+        RunOurs(dir, "x = WriteHuemimicCurve(\"m.curves\", \"c.hist\", \"r.hist\")\nc");
+    TRACE_RUN(run);
+    ASSERT_EQ(run.status, 0);
+    const RawClip clip = DeepClip(kI420);
+    const RawClip reference = DeepReferenceClip(kI420, 8);
     struct Case {
         const char* file;
         const RawClip* clip;
         int every;
     };
     for (const Case& c :
-         {Case{"c.hist", &run.clip, 1}, Case{"c2.hist", &run.clip, 2}, Case{"r.hist", &run.reference, 1}}) {
+         {Case{"c.hist", &clip, 1}, Case{"c2.hist", &clip, 2}, Case{"r.hist", &reference, 1}}) {
         SCOPED_TRACE(c.file);
-        const std::vector<dr::Row> rows = dr::ParseHistogramText(run.Text(c.file));
-        ASSERT_EQ(rows.size(), 3u);
-        const dr::ChannelLevels expected = dr::ChannelHistogram(*c.clip, c.every);
-        for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(rows[k].label, std::string(1, "YUV"[k]));
-            EXPECT_EQ(dr::RowDifference(rows[k].values, expected[k]), "") << "row " << k;
-        }
+        ExpectChannelHistogramFile(ReadFile(dir.Path(c.file)), *c.clip, c.every);
     }
-    for (const auto& [file, clip] : {std::pair{"c.polar", &run.clip}, std::pair{"r.polar", &run.reference}}) {
+    for (const auto& [file, polar_clip] : {std::pair{"c.polar", &clip}, std::pair{"r.polar", &reference}}) {
         SCOPED_TRACE(file);
-        const std::vector<dr::Row> rows = dr::ParseHistogramText(run.Text(file));
-        ASSERT_EQ(rows.size(), 2u);
-        const dr::PolarHistogram expected = dr::MeasurePolar(*clip);
-        EXPECT_EQ(dr::RowDifference(rows[0].values, expected.luma), "") << "luma";
-        EXPECT_EQ(dr::RowDifference(rows[1].values, expected.chroma), "") << "chroma";
+        ExpectPolarHistogramFile(ReadFile(dir.Path(file)), *polar_clip);
     }
 
     // The curves from the files as written, not from the exact fractions.
-    const dr::ChannelLevels source = dr::ReadChannelHistogram(run.Text("c.hist"));
-    const dr::ChannelLevels target = dr::ReadChannelHistogram(run.Text("r.hist"));
-    const auto curves = dr::ParseCurveText(run.Text("m.curves"));
+    const dr::ChannelLevels source = dr::ReadChannelHistogram(ReadFile(dir.Path("c.hist")));
+    const dr::ChannelLevels target = dr::ReadChannelHistogram(ReadFile(dir.Path("r.hist")));
+    const auto curves = dr::ParseCurveText(ReadFile(dir.Path("m.curves")));
     for (std::size_t k = 0; k < 3; ++k) {
         const std::vector<int> expected = dr::MatchLevels(source[k], target[k]);
         EXPECT_EQ(curves[k], expected) << "curve " << k;
@@ -121,66 +69,16 @@ TEST(DeepReference, HistogramsAndCurvesAreThoseOurFrameServerWrites) {
     }
 }
 
+// Every job the real hosts run, in our frame server: its files and frames
+// are the reference's.
 TEST(DeepReference, FramesAreThoseOurFrameServerMakes) {
-    struct Case {
-        const char* what;
-        std::string last;  // the script's output clip, after measuring
-        std::function<RawClip(const OurRun&)> reference;
-        // The polar and saturation chroma are one rounding of a product of
-        // doubles: the reference forms the scale in one way (new radius over
-        // old, times the offset; pow(s, gamma) / s with s = radius / fixed),
-        // and the plug-in may form it in another (a reciprocal, a table), so
-        // an offset that lands within an ulp of a half may round either way.
-        std::array<int, 3> tolerance;
-    };
-    const Case cases[] = {
-        {"Huemimic",
-         "c.Huemimic(\"c.hist\", \"r.hist\")",
-         [](const OurRun& run) { return dr::Huemimic(run.clip, run.Text("c.hist"), run.Text("r.hist")); },
-         {0, 0, 0}},
-        {"Huemimic, U kept",
-         "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)",
-         [](const OurRun& run) {
-             return dr::Huemimic(run.clip, run.Text("c.hist"), run.Text("r.hist"), {true, false, true});
-         },
-         {0, 0, 0}},
-        {"Huemimic to the histogram of every other frame",
-         "c.Huemimic(\"c.hist\", \"c2.hist\")",
-         [](const OurRun& run) { return dr::Huemimic(run.clip, run.Text("c.hist"), run.Text("c2.hist")); },
-         {0, 0, 0}},
-        {"PolarHuemimic",
-         "c.PolarHuemimic(\"c.polar\", \"r.polar\")",
-         [](const OurRun& run) {
-             return dr::PolarHuemimic(run.clip, run.Text("c.polar"), run.Text("r.polar"));
-         },
-         {0, 1, 1}},
-        {"PolarHuemimic backwards, luma kept",
-         "r.PolarHuemimic(\"r.polar\", \"c.polar\", affectfirst=false)",
-         [](const OurRun& run) {
-             return dr::PolarHuemimic(run.reference, run.Text("r.polar"), run.Text("c.polar"), false, true);
-         },
-         {0, 1, 1}},
-        {"SaturationGamma",
-         "c.SaturationGamma(0.6, fixed=90)",
-         [](const OurRun& run) { return dr::SaturationGamma(run.clip, 0.6, 90); },
-         {0, 1, 1}},
-        {"SaturationGamma, default fixed",
-         "r.SaturationGamma(2)",
-         [](const OurRun& run) { return dr::SaturationGamma(run.reference, 2); },
-         {0, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        OurRun run;
-        RunOurs(run, c.last);
-        TRACE_RUN(run.outcome);
-        ASSERT_EQ(run.outcome.status, 0);
-        const RawClip expected = c.reference(run);
-        const RawClip ours = DecodeRaw(Yuv420(8), kWidth, kHeight, run.Text("out.raw"));
-        EXPECT_EQ(dr::ClipDifference(ours, expected, c.tolerance), "");
-        // The job changed the clip: a filter that passed it through would fail above only by luck.
-        const RawClip& input = c.last[0] == 'r' ? run.reference : run.clip;
-        EXPECT_NE(dr::ClipDifference(ours, input, {0, 0, 0}), "");
+    for (const DeepJob& job : DeepJobs()) {
+        SCOPED_TRACE(job.what);
+        ScratchDirectory dir;
+        const CommandOutcome run = RunOurs(dir, job.avs);
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
+        ExpectJobFollowsReference(dir, kI420, job, "out.raw");
     }
 }
 

@@ -15,8 +15,6 @@ namespace {
 const DeepFormat kYuv444P8{"YV24", "YUV444P8", Yuv444(8), 37, 21};
 const DeepFormat kRgbP8{"RGBP8", "RGB24", PlanarRgb(8), 37, 21};
 
-std::string Plugin() { return "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " "; }
-
 // A script's body in AviSynth+'s words (which are ours) and in VapourSynth's,
 // on the clips c and r.
 struct Body {
@@ -104,13 +102,13 @@ void RunEverywhere(Runs& runs, const DeepFormat& format, const Body& files,
         spliced.avs += (spliced.avs.empty() ? "" : " + ") + filter.avs;
         spliced.vpy += (spliced.vpy.empty() ? "" : " + ") + filter.vpy;
     }
-    WriteFile(runs.avs.Path("job.avs"), sources + files.avs + spliced.avs + "\n");
-    const CommandOutcome avs = RunAvsClient(runs.avs.Root(), Plugin() + "job.avs out.raw");
+    const CommandOutcome avs = RunAvsJob(runs.avs, sources + files.avs + spliced.avs + "\n", "out.raw");
     EXPECT_EQ(avs.status, 0) << avs.err;
-    WriteFile(runs.vs.Path("job.vpy"), VpyHead() + VpyRawClip("c", "c.raw", format) +
-                                           VpyRawClip("r", "r.raw", format) + files.vpy + "(" + spliced.vpy +
-                                           ").set_output()\n");
-    const CommandOutcome vs = RunVspipe(runs.vs.Root(), "job.vpy out.raw");
+    const CommandOutcome vs =
+        RunVpyJob(runs.vs,
+                  VpyHead() + VpyRawClip("c", "c.raw", format) + VpyRawClip("r", "r.raw", format) +
+                      files.vpy + "(" + spliced.vpy + ").set_output()\n",
+                  "out.raw");
     EXPECT_EQ(vs.status, 0) << vs.err;
 }
 
@@ -168,7 +166,7 @@ TEST(FunctionsAcrossHosts, ApplyAMPGivesTheSameFramesAndRefusesDeeperClipsAlike)
         const CommandOutcome command = RunHuemimic(ours.Root(), "-c raw job.avs out.raw");
         EXPECT_EQ(command.status, 1);
         EXPECT_NE(command.err.find(refusal), std::string::npos) << command.err;
-        const CommandOutcome client = RunAvsClient(avs.Root(), Plugin() + "job.avs out.raw");
+        const CommandOutcome client = RunAvsClient(avs.Root(), AvsPluginOption() + "job.avs out.raw");
         EXPECT_EQ(client.status, 1);
         EXPECT_NE(client.err.find(refusal), std::string::npos) << client.err;
     }

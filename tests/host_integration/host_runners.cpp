@@ -1,28 +1,19 @@
 #include "tests/host_integration/host_runners.h"
 
-namespace {
-
-CommandOutcome RunIn(const std::string& directory, const std::string& command) {
-    const std::string out = directory + "/.stdout", err = directory + "/.stderr";
-    // Grouped, so that the redirections are not overridden by those RunCommand adds.
-    CommandOutcome outcome;
-    std::string shell_output;
-    outcome.status = RunCommand("{ cd " + ShellQuote(directory) + " && " + command + " > " + ShellQuote(out) +
-                                    " 2> " + ShellQuote(err) + " < /dev/null; }",
-                                &shell_output);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err) + shell_output;
-    return outcome;
-}
-
-}  // namespace
-
 std::string HostHelperDirectory() { return HUEMIMIC_SOURCE_DIR "/tests/host_integration"; }
 
 #ifdef HUEMIMIC_AVS_CLIENT
 CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments,
                             const std::string& environment) {
-    return RunIn(directory, "env " + environment + " " + ShellQuote(HUEMIMIC_AVS_CLIENT) + " " + arguments);
+    return RunInDirectory(directory,
+                          "env " + environment + " " + ShellQuote(HUEMIMIC_AVS_CLIENT) + " " + arguments);
+}
+
+std::string AvsPluginOption() { return "--plugin " + ShellQuote(HUEMIMIC_PLUGIN_PATH) + " "; }
+
+CommandOutcome RunAvsJob(const ScratchDirectory& dir, const std::string& script, const std::string& output) {
+    WriteFile(dir.Path("job.avs"), script);
+    return RunAvsClient(dir.Root(), AvsPluginOption() + "job.avs " + output);
 }
 #endif
 
@@ -37,10 +28,15 @@ CommandOutcome RunVspipe(const std::string& directory, const std::string& argume
 #else
     const std::string sanitizer;
 #endif
-    return RunIn(directory,
-                 "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
-                     " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) + " PYTHONNOUSERSITE=1 " +
-                     environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " + arguments);
+    return RunInDirectory(
+        directory, "env " + sanitizer + "LD_LIBRARY_PATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_LIBRARY_PATH) +
+                       " PYTHONPATH=" + ShellQuote(HUEMIMIC_VAPOURSYNTH_PYTHONPATH) + " PYTHONNOUSERSITE=1 " +
+                       environment + " " + ShellQuote(HUEMIMIC_VSPIPE) + " " + arguments);
+}
+
+CommandOutcome RunVpyJob(const ScratchDirectory& dir, const std::string& script, const std::string& output) {
+    WriteFile(dir.Path("job.vpy"), script);
+    return RunVspipe(dir.Root(), "job.vpy " + output);
 }
 #endif
 

@@ -16,11 +16,21 @@ std::string HostHelperDirectory();
 CommandOutcome RunAvsClient(const std::string& directory, const std::string& arguments,
                             const std::string& environment = "");
 
+// The avs_client option that loads the built plug-in, and a space.
+std::string AvsPluginOption();
+
+// `script` written to job.avs in `dir` and run by avs_client with the
+// plug-in loaded, writing `output`.
+CommandOutcome RunAvsJob(const ScratchDirectory& dir, const std::string& script, const std::string& output);
+
 // `vspipe arguments` (shell text) in `directory`, with the built library and
 // Python module (and y4m_clip.py) found first; `environment` holds more
 // NAME=value words (shell text) for it.
 CommandOutcome RunVspipe(const std::string& directory, const std::string& arguments,
                          const std::string& environment = "");
+
+// `script` written to job.vpy in `dir` and run by vspipe, writing `output`.
+CommandOutcome RunVpyJob(const ScratchDirectory& dir, const std::string& script, const std::string& output);
 
 // A 4:2:0 Y4M file with the header our frame server and avs_client write and
 // `frames` frames of distinct samples (every byte depends on frame, plane and
