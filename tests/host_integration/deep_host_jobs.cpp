@@ -1,6 +1,8 @@
 #include "tests/host_integration/deep_host_jobs.h"
 
+#include <cctype>
 #include <regex>
+#include <utility>
 
 namespace dr = deep_reference;
 
@@ -71,53 +73,71 @@ constexpr std::array<int, 3> kExact{0, 0, 0}, kChromaWithinOne{0, 1, 1};
 
 }  // namespace
 
+namespace {
+
+using Reference = decltype(DeepJob::reference);
+
+// The reference of Huemimic from `source` to `target`, the channels in `affect`.
+Reference Matched(const char* source, const char* target, std::array<bool, 3> affect = {true, true, true}) {
+    return [=](const RawClip& input, const ScratchDirectory& dir) {
+        return dr::Huemimic(input, Text(dir, source), Text(dir, target), affect);
+    };
+}
+
+Reference PolarMatched(const char* source, const char* target, bool luma = true) {
+    return [=](const RawClip& input, const ScratchDirectory& dir) {
+        return dr::PolarHuemimic(input, Text(dir, source), Text(dir, target), luma, true);
+    };
+}
+
+// 127 is the function's own default.
+Reference Saturated(double gamma, double fixed = 127.0) {
+    return [=](const RawClip& input, const ScratchDirectory&) {
+        return dr::SaturationGamma(input, gamma, fixed);
+    };
+}
+
+// A job's clip in VapourSynth's words: each function called from the
+// plug-in's namespace, Python's booleans, and the clip set as the output.
+std::string InVapourSynthWords(const std::string& avs) {
+    std::string vpy;
+    for (std::size_t i = 0; i < avs.size(); ++i) {
+        vpy += avs[i];
+        if (avs[i] == '.' && i + 1 < avs.size() && std::isupper(static_cast<unsigned char>(avs[i + 1])))
+            vpy += "huemimic.";
+    }
+    for (const auto& [from, to] : {std::pair{"=false", "=False"}, std::pair{"=true", "=True"}}) {
+        for (std::size_t at = vpy.find(from); at != std::string::npos; at = vpy.find(from, at))
+            vpy.replace(at, std::string(from).size(), to);
+    }
+    return vpy + ".set_output()";
+}
+
+DeepJob Job(const char* what, const char* avs, bool yuv_only, Reference reference,
+            std::array<int, 3> tolerance) {
+    return {what, avs, InVapourSynthWords(avs), yuv_only, std::move(reference), tolerance};
+}
+
+}  // namespace
+
 const std::vector<DeepJob>& DeepJobs() {
-    using Clips = const RawClip&;
     static const std::vector<DeepJob> jobs = {
-        {"Huemimic", "c.Huemimic(\"c.hist\", \"r.hist\")",
-         "c.huemimic.Huemimic(\"c.hist\", \"r.hist\").set_output()", false,
-         [](Clips c, Clips, const ScratchDirectory& dir) {
-             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "r.hist"));
-         },
-         kExact},
+        Job("Huemimic", "c.Huemimic(\"c.hist\", \"r.hist\")", false, Matched("c.hist", "r.hist"), kExact),
         // For RGB the first channel is blue: a plane taken for another shows.
-        {"Huemimic, first channel kept", "c.Huemimic(\"c.hist\", \"r.hist\", affectfirst=false)",
-         "c.huemimic.Huemimic(\"c.hist\", \"r.hist\", affectfirst=False).set_output()", false,
-         [](Clips c, Clips, const ScratchDirectory& dir) {
-             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "r.hist"), {false, true, true});
-         },
-         kExact},
-        {"Huemimic, second channel kept", "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)",
-         "c.huemimic.Huemimic(\"c.hist\", \"r.hist\", affectsecond=False).set_output()", false,
-         [](Clips c, Clips, const ScratchDirectory& dir) {
-             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "r.hist"), {true, false, true});
-         },
-         kExact},
-        {"Huemimic to the histogram of every other frame", "c.Huemimic(\"c.hist\", \"c2.hist\")",
-         "c.huemimic.Huemimic(\"c.hist\", \"c2.hist\").set_output()", false,
-         [](Clips c, Clips, const ScratchDirectory& dir) {
-             return dr::Huemimic(c, Text(dir, "c.hist"), Text(dir, "c2.hist"));
-         },
-         kExact},
-        {"PolarHuemimic", "c.PolarHuemimic(\"c.polar\", \"r.polar\")",
-         "c.huemimic.PolarHuemimic(\"c.polar\", \"r.polar\").set_output()", true,
-         [](Clips c, Clips, const ScratchDirectory& dir) {
-             return dr::PolarHuemimic(c, Text(dir, "c.polar"), Text(dir, "r.polar"));
-         },
-         kChromaWithinOne},
-        {"PolarHuemimic backwards, luma kept", "r.PolarHuemimic(\"r.polar\", \"c.polar\", affectfirst=false)",
-         "r.huemimic.PolarHuemimic(\"r.polar\", \"c.polar\", affectfirst=False).set_output()", true,
-         [](Clips, Clips r, const ScratchDirectory& dir) {
-             return dr::PolarHuemimic(r, Text(dir, "r.polar"), Text(dir, "c.polar"), false, true);
-         },
-         kChromaWithinOne},
-        {"SaturationGamma", "c.SaturationGamma(0.6, fixed=90)",
-         "c.huemimic.SaturationGamma(0.6, fixed=90).set_output()", true,
-         [](Clips c, Clips, const ScratchDirectory&) { return dr::SaturationGamma(c, 0.6, 90); },
-         kChromaWithinOne},
-        {"SaturationGamma, default fixed", "r.SaturationGamma(2)",
-         "r.huemimic.SaturationGamma(2).set_output()", true,
-         [](Clips, Clips r, const ScratchDirectory&) { return dr::SaturationGamma(r, 2); }, kChromaWithinOne},
+        Job("Huemimic, first channel kept", "c.Huemimic(\"c.hist\", \"r.hist\", affectfirst=false)", false,
+            Matched("c.hist", "r.hist", {false, true, true}), kExact),
+        Job("Huemimic, second channel kept", "c.Huemimic(\"c.hist\", \"r.hist\", affectsecond=false)", false,
+            Matched("c.hist", "r.hist", {true, false, true}), kExact),
+        Job("Huemimic to the histogram of every other frame", "c.Huemimic(\"c.hist\", \"c2.hist\")", false,
+            Matched("c.hist", "c2.hist"), kExact),
+        Job("PolarHuemimic", "c.PolarHuemimic(\"c.polar\", \"r.polar\")", true,
+            PolarMatched("c.polar", "r.polar"), kChromaWithinOne),
+        Job("PolarHuemimic backwards, luma kept",
+            "r.PolarHuemimic(\"r.polar\", \"c.polar\", affectfirst=false)", true,
+            PolarMatched("r.polar", "c.polar", false), kChromaWithinOne),
+        Job("SaturationGamma", "c.SaturationGamma(0.6, fixed=90)", true, Saturated(0.6, 90),
+            kChromaWithinOne),
+        Job("SaturationGamma, default fixed", "r.SaturationGamma(2)", true, Saturated(2), kChromaWithinOne),
     };
     return jobs;
 }
@@ -176,12 +196,12 @@ void ExpectJobFollowsReference(const ScratchDirectory& dir, const DeepFormat& fo
         ExpectPolarHistogramFile(Text(dir, "c.polar"), clip);
         ExpectPolarHistogramFile(Text(dir, "r.polar"), reference);
     }
-    const RawClip expected = job.reference(clip, reference, dir);
+    const RawClip& input = job.avs[0] == 'r' ? reference : clip;
+    const RawClip expected = job.reference(input, dir);
     const RawClip made =
         DecodeRaw(format.format, format.width, format.height,
                   WithoutY4MHeaders(ReadFile(dir.Path(output)), EncodeRaw(clip).size() / clip.frames.size()));
     EXPECT_EQ(dr::ClipDifference(made, expected, job.tolerance), "") << "frames";
-    const RawClip& input = job.avs[0] == 'r' ? reference : clip;
     EXPECT_NE(dr::ClipDifference(made, input, kExact), "") << "the job changed nothing";
 }
 

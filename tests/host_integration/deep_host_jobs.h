@@ -38,15 +38,14 @@ std::string VpyHead();
 
 // c.raw and r.raw written, both measured into c.hist, r.hist (and, for YUV,
 // c.polar, r.polar), c also into c2.hist every other frame; the job's clip
-// is the script's output.
+// is the script's output. Its input is c, or r where its clip begins so.
 struct DeepJob {
-    const char* what;
-    const char* avs;  // the output clip
-    const char* vpy;  // its statement, ending in set_output()
+    std::string what;
+    std::string avs;  // the output clip
+    std::string vpy;  // its statement, ending in set_output()
     bool yuv_only;
-    // The expected output, from the clip, the reference clip and the files measured.
-    std::function<RawClip(const RawClip& clip, const RawClip& reference, const ScratchDirectory& dir)>
-        reference;
+    // The expected output, from the job's input and the files measured.
+    std::function<RawClip(const RawClip& input, const ScratchDirectory& dir)> reference;
     std::array<int, 3> tolerance;
 };
 const std::vector<DeepJob>& DeepJobs();

@@ -18,7 +18,7 @@ namespace {
 struct DeepHost {
     const char* name;
     const char* DeepFormat::*format_name;
-    const char* DeepJob::*output;
+    std::string DeepJob::*output;
     std::string (*measuring_script)(const DeepFormat&);
     std::string (*cross_depth_script)();
     CommandOutcome (*run_job)(const ScratchDirectory&, const std::string& script, const std::string& output);
@@ -51,7 +51,7 @@ TEST_P(DeepHostTest, EveryFunctionFollowsTheReference) {
             ScratchDirectory dir;
             WriteDeepInputs(dir, *format);
             const CommandOutcome run =
-                host.run_job(dir, host.measuring_script(*format) + job.*host.output + "\n", "out.raw");
+                host.run_job(dir, host.measuring_script(*format) + (job.*host.output) + "\n", "out.raw");
             TRACE_RUN(run);
             EXPECT_EQ(run.status, 0);
             if (run.status != 0) continue;
