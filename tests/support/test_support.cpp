@@ -191,3 +191,16 @@ CommandOutcome RunHuemimic(const std::string& directory, const std::string& argu
                            const std::string& input) {
     return RunInDirectory(directory, HUEMIMIC_CLI_PATH " " + arguments, input);
 }
+
+CommandOutcome RunHuemimicIntoClosingReader(const std::string& directory, const std::string& arguments,
+                                            long bytes) {
+    const std::string err = directory + "/.stderr", status = directory + "/.status";
+    RunCommand("{ cd " + ShellQuote(directory) + " && " HUEMIMIC_CLI_PATH " " + arguments + " 2> " +
+               ShellQuote(err) + "; echo $? > " + ShellQuote(status) + "; } | head -c " +
+               std::to_string(bytes) + " > /dev/null");
+    CommandOutcome outcome;
+    const std::string code = ReadFile(status);
+    outcome.status = code.empty() ? -1 : std::stoi(code);
+    outcome.err = ReadFile(err);
+    return outcome;
+}

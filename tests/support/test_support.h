@@ -123,6 +123,13 @@ CommandOutcome RunInDirectory(const std::string& directory, const std::string& c
 CommandOutcome RunHuemimic(const std::string& directory, const std::string& arguments,
                            const std::string& input = "");
 
+// `huemimic arguments` in `directory` (shell text, the frames to standard
+// output) read by a reader that takes the first `bytes` bytes and closes
+// the pipe: the command's exit status (-1 when none was recorded) and its
+// standard error.
+CommandOutcome RunHuemimicIntoClosingReader(const std::string& directory, const std::string& arguments,
+                                            long bytes);
+
 // What a stream source says after "frame N was asked for ..." when a frame
 // it has passed is asked for.
 inline constexpr const char* kStreamReadTwice =

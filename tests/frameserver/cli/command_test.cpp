@@ -412,17 +412,15 @@ TEST_F(CommandWithVideoTest, PipesFramesThroughUnchanged) {
 
 TEST(CommandTest, AReaderThatClosesThePipeEndsTheRunWithStatusOne) {
     ScratchDirectory scratch;
-    const std::string err = scratch.Path("err"), status = scratch.Path("status");
-    RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(length=1000)' - 2> " + ShellQuote(err) +
-               "; echo $? > " + ShellQuote(status) + "; } | head -c 100 > /dev/null");
-    EXPECT_EQ(ReadFile(status), "1\n");
+    const CommandOutcome run =
+        RunHuemimicIntoClosingReader(scratch.Root(), "--eval 'BlankClip(length=1000)' -", 100);
+    EXPECT_EQ(run.status, 1);
     std::smatch match;
-    const std::string message = ReadFile(err);
     ASSERT_TRUE(std::regex_match(
-        message, match, std::regex("huemimic: output closed by the reader after (\\d+) (frames?)\n")))
-        << message;
+        run.err, match, std::regex("huemimic: output closed by the reader after (\\d+) (frames?)\n")))
+        << run.err;
     EXPECT_LT(std::stoi(match[1]), 1000);
-    EXPECT_EQ(match[2] == "frame", match[1] == "1") << message;
+    EXPECT_EQ(match[2] == "frame", match[1] == "1") << run.err;
 }
 
 // The count of frames the reader got, in words: a 1080p frame is larger than
@@ -438,12 +436,11 @@ TEST(CommandTest, AReaderThatClosesThePipeIsToldTheFramesInWords) {
         {kFrameBytes * 5 / 2, "huemimic: output closed by the reader after 2 frames\n"},
     };
     ScratchDirectory scratch;
-    const std::string err = scratch.Path("err");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);
-        RunCommand("{ " HUEMIMIC_CLI_PATH " --eval 'BlankClip(width=1920, height=1080, length=20)' - 2> " +
-                   ShellQuote(err) + "; } | head -c " + std::to_string(row.bytes) + " > /dev/null");
-        EXPECT_EQ(ReadFile(err), row.message);
+        const CommandOutcome run = RunHuemimicIntoClosingReader(
+            scratch.Root(), "--eval 'BlankClip(width=1920, height=1080, length=20)' -", row.bytes);
+        EXPECT_EQ(run.err, row.message);
     }
 }
 

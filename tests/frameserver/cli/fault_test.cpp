@@ -77,14 +77,12 @@ TEST_F(CommandFaultTest, StandardOutputThatIsClosedOrGoesAwayEndsTheRunAfterTheM
 
     // Closed by the reader after the first bytes of a long clip.
     fs::remove(Path("out.hist"));
-    const std::string status_file = Path("status");
-    const std::string long_clip =
-        "--eval 'BlankClip(width=32, height=16, length=100000).WriteHistogram(\"out.hist\", every=50000)'";
-    RunCommand("{ cd " + ShellQuote(scratch_.Root()) + " && " HUEMIMIC_CLI_PATH " " + long_clip +
-               " - 2> err; echo $? > " + ShellQuote(status_file) + "; } | head -c 200 > /dev/null");
-    EXPECT_EQ(ReadFile(status_file), "1\n");
-    EXPECT_EQ(ReadFile(Path("err")).rfind("huemimic: output closed by the reader after ", 0), 0u)
-        << ReadFile(Path("err"));
+    const CommandOutcome cut = RunHuemimicIntoClosingReader(
+        scratch_.Root(),
+        "--eval 'BlankClip(width=32, height=16, length=100000).WriteHistogram(\"out.hist\", every=50000)' -",
+        200);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err.rfind("huemimic: output closed by the reader after ", 0), 0u) << cut.err;
     const std::string flat = ReadFile(Path("out.hist"));
     EXPECT_EQ(std::count(flat.begin(), flat.end(), '\n'), 3) << "a whole histogram file";
 }
