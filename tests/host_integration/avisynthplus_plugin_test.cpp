@@ -356,17 +356,9 @@ TEST(AvisynthPlusPlugin, AlphaPlanesPassUntouched) {
     const std::string matched = head +
                                 "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
                                 ".SaturationGamma(0.7)";
-    std::string outputs[2];
-    CommandOutcome runs[2];
-    for (int k = 0; k < 2; ++k) {
-        ScratchDirectory dir;
-        runs[k] = RunAvsJob(dir, (k == 0 ? head + "c" : matched) + ".ExtractA().ConvertToYUV420()\n", "out");
-        TRACE_RUN(runs[k]);
-        ASSERT_EQ(runs[k].status, 0);
-        outputs[k] = ReadFile(dir.Path("out"));
-    }
-    TRACE_RUN(runs[0]);
-    TRACE_RUN(runs[1]);
+    const std::vector<std::string> outputs = AvsJobOutputs(
+        {head + "c.ExtractA().ConvertToYUV420()\n", matched + ".ExtractA().ConvertToYUV420()\n"},
+        [](const ScratchDirectory&) {}, "out");
     EXPECT_FALSE(outputs[0].empty());
     EXPECT_TRUE(outputs[0] == outputs[1]);
 }

@@ -62,25 +62,32 @@ TEST(AvisynthPlus, LoadsAPluginThroughItsInit3) {
     EXPECT_EQ(Difference(run.out, expected), "");
 }
 
-TEST(AvisynthPlus, WritesBlankClipsAsY4MAndTopDownBGRA) {
-    ScratchDirectory dir;
-    const CommandOutcome yv12 = RunAvsClient(
-        dir.Root(),
-        "--eval 'BlankClip(length=2, width=8, height=4, fps=25, pixel_type=\"YV12\", color_yuv=$508080)' -");
-    TRACE_RUN(yv12);
-    ASSERT_EQ(yv12.status, 0);
+// Y4M, RGB32 as top-down BGRA, and planar RGB as green, blue, red planes
+// (as vspipe writes them).
+TEST(AvisynthPlus, WritesBlankClipsAsY4MTopDownBGRAAndPlanarGBR) {
     const std::string frame = "FRAME\n" + std::string(32, '\x50') + std::string(16, '\x80');
-    EXPECT_EQ(Difference(yv12.out, "YUV4MPEG2 W8 H4 F25:1 Ip A1:1 C420jpeg\n" + frame + frame), "");
-
-    // Two rows of different colours: AviSynth+ keeps the bottom row first.
-    const CommandOutcome rgb =
-        RunAvsClient(dir.Root(),
-                     "--eval 'StackVertical(BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
-                     "color=$102030), BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", "
-                     "color=$FF405060))' -");
-    TRACE_RUN(rgb);
-    ASSERT_EQ(rgb.status, 0);
-    EXPECT_EQ(rgb.out, std::string("\x30\x20\x10\x00\x30\x20\x10\x00\x60\x50\x40\xff\x60\x50\x40\xff", 16));
+    struct Case {
+        const char* script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"BlankClip(length=2, width=8, height=4, fps=25, pixel_type=\"YV12\", color_yuv=$508080)",
+         "YUV4MPEG2 W8 H4 F25:1 Ip A1:1 C420jpeg\n" + frame + frame},
+        // Two rows of different colours: AviSynth+ keeps the bottom row first.
+        {"StackVertical(BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", color=$102030), "
+         "BlankClip(length=1, width=2, height=1, pixel_type=\"RGB32\", color=$FF405060))",
+         std::string("\x30\x20\x10\x00\x30\x20\x10\x00\x60\x50\x40\xff\x60\x50\x40\xff", 16)},
+        {"BlankClip(length=1, width=2, height=1, pixel_type=\"RGBP10\", color=$102030)",
+         std::string("\x80\x00\x80\x00\xc0\x00\xc0\x00\x40\x00\x40\x00", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScratchDirectory dir;
+        const CommandOutcome run = RunAvsClient(dir.Root(), "--eval " + ShellQuote(c.script) + " -");
+        TRACE_RUN(run);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(Difference(run.out, c.expected), "");
+    }
 }
 
 // Raw planar files of 8 to 16 bits, odd chroma sizes included, read by
@@ -113,15 +120,6 @@ TEST(AvisynthPlus, PassesRawPlanarClipsThrough) {
         std::reverse(clip.frames.begin(), clip.frames.end());
         EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
     }
-
-    // Planar RGB goes out green, blue, red, as vspipe writes it.
-    ScratchDirectory dir;
-    const CommandOutcome rgb = RunAvsClient(
-        dir.Root(),
-        "--eval 'BlankClip(length=1, width=2, height=1, pixel_type=\"RGBP10\", color=$102030)' -");
-    TRACE_RUN(rgb);
-    ASSERT_EQ(rgb.status, 0);
-    EXPECT_EQ(rgb.out, std::string("\x80\x00\x80\x00\xc0\x00\xc0\x00\x40\x00\x40\x00", 12));
 }
 
 TEST(AvisynthPlus, FailsClearlyAndKeepsThePreviousOutput) {

@@ -80,20 +80,14 @@ TEST(AvisynthPlusDeep, PrefetchOnThreadsGivesTheSameFrames) {
     const std::string chain =
         "c.Huemimic(\"c.hist\", \"r.hist\").PolarHuemimic(\"c.polar\", \"r.polar\")"
         ".SaturationGamma(0.8)";
-    std::string frames[2];
-    CommandOutcome runs[2];
-    for (int k = 0; k < 2; ++k) {
-        ScratchDirectory dir;
-        WriteFile(dir.Path("c.raw"), EncodeRaw(DeepClip(kYuv422P10, 24)));
-        WriteFile(dir.Path("r.raw"), EncodeRaw(DeepReferenceClip(kYuv422P10, 10)));
-        runs[k] =
-            RunAvsJob(dir, AvsMeasuringScript(kYuv422P10) + chain + (k ? ".Prefetch(6)\n" : "\n"), "out.raw");
-        TRACE_RUN(runs[k]);
-        ASSERT_EQ(runs[k].status, 0);
-        frames[k] = ReadFile(dir.Path("out.raw"));
-    }
-    TRACE_RUN(runs[0]);
-    TRACE_RUN(runs[1]);
+    const std::vector<std::string> frames = AvsJobOutputs(
+        {AvsMeasuringScript(kYuv422P10) + chain + "\n",
+         AvsMeasuringScript(kYuv422P10) + chain + ".Prefetch(6)\n"},
+        [](const ScratchDirectory& dir) {
+            WriteFile(dir.Path("c.raw"), EncodeRaw(DeepClip(kYuv422P10, 24)));
+            WriteFile(dir.Path("r.raw"), EncodeRaw(DeepReferenceClip(kYuv422P10, 10)));
+        },
+        "out.raw");
     EXPECT_EQ(frames[0].size(), EncodeRaw(DeepClip(kYuv422P10, 24)).size());
     EXPECT_TRUE(frames[0] == frames[1]);
 }

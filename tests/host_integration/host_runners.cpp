@@ -15,6 +15,20 @@ CommandOutcome RunAvsJob(const ScratchDirectory& dir, const std::string& script,
     WriteFile(dir.Path("job.avs"), script);
     return RunAvsClient(dir.Root(), AvsPluginOption() + "job.avs " + output);
 }
+
+std::vector<std::string> AvsJobOutputs(const std::vector<std::string>& scripts,
+                                       const std::function<void(const ScratchDirectory&)>& inputs,
+                                       const std::string& output) {
+    std::vector<std::string> outputs;
+    for (const std::string& script : scripts) {
+        ScratchDirectory dir;
+        inputs(dir);
+        const CommandOutcome run = RunAvsJob(dir, script, output);
+        EXPECT_EQ(run.status, 0) << RunReport("avs_client", run);
+        outputs.push_back(run.status == 0 ? ReadFile(dir.Path(output)) : "");
+    }
+    return outputs;
+}
 #endif
 
 #ifdef HUEMIMIC_VSPIPE

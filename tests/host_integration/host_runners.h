@@ -4,7 +4,9 @@
 // before it asserts anything of the result.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -22,6 +24,13 @@ std::string AvsPluginOption();
 // `script` written to job.avs in `dir` and run by avs_client with the
 // plug-in loaded, writing `output`.
 CommandOutcome RunAvsJob(const ScratchDirectory& dir, const std::string& script, const std::string& output);
+
+// What each script writes to `output`, each run by RunAvsJob in a folder of
+// its own that `inputs` fills first; empty for a run that failed, which
+// fails the test with the run's report.
+std::vector<std::string> AvsJobOutputs(const std::vector<std::string>& scripts,
+                                       const std::function<void(const ScratchDirectory&)>& inputs,
+                                       const std::string& output);
 
 // `vspipe arguments` (shell text) in `directory`, with the built library and
 // Python module (and y4m_clip.py) found first; `environment` holds more
