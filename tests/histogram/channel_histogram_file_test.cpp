@@ -12,6 +12,7 @@
 
 #include "histogram/histogram_text_cursor.h"
 #include "histogram/normalise.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -265,12 +266,7 @@ TEST(ChannelHistogramFile, ReadsAnyWhiteSpaceAndNumberSpelling) {
     for (const AcceptedFile& accepted : cases) {
         std::istringstream in(accepted.text);
         ChannelHistogram read{};
-        try {
-            ReadYUVHistogram(in, read);
-        } catch (const HistogramInputError& error) {
-            ADD_FAILURE() << accepted.name << ": " << error.Description();
-            continue;
-        }
+        EXPECT_EQ(InputErrorOf([&] { ReadYUVHistogram(in, read); }), "no error") << accepted.name;
         EXPECT_EQ(read, expected) << accepted.name;
     }
 }
@@ -352,12 +348,10 @@ TEST(ChannelHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
     for (const MalformedFile& malformed : cases) {
         std::istringstream in(malformed.text);
         ChannelHistogram read{};
-        try {
-            malformed.rgb ? ReadRGBHistogram(in, read) : ReadYUVHistogram(in, read);
-            ADD_FAILURE() << malformed.name << ": read without an error";
-        } catch (const HistogramInputError& error) {
-            EXPECT_EQ(std::string(error.Description()), malformed.description) << malformed.name;
-        }
+        EXPECT_EQ(
+            InputErrorOf([&] { malformed.rgb ? ReadRGBHistogram(in, read) : ReadYUVHistogram(in, read); }),
+            malformed.description)
+            << malformed.name;
     }
 }
 
@@ -365,12 +359,8 @@ TEST(ChannelHistogramFile, AStreamThatDidNotOpenReadsAsAnEmptyFile) {
     std::istringstream closed("Y\t1");
     closed.setstate(std::ios::failbit);
     ChannelHistogram read{};
-    try {
-        ReadYUVHistogram(closed, read);
-        ADD_FAILURE() << "read without an error";
-    } catch (const HistogramInputError& error) {
-        EXPECT_EQ(std::string(error.Description()), "line 1: expected label Y, found the end of the file");
-    }
+    EXPECT_EQ(InputErrorOf([&] { ReadYUVHistogram(closed, read); }),
+              "line 1: expected label Y, found the end of the file");
 }
 
 TEST(ChannelHistogramRow, StopsRightAfterItsLastValue) {
@@ -409,16 +399,14 @@ TEST(ChannelHistogramRow, NumbersLinesFromWhereTheCallerStands) {
     for (const RowLineCase& row_case : cases) {
         HistogramTextCursor text(row_case.text, row_case.first_line);
         Distribution row{};
-        try {
-            ReadHistogramRow(text, row);
-            const int line = text.Line();
-            EXPECT_EQ(row_case.description, nullptr) << row_case.name << ": read without an error";
-            EXPECT_EQ(line, row_case.line_after) << row_case.name;
-            EXPECT_DOUBLE_EQ(row[255], 1.0 / 256) << row_case.name;
-        } catch (const HistogramInputError& error) {
-            ASSERT_NE(row_case.description, nullptr) << row_case.name << ": " << error.Description();
-            EXPECT_EQ(std::string(error.Description()), row_case.description) << row_case.name;
+        const std::string said = InputErrorOf([&] { ReadHistogramRow(text, row); });
+        if (row_case.description != nullptr) {
+            EXPECT_EQ(said, row_case.description) << row_case.name;
+            continue;
         }
+        EXPECT_EQ(said, "no error") << row_case.name;
+        EXPECT_EQ(text.Line(), row_case.line_after) << row_case.name;
+        EXPECT_DOUBLE_EQ(row[255], 1.0 / 256) << row_case.name;
     }
 }
 

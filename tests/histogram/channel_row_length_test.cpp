@@ -10,6 +10,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/deep_histogram_file.h"
 #include "histogram/histogram_file_kind.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ struct RowLengthCase {
     const char* any_depth;  // what the readers of every depth say
 };
 
-template <typename Read>
-std::string Description(const std::string& text, Read read) {
-    try {
-        read(text);
-    } catch (const HistogramInputError& error) {
-        return error.Description();
-    }
-    return "read without an error";
-}
-
 TEST(ChannelHistogramRowLength, EveryRowHasTheFirstRowsLength) {
     // Values that go on after the third row, on a line of their own.
     std::string continued = File("YUV", 256, 256, 256);
@@ -62,24 +53,19 @@ TEST(ChannelHistogramRowLength, EveryRowHasTheFirstRowsLength) {
     };
     for (const RowLengthCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Description(c.text,
-                              [&](const std::string& text) {
-                                  std::istringstream in(text);
-                                  ChannelHistogram histogram{};
-                                  c.rgb ? ReadRGBHistogram(in, histogram) : ReadYUVHistogram(in, histogram);
-                              }),
+        EXPECT_EQ(InputErrorOf([&] {
+                      std::istringstream in(c.text);
+                      ChannelHistogram histogram{};
+                      c.rgb ? ReadRGBHistogram(in, histogram) : ReadYUVHistogram(in, histogram);
+                  }),
                   c.eight_bit);
-        EXPECT_EQ(Description(c.text,
-                              [&](const std::string& text) {
-                                  std::istringstream in(text);
-                                  c.rgb ? ReadDeepRGBHistogram(in) : ReadDeepYUVHistogram(in);
-                              }),
+        EXPECT_EQ(InputErrorOf([&] {
+                      std::istringstream in(c.text);
+                      c.rgb ? ReadDeepRGBHistogram(in) : ReadDeepYUVHistogram(in);
+                  }),
                   c.any_depth);
         // As the functions read a file: its kind told by its content.
-        EXPECT_EQ(Description(c.text,
-                              [](const std::string& text) {
-                                  ReadHistogramFileAs(text, DetectHistogramFileKind(text));
-                              }),
+        EXPECT_EQ(InputErrorOf([&] { ReadHistogramFileAs(c.text, DetectHistogramFileKind(c.text)); }),
                   c.any_depth);
     }
 }

@@ -14,6 +14,7 @@
 #include "histogram/deep_histogram_file.h"
 #include "histogram/deep_plane_accumulator.h"
 #include "tests/support/deep_plane.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -216,13 +217,12 @@ TEST(DeepHistogramFile, DescribesWhatIsWrong) {
          "line 3: expected label V, found the end of the file"},
     };
     for (const Case& c : cases) {
-        std::istringstream in(c.text);
-        try {
-            ReadDeepYUVHistogram(in);
-            ADD_FAILURE() << c.name << ": read without error";
-        } catch (const HistogramInputError& error) {
-            EXPECT_EQ(std::string(error.Description()), c.description) << c.name;
-        }
+        EXPECT_EQ(InputErrorOf([&] {
+                      std::istringstream in(c.text);
+                      ReadDeepYUVHistogram(in);
+                  }),
+                  c.description)
+            << c.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/deep_plane.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -152,14 +153,13 @@ TEST(DeepPolarHistogramFile, DescribesWhatIsWrong) {
          "line 2: expected labels U V, found the end of the file"},
     };
     for (const Case& c : cases) {
-        std::istringstream in(c.text);
-        try {
+        const std::string said = InputErrorOf([&] {
+            std::istringstream in(c.text);
             ReadDeepPolarHistogramFile(in);
-            ADD_FAILURE() << c.name << ": read without error";
-        } catch (const HistogramInputError& error) {
-            if (!c.description.empty()) {
-                EXPECT_EQ(std::string(error.Description()), c.description) << c.name;
-            }
+        });
+        EXPECT_NE(said, "no error") << c.name;
+        if (!c.description.empty()) {
+            EXPECT_EQ(said, c.description) << c.name;
         }
     }
 }

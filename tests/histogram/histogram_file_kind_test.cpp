@@ -10,6 +10,7 @@
 #include "histogram/deep_histogram_file.h"
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -109,13 +110,8 @@ TEST(HistogramFileKind, ReadsTextAsTheKindAsked) {
     EXPECT_EQ(polar.Polar().chroma, expected_polar.chroma);
     EXPECT_DOUBLE_EQ(polar.Polar().chroma[100][150], 1.0);
 
-    const auto description = [](const std::string& text, HistogramFileKind kind) -> std::string {
-        try {
-            ReadHistogramFileAs(text, kind);
-        } catch (const HistogramInputError& error) {
-            return error.Description();
-        }
-        return "no error";
+    const auto description = [](const std::string& text, HistogramFileKind kind) {
+        return InputErrorOf([&] { ReadHistogramFileAs(text, kind); });
     };
     EXPECT_EQ(description(files.yuv, HistogramFileKind::kRGBChannel), "line 1: expected label R, found Y");
     EXPECT_EQ(ReadHistogramFileAs(DeepFiles(12).polar, HistogramFileKind::kPolar).Bits(), 12);

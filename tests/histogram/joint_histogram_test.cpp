@@ -10,6 +10,7 @@
 
 #include "histogram/joint_histogram_accumulator.h"
 #include "histogram/joint_histogram_file.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -196,24 +197,15 @@ TEST(JointHistogramFileTest, RefusesMalformedFilesWithTheLineAtFault) {
          "line 10: more bin lines than the 8 bins of the file"},
     };
     for (const auto& c : cases) {
-        try {
-            ReadJointHistogramText(c.text);
-            ADD_FAILURE() << "read: " << c.text;
-        } catch (const HistogramInputError& error) {
-            EXPECT_EQ(std::string(error.Description()).rfind(c.message, 0), 0u)
-                << error.Description() << "\nexpected " << c.message;
-        }
+        const std::string said = InputErrorOf([&] { ReadJointHistogramText(c.text); });
+        EXPECT_EQ(said.rfind(c.message, 0), 0u) << said << "\nexpected " << c.message << "\nof " << c.text;
     }
 }
 
 TEST(JointHistogramFileTest, AnEndlessLineIsRefusedUnread) {
     const std::string endless = "JOINT bins 128 depth 8\n0 0 0 1\n" + std::string(1 << 20, '1');
-    try {
-        ReadJointHistogramText(endless);
-        ADD_FAILURE() << "read";
-    } catch (const HistogramInputError& error) {
-        EXPECT_STREQ(error.Description(), "line 3: the line is longer than 96 bytes");
-    }
+    EXPECT_EQ(InputErrorOf([&] { ReadJointHistogramText(endless); }),
+              "line 3: the line is longer than 96 bytes");
 }
 
 TEST(JointHistogramFileTest, HistogramsOfDifferentBinsAreNotMatched) {
@@ -221,13 +213,8 @@ TEST(JointHistogramFileTest, HistogramsOfDifferentBinsAreNotMatched) {
     JointHistogram b;
     b.bins = 64;
     EXPECT_NO_THROW(CheckSameJointBins(a, a));
-    try {
-        CheckSameJointBins(a, b);
-        ADD_FAILURE();
-    } catch (const HistogramInputError& error) {
-        EXPECT_STREQ(error.Description(),
-                     "the source has 128 bins per axis and the target 64; a match needs the same bins");
-    }
+    EXPECT_EQ(InputErrorOf([&] { CheckSameJointBins(a, b); }),
+              "the source has 128 bins per axis and the target 64; a match needs the same bins");
 }
 
 }  // namespace

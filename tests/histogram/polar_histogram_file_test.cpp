@@ -12,6 +12,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
+#include "tests/support/input_error.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ PolarHistogram Read(const std::string& text) {
 
 // The reader's description, or "no error".
 std::string ReadError(const std::string& text) {
-    try {
-        Read(text);
-    } catch (const HistogramInputError& error) {
-        return error.Description();
-    }
-    return "no error";
+    return InputErrorOf([&] { Read(text); });
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -298,12 +294,8 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
 TEST(PolarHistogramFile, AStreamThatNeverOpenedReadsAsAnEmptyFile) {
     std::ifstream missing("/nonexistent/polar.hist");
     PolarHistogram histogram;
-    try {
-        ReadPolarHistogramFile(missing, histogram);
-        ADD_FAILURE() << "read a file that does not exist";
-    } catch (const HistogramInputError& error) {
-        EXPECT_STREQ(error.Description(), "line 1: expected 256 values, found 0");
-    }
+    EXPECT_EQ(InputErrorOf([&] { ReadPolarHistogramFile(missing, histogram); }),
+              "line 1: expected 256 values, found 0");
 }
 
 }  // namespace
