@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -137,6 +138,13 @@ void FileKinds(benchmark::internal::Benchmark* bench) {
     bench->ArgName("dense")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
+// Reads a polar histogram file, its table kept from the optimiser.
+void ReadPolar(std::istream& in) {
+    PolarHistogram read;
+    ReadPolarHistogramFile(in, read);
+    benchmark::DoNotOptimize(read.chroma.Cells().data());
+}
+
 void BM_WritePolarHistogramInMemory(benchmark::State& state) {
     const PolarHistogram histogram = HistogramFor(state.range(0));
     std::size_t bytes = 0;
@@ -156,9 +164,7 @@ void BM_ReadPolarHistogramInMemory(benchmark::State& state) {
     const std::string text = out.str();
     for (auto _ : state) {
         std::istringstream in(text);
-        PolarHistogram histogram;
-        ReadPolarHistogramFile(in, histogram);
-        benchmark::DoNotOptimize(histogram.chroma.Cells().data());
+        ReadPolar(in);
     }
 }
 BENCHMARK(BM_ReadPolarHistogramInMemory)->Apply(FileKinds);
@@ -168,9 +174,7 @@ void BM_WriteAndReadPolarHistogramInMemory(benchmark::State& state) {
     for (auto _ : state) {
         std::stringstream file;
         WritePolarHistogramFile(file, histogram);
-        PolarHistogram read;
-        ReadPolarHistogramFile(file, read);
-        benchmark::DoNotOptimize(read.chroma.Cells().data());
+        ReadPolar(file);
     }
 }
 BENCHMARK(BM_WriteAndReadPolarHistogramInMemory)->Apply(FileKinds);
@@ -186,9 +190,7 @@ void BM_WriteAndReadPolarHistogramThroughFile(benchmark::State& state) {
             WritePolarHistogramFile(out, histogram);
         }
         std::ifstream in(path);
-        PolarHistogram read;
-        ReadPolarHistogramFile(in, read);
-        benchmark::DoNotOptimize(read.chroma.Cells().data());
+        ReadPolar(in);
     }
     std::remove(path.c_str());
 }
