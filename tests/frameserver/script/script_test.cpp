@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ void RunOnStackOf(std::size_t bytes, const std::function<void()>& body) {
     pthread_join(thread, nullptr);
 }
 
+struct ScriptCase {
+    const char* text;
+    std::string expected;  // Describe() of the result, or the whole error message
+};
+
 class ScriptTest : public ::testing::Test {
 protected:
     ScriptTest() {
@@ -93,13 +99,15 @@ protected:
         }
     }
 
+    // Each script run, its result or error the expected one.
+    void ExpectResults(std::span<const ScriptCase> cases) {
+        for (const ScriptCase& row : cases) {
+            EXPECT_EQ(Run(row.text), row.expected) << "script: " << row.text;
+        }
+    }
+
     TestHost host_;
     std::vector<std::string> recorded_;
-};
-
-struct ScriptCase {
-    const char* text;
-    std::string expected;  // Describe() of the result, or the whole error message
 };
 
 TEST_F(ScriptTest, EvaluatesLiteralsVariablesAndCalls) {
@@ -167,9 +175,7 @@ TEST_F(ScriptTest, EvaluatesLiteralsVariablesAndCalls) {
         {"x = 1\nreturn x\nx = 2", "int 1"},
         {"BlankClip(width=16, height=16)\nreturn last", "clip 16x16 YV12 240"},
     };
-    for (const ScriptCase& row : cases) {
-        EXPECT_EQ(Run(row.text), row.expected) << "script: " << row.text;
-    }
+    ExpectResults(cases);
 }
 
 // '+' and '-' run from the left and bind looser than a sign and than '.';
@@ -196,9 +202,7 @@ TEST_F(ScriptTest, EvaluatesBinaryOperators) {
         {"BlankClip(width=8, height=8) + BlankClip(width=8, height=8)",
          "t.avs:1:30: there is no function named 'UnalignedSplice'"},
     };
-    for (const ScriptCase& row : cases) {
-        EXPECT_EQ(Run(row.text), row.expected) << "script: " << row.text;
-    }
+    ExpectResults(cases);
     // A chain of operators is walked in a loop: as long as a line, on a
     // stack of 1 MiB that a chain walked by recursion would overflow.
     std::string sum = "0";
@@ -277,9 +281,7 @@ TEST_F(ScriptTest, ReportsErrorsWithScriptLineAndColumn) {
         {"BlankClip(length=1).5", "t.avs:1:21: expected a function name after '.', found the number 5"},
         {"x = 1.5.Width", "t.avs:1:9: Width: argument 1 must be a clip, not a float"},
     };
-    for (const ScriptCase& row : cases) {
-        EXPECT_EQ(Run(row.text), row.expected) << "script: " << row.text;
-    }
+    ExpectResults(cases);
 }
 
 TEST_F(ScriptTest, BoundsNestingAndLineLength) {
