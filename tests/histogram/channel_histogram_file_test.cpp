@@ -13,6 +13,7 @@
 #include "histogram/histogram_text_cursor.h"
 #include "histogram/normalise.h"
 #include "tests/support/input_error.h"
+#include "tests/support/printed_values.h"
 
 namespace {
 
@@ -48,31 +49,8 @@ std::string FormattedRow(const Distribution& row) {
 
 std::string FirstField(const std::string& text) { return text.substr(0, text.find('\t')); }
 
-struct FormatCase {
-    double value;
-    const char* text;
-};
-
 TEST(ChannelHistogramFile, WritesValuesAsSixSignificantDigits) {
-    const std::vector<FormatCase> cases = {
-        {0.0, "0"},
-        {1.0, "1"},
-        {0.5, "0.5"},
-        {0.1, "0.1"},
-        {1.0 / 3, "0.333333"},
-        {2.0 / 3, "0.666667"},
-        {0.0001, "0.0001"},
-        {0.00012345678, "0.000123457"},
-        {0.00001, "1e-05"},
-        {1.0 / 65536, "1.52588e-05"},
-        {1.0 / 3e8, "3.33333e-09"},
-        {1e-100, "1e-100"},
-        {0.999999, "0.999999"},
-        {0.9999996, "1"},
-        {100.0, "100"},
-        {123456789.0, "1.23457e+08"},
-    };
-    for (const FormatCase& row : cases) {
+    for (const PrintedValue& row : kPrintedValues) {
         Distribution values{};
         values[0] = row.value;
         EXPECT_EQ(FirstField(FormattedRow(values)), row.text) << row.value;

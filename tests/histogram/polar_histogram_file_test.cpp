@@ -13,6 +13,7 @@
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
 #include "tests/support/input_error.h"
+#include "tests/support/printed_values.h"
 
 namespace {
 
@@ -95,22 +96,7 @@ TEST(PolarHistogramFile, RowIsTheUValueAndColumnTheVValue) {
 }
 
 TEST(PolarHistogramFile, PrintsValuesAsADefaultStreamDoes) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0.0, "0"},
-        {1.0, "1"},
-        {0.25, "0.25"},
-        {1.0 / 3, "0.333333"},
-        {1.0 / 65536, "1.52588e-05"},
-        {0.0001, "0.0001"},
-        {0.00012345678, "0.000123457"},
-        {100000.0, "100000"},
-        {1234567.0, "1.23457e+06"},
-    };
-    for (const Case& c : cases) {
+    for (const PrintedValue& c : kPrintedValues) {
         PolarHistogram histogram;
         histogram.chroma[0][0] = c.value;
         histogram.luma[0] = c.value;
