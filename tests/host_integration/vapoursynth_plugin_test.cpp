@@ -232,23 +232,24 @@ TEST(VapourSynthPlugin, ThreadPoolGivesTheSameFrames) {
 TEST(VapourSynthPlugin, FramePropertiesPassThrough) {
     ScratchDirectory dir;
     WriteInputs(dir);
-    WriteFile(dir.Path("props.vpy"),
-              VpyHead(false) +
-                  "a = core.std.SetFrameProps(a, _Matrix=6, huemimic_test=7, note='kept')\n"
-                  "a = a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
-                  "clips = [a, a.huemimic.Huemimic('a.hist', 'a.hist'), a.huemimic.PolarHuemimic('a.polar', "
-                  "'a.polar'),\n"
-                  "         a.huemimic.ApplyAMP('amp.bin'), a.huemimic.SaturationGamma(0.5),\n"
-                  "         a.huemimic.Huemimic('a.hist', 'a.hist', affectfirst=0, affectsecond=0, "
-                  "affectthird=0)]\n"
-                  "want = dict(a.get_frame(1).props)\n"
-                  "assert want['huemimic_test'] == 7, want\n"
-                  "for c in clips:\n"
-                  "    got = dict(c.get_frame(1).props)\n"
-                  "    if got != want:\n"
-                  "        raise vs.Error(f'props {got} != {want}')\n"
-                  "a.set_output()\n");
-    const CommandOutcome run = RunVspipe(dir.Root(), "props.vpy --");
+    const CommandOutcome run = RunVpyJob(
+        dir,
+        VpyHead(false) +
+            "a = core.std.SetFrameProps(a, _Matrix=6, huemimic_test=7, note='kept')\n"
+            "a = a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
+            "clips = [a, a.huemimic.Huemimic('a.hist', 'a.hist'), a.huemimic.PolarHuemimic('a.polar', "
+            "'a.polar'),\n"
+            "         a.huemimic.ApplyAMP('amp.bin'), a.huemimic.SaturationGamma(0.5),\n"
+            "         a.huemimic.Huemimic('a.hist', 'a.hist', affectfirst=0, affectsecond=0, "
+            "affectthird=0)]\n"
+            "want = dict(a.get_frame(1).props)\n"
+            "assert want['huemimic_test'] == 7, want\n"
+            "for c in clips:\n"
+            "    got = dict(c.get_frame(1).props)\n"
+            "    if got != want:\n"
+            "        raise vs.Error(f'props {got} != {want}')\n"
+            "a.set_output()\n",
+        "--");
     TRACE_RUN(run);
     EXPECT_EQ(run.status, 0);
 }
@@ -318,12 +319,13 @@ TEST(VapourSynthPlugin, RefusesWithTheFunctionsMessageAndKeepsTheOldFile) {
         ScratchDirectory dir;
         WriteInputs(dir);
         WriteFile(dir.Path("out.file"), "the previous file\n");
-        WriteFile(dir.Path("job.vpy"),
-                  VpyHead(false) +
-                      "a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
-                      "x = " +
-                      c.call + "\na.set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        const CommandOutcome run =
+            RunVpyJob(dir,
+                      VpyHead(false) +
+                          "a.huemimic.WriteHistogram('a.hist').huemimic.WritePolarHistogram('a.polar')\n"
+                          "x = " +
+                          c.call + "\na.set_output()\n",
+                      "--");
         TRACE_RUN(run);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(c.message), std::string::npos);
@@ -374,15 +376,16 @@ TEST(VapourSynthPlugin, RefusesAnOutputTheCoreStillNeedsAndWritesAFileAgainOther
         WriteInputs(dir);
         WriteFile(dir.Path("amp.copy"), ReadFile(dir.Path("amp.bin")));
         ASSERT_EQ(RunCommand("ln -s a.hist " + ShellQuote(dir.Path("link.hist"))), 0);
-        WriteFile(dir.Path("job.vpy"),
-                  VpyHead(false) +
-                      "a.huemimic.WriteHistogram('a.hist').huemimic.WriteHistogram('keep.hist')"
-                      ".huemimic.WritePolarHistogram('a.polar').huemimic.WritePolarHistogram('fresh.polar')\n"
-                      "b.huemimic.WriteHistogram('b.hist')\n"
-                      "hm.CopyPolarHistogram('a.polar', 'a.polar')\n"
-                      "import shutil\nshutil.copy('b.hist', 'given.hist')\n" +
-                      c.lines + "\na.set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        const CommandOutcome run = RunVpyJob(
+            dir,
+            VpyHead(false) +
+                "a.huemimic.WriteHistogram('a.hist').huemimic.WriteHistogram('keep.hist')"
+                ".huemimic.WritePolarHistogram('a.polar').huemimic.WritePolarHistogram('fresh.polar')\n"
+                "b.huemimic.WriteHistogram('b.hist')\n"
+                "hm.CopyPolarHistogram('a.polar', 'a.polar')\n"
+                "import shutil\nshutil.copy('b.hist', 'given.hist')\n" +
+                c.lines + "\na.set_output()\n",
+            "--");
         if (c.message.empty()) {
             EXPECT_EQ(run.status, 0) << run.err;
         } else {
@@ -457,10 +460,11 @@ TEST(VapourSynthPlugin, WriteHistogramCountsEveryPlaneAtTheClipsDepth) {
 
         ScratchDirectory dir;
         WriteFile(dir.Path("a.raw"), EncodeRaw(clip));
-        WriteFile(dir.Path("job.vpy"), kRawScriptHead + RawClipStatement(c.format, "a", clip) +
-                                           "a.huemimic.WriteHistogram('a.hist', every=" +
-                                           std::to_string(c.every) + ").set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy --");
+        const CommandOutcome run = RunVpyJob(
+            dir,
+            kRawScriptHead + RawClipStatement(c.format, "a", clip) +
+                "a.huemimic.WriteHistogram('a.hist', every=" + std::to_string(c.every) + ").set_output()\n",
+            "--");
         TRACE_RUN(run);
         ASSERT_EQ(run.status, 0);
         EXPECT_EQ(Difference(ReadFile(dir.Path("a.hist")), file.str()), "");
@@ -502,8 +506,7 @@ TEST(VapourSynthPlugin, FiltersKeepTheFormatOfEveryDepth) {
                 "out = out + a.huemimic.PolarHuemimic('a.polar', 'a.polar')"
                 " + a.huemimic.SaturationGamma(0.5, fixed=200)\n";
         }
-        WriteFile(dir.Path("job.vpy"), script + "out.set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "job.vpy out.raw");
+        const CommandOutcome run = RunVpyJob(dir, script + "out.set_output()\n", "out.raw");
         TRACE_RUN(run);
         ASSERT_EQ(run.status, 0);
         const RawClip out = DecodeRaw(format.format, kDeepWidth, kDeepHeight, ReadFile(dir.Path("out.raw")));
