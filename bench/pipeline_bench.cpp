@@ -124,7 +124,11 @@ BENCHMARK(BM_CurvesBehindASource)
     ->Unit(benchmark::kMicrosecond);
 
 // A Y4M frame of one level, with its FRAME line.
-std::string StreamFrame() { return "FRAME\n" + std::string(kFrameBytes, '\x5a'); }
+std::string StreamFrame() {
+    std::string frame = "FRAME\n";
+    frame.append(kFrameBytes, '\x5a');
+    return frame;
+}
 
 constexpr int kStreamFrames = 64;
 
