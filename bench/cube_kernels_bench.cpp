@@ -78,11 +78,11 @@ void RunKernel(benchmark::State& state, int bits, Kernel kernel) {
 
 void Cube8Kernel(benchmark::State& state, CubeInterpolation interpolation, KernelLevel level) {
     if (!Available(state, level)) return;
-    RunKernel<std::uint8_t>(state, 8, SelectCube8RowKernel(interpolation, level));
+    RunKernel<std::uint8_t>(state, 8, InitCubeKernels(level).Row8(interpolation));
 }
 void Cube16Kernel(benchmark::State& state, CubeInterpolation interpolation, KernelLevel level) {
     if (!Available(state, level)) return;
-    RunKernel<std::uint16_t>(state, 16, SelectCube16RowKernel(interpolation, level));
+    RunKernel<std::uint16_t>(state, 16, InitCubeKernels(level).Row16(interpolation));
 }
 
 // The plain way: a branch per tetrahedron, the nodes as a grid of triples.

@@ -14,6 +14,7 @@
 #include "core/kernel_level.h"
 #include "frameserver/environment/script_environment.h"
 #include "kernels/curve_kernels.h"
+#include "kernels/kernel_table.h"
 #include "plugin/frameserver/filters/rgb_apply_curves.h"
 #include "plugin/frameserver/filters/yv12_apply_curves.h"
 
@@ -165,12 +166,13 @@ struct PlaneRows {
 
 void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
     if (!Available(state, level)) return;
-    const CurveRowKernel kernel = SelectCurveRowKernel(level);
+    const CurveRowKernel kernel = InitKernels(level).curve_row;
     PlaneRows plane(kWidth, kHeight);
     const Curve curve = SomeCurves()[0];
     for (auto _ : state) {
         for (std::size_t y = 0; y < plane.height; ++y)
-            kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curve);
+            kernel(plane.bytes.data() + y * plane.pitch, plane.bytes.data() + y * plane.pitch, plane.row_size,
+                   curve);
         benchmark::DoNotOptimize(plane.bytes.data());
         benchmark::ClobberMemory();
     }
@@ -179,12 +181,13 @@ void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
 
 void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
     if (!Available(state, level)) return;
-    const PixelRowKernel kernel = SelectPixelRowKernel(flags, level);
+    const PixelRowKernel kernel = InitKernels(level).PixelRow(flags);
     PlaneRows plane(std::size_t{kWidth} * 4, kHeight);
     const ChannelCurveSet curves = SomeCurves();
     for (auto _ : state) {
         for (std::size_t y = 0; y < plane.height; ++y)
-            kernel(plane.bytes.data() + y * plane.pitch, plane.row_size, curves);
+            kernel(plane.bytes.data() + y * plane.pitch, plane.bytes.data() + y * plane.pitch, plane.row_size,
+                   curves);
         benchmark::DoNotOptimize(plane.bytes.data());
         benchmark::ClobberMemory();
     }

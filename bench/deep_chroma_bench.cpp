@@ -4,8 +4,8 @@
 // the tabulated saturation gamma (each by the chosen kernel and by the plain
 // loop; the matched scale also on pale chroma); at 8 bits the map lookup the filters use (the chosen kernel
 // and the plain pair loop). Each run restores the planes first, a copy measured on its own as a baseline.
-// Curves: ApplyDeepCurve on a 1920x1080 plane at 10 and 16 bits, and the chosen 8-bit curve kernel on the
-// same plane in bytes.
+// Curves: ApplyDeepCurve on a 1920x1080 plane at 10 and 16 bits (the chosen kernel and the plain one), and
+// the chosen 8-bit curve kernel on the same plane in bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "core/kernel_level.h"
 #include "kernels/curve_kernels.h"
 #include "kernels/deep_planes.h"
+#include "kernels/kernel_table.h"
 #include "kernels/polar_kernels.h"
 #include "matching/polar_matching.h"
 #include "matching/saturation_map.h"
@@ -67,10 +68,11 @@ void RunDeep(benchmark::State& state, const Scale& scale, double strength = 1.0)
     std::vector<std::uint16_t> u = u0, v = v0;
     const WritableDeepPlaneView uv{u.data(), kWidth * 2, kWidth, kHeight},
         vv{v.data(), kWidth * 2, kWidth, kHeight};
+    const KernelTable kernels = InitKernels(scale.Level());
     for (auto _ : state) {
         std::memcpy(u.data(), u0.data(), u.size() * 2);
         std::memcpy(v.data(), v0.data(), v.size() * 2);
-        ApplyChromaScale(uv, vv, bits, scale);
+        ApplyChromaScale(uv, vv, bits, scale, kernels);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -117,7 +119,7 @@ void RunEightBit(benchmark::State& state, bool chosen_kernel) {
     std::vector<std::uint8_t> u = u0, v = v0;
     const ChromaMap map = SaturationChromaMap(0.5, 127);
     const ChromaLookupTable table(map);
-    const ChromaRowKernel kernel = SelectChromaRowKernel(ChooseKernelLevel());
+    const ChromaRowKernel kernel = InitKernels(ChooseKernelLevel()).chroma_row;
     for (auto _ : state) {
         std::memcpy(u.data(), u0.data(), u.size());
         std::memcpy(v.data(), v0.data(), v.size());
@@ -125,7 +127,7 @@ void RunEightBit(benchmark::State& state, bool chosen_kernel) {
             std::uint8_t* ur = u.data() + static_cast<std::size_t>(y) * kWidth;
             std::uint8_t* vr = v.data() + static_cast<std::size_t>(y) * kWidth;
             if (chosen_kernel) {
-                kernel(ur, vr, kWidth, table);
+                kernel(ur, vr, ur, vr, kWidth, table);
             } else {
                 ApplyChromaMapToRowsReference(ur, vr, kWidth, map);
             }
@@ -162,30 +164,37 @@ std::vector<std::uint16_t> Luma(int bits) {
 
 // The curve reverses the levels, so that applying it again and again in
 // place keeps the content.
-void BM_DeepCurve(benchmark::State& state) {
+void RunDeepCurve(benchmark::State& state, KernelLevel level) {
     const int bits = static_cast<int>(state.range(0));
     std::vector<std::uint16_t> samples = Luma(bits);
     DeepCurve curve(std::size_t{1} << bits);
     for (std::size_t s = 0; s < curve.size(); ++s)
         curve[s] = static_cast<std::uint16_t>(curve.size() - 1 - s);
     const WritableDeepPlaneView plane{samples.data(), kLumaWidth * 2, kLumaWidth, kLumaHeight};
+    const DeepCurveTable table(curve);
+    const KernelTable kernels = InitKernels(level);
     for (auto _ : state) {
-        ApplyDeepCurve(plane, curve);
+        ApplyDeepCurve(plane, table, kernels);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLumaWidth * kLumaHeight);
 }
+
+void BM_DeepCurve(benchmark::State& state) { RunDeepCurve(state, ChooseKernelLevel()); }
 BENCHMARK(BM_DeepCurve)->Arg(10)->Arg(16);
+void BM_DeepCurvePlain(benchmark::State& state) { RunDeepCurve(state, KernelLevel::kPlain); }
+BENCHMARK(BM_DeepCurvePlain)->Arg(10)->Arg(16);
 
 void BM_EightBitCurveKernel(benchmark::State& state) {
     const std::vector<std::uint16_t> deep = Luma(8);
     std::vector<std::uint8_t> samples(deep.begin(), deep.end());
     Curve curve{};
     for (std::size_t s = 0; s < curve.size(); ++s) curve[s] = static_cast<std::uint8_t>(255 - s);
-    const CurveRowKernel kernel = SelectCurveRowKernel(ChooseKernelLevel());
+    const CurveRowKernel kernel = InitKernels(ChooseKernelLevel()).curve_row;
     for (auto _ : state) {
         for (int y = 0; y < kLumaHeight; ++y)
-            kernel(samples.data() + static_cast<std::size_t>(y) * kLumaWidth, kLumaWidth, curve);
+            kernel(samples.data() + static_cast<std::size_t>(y) * kLumaWidth,
+                   samples.data() + static_cast<std::size_t>(y) * kLumaWidth, kLumaWidth, curve);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLumaWidth * kLumaHeight);

@@ -171,7 +171,7 @@ void AddPlane(benchmark::State& state, const PVideoFrame& frame) {
 // cleared before any counter could overflow, as the accumulator does.
 template <KernelLevel Level>
 void CountPairsPlane(benchmark::State& state, const PVideoFrame& frame) {
-    const PairCountKernel kernel = SelectPairCountKernel(Level);
+    const PairCountKernel kernel = InitHistogramKernels(Level).count_pairs;
     std::vector<std::uint32_t> table(65536, 0);
     const std::int64_t words = frame->GetRowSize(PLANAR_Y) / 2;
     std::int64_t pending = 0;

@@ -20,6 +20,7 @@
 #include "core/kernel_level.h"
 #include "frameserver/environment/script_environment.h"
 #include "histogram/polar_histogram_file.h"
+#include "kernels/kernel_table.h"
 #include "kernels/polar_kernels.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
@@ -190,14 +191,15 @@ void BM_ChromaRows(benchmark::State& state, ChromaKernel choice) {
     const ChromaMap map = SaturationChromaMap(0.5, 127.0);
     const ChromaLookupTable table(map);
     const ChromaRowKernel kernel =
-        SelectChromaRowKernel(choice == ChromaKernel::kAvx2 ? KernelLevel::kAvx2 : KernelLevel::kPlain);
+        InitKernels(choice == ChromaKernel::kAvx2 ? KernelLevel::kAvx2 : KernelLevel::kPlain).chroma_row;
     for (auto _ : state) {
         for (int y = 0; y < kChromaHeight; ++y) {
             const std::size_t offset = std::size_t{static_cast<unsigned>(y)} * kChromaWidth;
             if (choice == ChromaKernel::kPairLoop) {
                 ApplyChromaMapToRowsReference(u.data() + offset, v.data() + offset, kChromaWidth, map);
             } else {
-                kernel(u.data() + offset, v.data() + offset, kChromaWidth, table);
+                kernel(u.data() + offset, v.data() + offset, u.data() + offset, v.data() + offset,
+                       kChromaWidth, table);
             }
         }
         benchmark::DoNotOptimize(u.data());

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/avx2.h"
+
 bool CpuHasAvx2() {
-#if defined(__x86_64__)
+#if HUEMIMIC_X86_64
     // The check also needs the OS to save the upper halves of the vector
     // registers; the compiler's runtime tests that with XGETBV.
     __builtin_cpu_init();

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CubeGrid grid8 = MakeCubeGrid(cube, 8), grid16 = MakeCubeGrid(cube, 16);
         for (const CubeInterpolation interpolation :
              {CubeInterpolation::kTetrahedral, CubeInterpolation::kTrilinear}) {
-            SelectCube8RowKernel(interpolation, KernelLevel::kPlain)(in8, out8, 8, grid8);
-            SelectCube16RowKernel(interpolation, KernelLevel::kPlain)(in16, out16, 8, grid16);
+            InitCubeKernels(KernelLevel::kPlain).Row8(interpolation)(in8, out8, 8, grid8);
+            InitCubeKernels(KernelLevel::kPlain).Row16(interpolation)(in16, out16, 8, grid16);
         }
     } else {
         ApplyCubeCurves8(in8, out8, 8, MakeCubeCurves(cube, 8));

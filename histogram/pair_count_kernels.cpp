@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "histogram/pair_count_kernels_avx2.h"
+#include "core/avx2.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ void CountPairsInRow(const std::uint8_t* row, std::size_t words, std::uint32_t* 
     for (std::size_t k = 4 * quarter; k < words; ++k) ++table[row[2 * k] | row[2 * k + 1] << 8];
 }
 
-PairCountKernel SelectPairCountKernel(KernelLevel level) {
-#if defined(__x86_64__)
-    if (level == KernelLevel::kAvx2) return CountPairsInRowAvx2;
-#else
-    (void)level;
-#endif
-    return CountPairsInRow;
+HistogramKernelTable InitHistogramKernels(KernelLevel level) {
+    HistogramKernelTable table{};
+    table.count_pairs = CountPairsInRow;
+    if constexpr (HUEMIMIC_X86_64) {
+        if (level == KernelLevel::kAvx2) InitHistogramKernelsAvx2(table);
+    }
+    return table;
 }

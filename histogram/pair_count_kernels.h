@@ -15,5 +15,14 @@ void CountPairsInRow(const std::uint8_t* row, std::size_t words, std::uint32_t* 
 
 using PairCountKernel = void (*)(const std::uint8_t* row, std::size_t words, std::uint32_t* table);
 
-// The pair counting kernel of a kernel level; kPlain gives CountPairsInRow.
-PairCountKernel SelectPairCountKernel(KernelLevel level);
+// The row kernels of the accumulators, filled as the filters' KernelTable is
+// (kernels/kernel_table.h; this library sits below that one): the plain
+// kernels first, then the AVX2 file overrides those it has.
+struct HistogramKernelTable {
+    PairCountKernel count_pairs;
+};
+
+HistogramKernelTable InitHistogramKernels(KernelLevel level);
+
+// Overrides the entries that have an AVX2 kernel (on x86-64 only).
+void InitHistogramKernelsAvx2(HistogramKernelTable& table);

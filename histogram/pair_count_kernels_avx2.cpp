@@ -1,7 +1,5 @@
 #include "histogram/pair_count_kernels_avx2.h"
 
-#if defined(__x86_64__)
-
 #include <immintrin.h>
 
 #include <cstring>
@@ -101,4 +99,4 @@ HUEMIMIC_AVX2 void CountPairsInRowAvx2(const std::uint8_t* row, std::size_t word
     }
 }
 
-#endif
+void InitHistogramKernelsAvx2(HistogramKernelTable& table) { table.count_pairs = CountPairsInRowAvx2; }

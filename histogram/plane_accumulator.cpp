@@ -12,7 +12,7 @@ constexpr std::size_t kPairCodes = 65536;
 }  // namespace
 
 PlaneAccumulator::PlaneAccumulator(KernelLevel level)
-    : pair_table_(kPairCodes, 0), count_pairs_(SelectPairCountKernel(level)) {}
+    : pair_table_(kPairCodes, 0), count_pairs_(InitHistogramKernels(level).count_pairs) {}
 
 void PlaneAccumulator::AddPlane(const PlaneView& plane) {
     const std::int64_t row_size = plane.row_size;

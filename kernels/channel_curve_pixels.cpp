@@ -2,13 +2,21 @@
 
 #include <cstddef>
 
+#include "kernels/kernel_table.h"
+#include "kernels/source_views.h"
+
 ChannelCurvePixels::ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
-    : curves_(curves), flags_(flags), kernel_(SelectPixelRowKernel(flags, level)) {}
+    : curves_(curves), flags_(flags), kernel_(InitKernels(level).PixelRow(flags)) {}
 
 void ChannelCurvePixels::Apply(const WritablePlaneView& pixels) const noexcept {
-    if (pixels.row_size <= 0) return;
-    std::uint8_t* row = pixels.data;
-    for (int y = 0; y < pixels.height; ++y, row += pixels.pitch) {
-        kernel_(row, static_cast<std::size_t>(pixels.row_size), curves_);
+    Apply(AsSource(pixels), pixels);
+}
+
+void ChannelCurvePixels::Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept {
+    if (src.row_size <= 0) return;
+    const std::uint8_t* from = src.data;
+    std::uint8_t* to = dst.data;
+    for (int y = 0; y < src.height; ++y, from += src.pitch, to += dst.pitch) {
+        kernel_(from, to, static_cast<std::size_t>(src.row_size), curves_);
     }
 }

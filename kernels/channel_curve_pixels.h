@@ -1,6 +1,7 @@
-// Applies a channel curve set to the 4-byte pixels of an interleaved plane
-// in place: byte k of every pixel through curve k (k = 0, 1, 2); byte 3
-// passes unchanged. Chooses its pixel kernel once, by the flags and the
+// Applies a channel curve set to the 4-byte pixels of an interleaved plane:
+// byte k of every pixel through curve k (k = 0, 1, 2); byte 3 passes
+// unchanged. In place, or from a source plane to a destination of the same
+// shape in one pass. Chooses its pixel kernel once, by the flags and the
 // kernel level.
 #pragma once
 
@@ -20,6 +21,7 @@ public:
 
     // Maps the visible bytes of every row; the pitch gap is never touched.
     void Apply(const WritablePlaneView& pixels) const noexcept;
+    void Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept;
 
 private:
     ChannelCurveSet curves_;

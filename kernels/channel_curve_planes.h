@@ -1,11 +1,14 @@
 // Applies a channel curve set to the three planes of a planar frame, curve k
-// to plane k, in place. Chooses its row kernel once, by the kernel level.
+// to plane k: in place, or from a source frame's planes to a destination
+// frame's of the same shape in one pass (a plane whose flag is off is copied
+// there). Keeps the kernels of its level.
 #pragma once
 
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
 #include "kernels/channel_flags.h"
 #include "kernels/curve_kernels.h"
+#include "kernels/kernel_table.h"
 #include "matching/curve.h"
 
 class ChannelCurvePlanes {
@@ -20,6 +23,9 @@ public:
     // gap is never touched.
     void Apply(const WritablePlaneView& first, const WritablePlaneView& second,
                const WritablePlaneView& third) const noexcept;
+    void Apply(const PlaneView& first_src, const PlaneView& second_src, const PlaneView& third_src,
+               const WritablePlaneView& first, const WritablePlaneView& second,
+               const WritablePlaneView& third) const noexcept;
 
 private:
     ChannelCurveSet curves_;
@@ -27,6 +33,12 @@ private:
     CurveRowKernel row_kernel_;
 };
 
-// Maps the visible bytes of one plane through a curve, row by row.
+// Maps the visible bytes of one plane through a curve, row by row: in place,
+// or from src to dst of the same shape.
 void ApplyCurveToPlane(const WritablePlaneView& plane, const Curve& curve,
                        CurveRowKernel row_kernel) noexcept;
+void ApplyCurveToPlane(const PlaneView& src, const WritablePlaneView& dst, const Curve& curve,
+                       CurveRowKernel row_kernel) noexcept;
+
+// Copies the visible bytes of src to dst (nothing when they are the same plane).
+void CopyPlane(const PlaneView& src, const WritablePlaneView& dst) noexcept;

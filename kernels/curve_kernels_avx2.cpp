@@ -1,7 +1,5 @@
 #include "kernels/curve_kernels_avx2.h"
 
-#if defined(__x86_64__)
-
 #include <immintrin.h>
 
 #include <cstring>
@@ -75,14 +73,15 @@ constexpr std::size_t kVectorBytes = 32;
 constexpr int kRowVectors = 2;
 constexpr std::size_t kRowBlock = kVectorBytes * kRowVectors;
 
-HUEMIMIC_AVX2 inline void MapRowBlock(std::uint8_t* block, const ShuffleTables& tables) {
+HUEMIMIC_AVX2 inline void MapRowBlock(const std::uint8_t* src, std::uint8_t* dst,
+                                      const ShuffleTables& tables) {
     __m256i values[kRowVectors];
     for (int k = 0; k < kRowVectors; ++k) {
-        values[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + k * kVectorBytes));
+        values[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k * kVectorBytes));
     }
     LookUp(values, tables);
     for (int k = 0; k < kRowVectors; ++k) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + k * kVectorBytes), values[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * kVectorBytes), values[k]);
     }
 }
 
@@ -103,12 +102,13 @@ HUEMIMIC_AVX2 inline void Transpose(__m256i& a, __m256i& b, __m256i& c, __m256i&
 }
 
 template <bool First, bool Second, bool Third>
-HUEMIMIC_AVX2 void MapPixelBlock(std::uint8_t* block, const ShuffleTables (&tables)[3]) {
+HUEMIMIC_AVX2 void MapPixelBlock(const std::uint8_t* src, std::uint8_t* dst,
+                                 const ShuffleTables (&tables)[3]) {
     const __m256i by_channel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
                                                 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     __m256i v[4];
     for (int k = 0; k < 4; ++k) {
-        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + k * kVectorBytes));
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k * kVectorBytes));
         v[k] = _mm256_shuffle_epi8(v[k], by_channel);
     }
     Transpose(v[0], v[1], v[2], v[3]);
@@ -131,56 +131,57 @@ HUEMIMIC_AVX2 void MapPixelBlock(std::uint8_t* block, const ShuffleTables (&tabl
     Transpose(v[0], v[1], v[2], v[3]);
     for (int k = 0; k < 4; ++k) {
         v[k] = _mm256_shuffle_epi8(v[k], by_channel);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + k * kVectorBytes), v[k]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * kVectorBytes), v[k]);
     }
 }
 
 template <bool First, bool Second, bool Third>
-HUEMIMIC_AVX2 void ApplyCurvesToPixelsAvx2(std::uint8_t* row, std::size_t row_size,
+HUEMIMIC_AVX2 void ApplyCurvesToPixelsAvx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t row_size,
                                            const ChannelCurveSet& curves) {
-    if constexpr (!First && !Second && !Third) return;
+    if constexpr (!First && !Second && !Third) {
+        if (src != dst) std::memcpy(dst, src, row_size);
+        return;
+    }
     ShuffleTables tables[3];
     if constexpr (First) PrepareTables(curves[0], tables[0]);
     if constexpr (Second) PrepareTables(curves[1], tables[1]);
     if constexpr (Third) PrepareTables(curves[2], tables[2]);
     std::size_t x = 0;
     for (; x + kPixelBlock <= row_size; x += kPixelBlock) {
-        MapPixelBlock<First, Second, Third>(row + x, tables);
+        MapPixelBlock<First, Second, Third>(src + x, dst + x, tables);
     }
     // The tail goes through a copy: vector loads past the row could touch
     // the pitch gap. It starts on a pixel, so byte positions keep their channel.
     if (x < row_size) {
         alignas(32) std::uint8_t tail[kPixelBlock] = {};
-        std::memcpy(tail, row + x, row_size - x);
-        MapPixelBlock<First, Second, Third>(tail, tables);
-        std::memcpy(row + x, tail, row_size - x);
+        std::memcpy(tail, src + x, row_size - x);
+        MapPixelBlock<First, Second, Third>(tail, tail, tables);
+        std::memcpy(dst + x, tail, row_size - x);
     }
 }
 
 }  // namespace
 
-HUEMIMIC_AVX2 void ApplyCurveToRowAvx2(std::uint8_t* row, std::size_t width, const Curve& curve) {
+HUEMIMIC_AVX2 void ApplyCurveToRowAvx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t width,
+                                       const Curve& curve) {
     ShuffleTables tables;
     PrepareTables(curve, tables);
     std::size_t x = 0;
-    for (; x + kRowBlock <= width; x += kRowBlock) MapRowBlock(row + x, tables);
+    for (; x + kRowBlock <= width; x += kRowBlock) MapRowBlock(src + x, dst + x, tables);
     if (x < width) {
         alignas(32) std::uint8_t tail[kRowBlock] = {};
-        std::memcpy(tail, row + x, width - x);
-        MapRowBlock(tail, tables);
-        std::memcpy(row + x, tail, width - x);
+        std::memcpy(tail, src + x, width - x);
+        MapRowBlock(tail, tail, tables);
+        std::memcpy(dst + x, tail, width - x);
     }
 }
 
-PixelRowKernel SelectPixelRowKernelAvx2(ChannelFlags flags) {
-    static constexpr PixelRowKernel kKernels[8] = {
+PixelRowKernel Avx2PixelRowKernel(ChannelFlags flags) {
+    static constexpr PixelRowKernel kKernels[kPixelKernelCount] = {
         ApplyCurvesToPixelsAvx2<false, false, false>, ApplyCurvesToPixelsAvx2<true, false, false>,
         ApplyCurvesToPixelsAvx2<false, true, false>,  ApplyCurvesToPixelsAvx2<true, true, false>,
         ApplyCurvesToPixelsAvx2<false, false, true>,  ApplyCurvesToPixelsAvx2<true, false, true>,
         ApplyCurvesToPixelsAvx2<false, true, true>,   ApplyCurvesToPixelsAvx2<true, true, true>,
     };
-    const unsigned index = (flags.first ? 1u : 0u) | (flags.second ? 2u : 0u) | (flags.third ? 4u : 0u);
-    return kKernels[index];
+    return kKernels[PixelKernelIndex(flags)];
 }
-
-#endif

@@ -1,9 +1,7 @@
 // AVX2 versions of the channel curve kernels. They give exactly the bytes of
 // the plain kernels in curve_kernels.h and, like them, touch no byte past the
-// row. Call them only where CpuHasAvx2() is true.
+// row. Built on x86-64 only; reached through InitKernels at KernelLevel::kAvx2.
 #pragma once
-
-#if defined(__x86_64__)
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +10,7 @@
 #include "kernels/curve_kernels.h"
 #include "matching/curve.h"
 
-void ApplyCurveToRowAvx2(std::uint8_t* row, std::size_t width, const Curve& curve);
+void ApplyCurveToRowAvx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t width, const Curve& curve);
 
 // The AVX2 pixel kernel for a set of flags, with the flags fixed in it.
-PixelRowKernel SelectPixelRowKernelAvx2(ChannelFlags flags);
-
-#endif
+PixelRowKernel Avx2PixelRowKernel(ChannelFlags flags);

@@ -1,29 +1,75 @@
 #include "kernels/deep_curve_planes.h"
 
-#include <utility>
+#include "kernels/deep_planes.h"
 
-DeepChannelCurvePlanes::DeepChannelCurvePlanes(DeepChannelCurveSet curves, ChannelFlags flags)
-    : curves_(std::move(curves)), flags_(flags) {}
+namespace {
+
+void CurveOrCopy(bool flag, const DeepPlaneView& src, const WritableDeepPlaneView& dst,
+                 const DeepCurveTable& curve, const KernelTable& kernels) {
+    if (flag) {
+        ApplyDeepCurve(src, dst, curve, kernels);
+    } else {
+        CopyDeepPlane(src, dst);
+    }
+}
+
+}  // namespace
+
+DeepChannelCurvePlanes::DeepChannelCurvePlanes(const DeepChannelCurveSet& curves, ChannelFlags flags,
+                                               KernelLevel level)
+    : first_(curves.curves[0]),
+      second_(curves.curves[1]),
+      third_(curves.curves[2]),
+      flags_(flags),
+      kernels_(InitKernels(level)) {}
 
 void DeepChannelCurvePlanes::Apply(const WritableDeepPlaneView& first, const WritableDeepPlaneView& second,
                                    const WritableDeepPlaneView& third) const {
-    if (flags_.first) ApplyDeepCurve(first, curves_.curves[0]);
-    if (flags_.second) ApplyDeepCurve(second, curves_.curves[1]);
-    if (flags_.third) ApplyDeepCurve(third, curves_.curves[2]);
+    Apply(AsSource(first), AsSource(second), AsSource(third), first, second, third);
 }
 
-DeepPolarCurvePlanes::DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags)
-    : bits_(curves.bits), luma_(curves.luma), scale_(curves.radius_scales), flags_(flags) {}
+void DeepChannelCurvePlanes::Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
+                                   const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
+                                   const WritableDeepPlaneView& second,
+                                   const WritableDeepPlaneView& third) const {
+    CurveOrCopy(flags_.first, first_src, first, first_, kernels_);
+    CurveOrCopy(flags_.second, second_src, second, second_, kernels_);
+    CurveOrCopy(flags_.third, third_src, third, third_, kernels_);
+}
+
+DeepPolarCurvePlanes::DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags,
+                                           KernelLevel level)
+    : bits_(curves.bits),
+      luma_(curves.luma),
+      scale_(curves.radius_scales, level),
+      flags_(flags),
+      kernels_(InitKernels(level)) {}
 
 void DeepPolarCurvePlanes::Apply(const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
                                  const WritableDeepPlaneView& v) const {
-    if (flags_.luma) ApplyDeepCurve(y, luma_);
-    if (flags_.chroma) ApplyChromaScale(u, v, bits_, scale_);
+    Apply(AsSource(y), AsSource(u), AsSource(v), y, u, v);
+}
+
+void DeepPolarCurvePlanes::Apply(const DeepPlaneView& y_src, const DeepPlaneView& u_src,
+                                 const DeepPlaneView& v_src, const WritableDeepPlaneView& y,
+                                 const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {
+    CurveOrCopy(flags_.luma, y_src, y, luma_, kernels_);
+    if (flags_.chroma) {
+        ApplyChromaScale(u_src, v_src, u, v, bits_, scale_, kernels_);
+    } else {
+        CopyDeepPlane(u_src, u);
+        CopyDeepPlane(v_src, v);
+    }
 }
 
 DeepSaturationPlanes::DeepSaturationPlanes(double gamma, double fixed, int bits, KernelLevel level)
-    : bits_(bits), scale_(gamma, fixed, level) {}
+    : bits_(bits), scale_(gamma, fixed, level), kernels_(InitKernels(level)) {}
 
 void DeepSaturationPlanes::Apply(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {
-    ApplyChromaScale(u, v, bits_, scale_);
+    Apply(AsSource(u), AsSource(v), u, v);
+}
+
+void DeepSaturationPlanes::Apply(const DeepPlaneView& u_src, const DeepPlaneView& v_src,
+                                 const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {
+    ApplyChromaScale(u_src, v_src, u, v, bits_, scale_, kernels_);
 }

@@ -1,46 +1,62 @@
-// What the filters of clips of 9 to 16 bits apply to a frame's planes, in
-// place: Huemimic's three curves, PolarHuemimic's luma curve and chroma
-// scale, SaturationGamma's chroma scale. Made once per filter; applying is
-// const, so any number of frames may be mapped at once.
+// What the filters of clips of 9 to 16 bits apply to a frame's planes:
+// Huemimic's three curves, PolarHuemimic's luma curve and chroma scale,
+// SaturationGamma's chroma scale. In place, or from a source frame's planes
+// to a destination frame's of the same shape in one pass (planes that a
+// filter leaves alone are copied there). Made once per filter, with the
+// kernels of its level; applying is const, so any number of frames may be
+// mapped at once.
 #pragma once
 
 #include "core/deep_plane_view.h"
 #include "core/kernel_level.h"
 #include "kernels/channel_flags.h"
-#include "kernels/deep_planes.h"
+#include "kernels/deep_kernels.h"
+#include "kernels/kernel_table.h"
+#include "kernels/source_views.h"
 #include "matching/deep_curve.h"
 #include "matching/deep_polar_matching.h"
 #include "matching/polar_curve_set.h"
+#include "matching/radius_scale.h"
 
 // Curve k on plane k, for the planes whose flag is set.
 class DeepChannelCurvePlanes {
 public:
-    DeepChannelCurvePlanes(DeepChannelCurveSet curves, ChannelFlags flags);
+    DeepChannelCurvePlanes(const DeepChannelCurveSet& curves, ChannelFlags flags,
+                           KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the planes would be left as they are.
     bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
     void Apply(const WritableDeepPlaneView& first, const WritableDeepPlaneView& second,
                const WritableDeepPlaneView& third) const;
+    void Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
+               const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
+               const WritableDeepPlaneView& second, const WritableDeepPlaneView& third) const;
 
 private:
-    DeepChannelCurveSet curves_;
+    DeepCurveTable first_, second_, third_;
     ChannelFlags flags_;
+    KernelTable kernels_;
 };
 
 // The luma curve on Y; each co-sited (U, V) pair scaled by the matched scale
 // of its radius.
 class DeepPolarCurvePlanes {
 public:
-    DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags);
+    DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags,
+                         KernelLevel level = ChooseKernelLevel());
 
     void Apply(const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
+               const WritableDeepPlaneView& v) const;
+    void Apply(const DeepPlaneView& y_src, const DeepPlaneView& u_src, const DeepPlaneView& v_src,
+               const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
                const WritableDeepPlaneView& v) const;
 
 private:
     int bits_;
-    DeepCurve luma_;
+    DeepCurveTable luma_;
     MatchedRadiusScale scale_;
     PolarFlags flags_;
+    KernelTable kernels_;
 };
 
 // Each co-sited (U, V) pair scaled by the saturation gamma's scale of its
@@ -50,8 +66,11 @@ public:
     DeepSaturationPlanes(double gamma, double fixed, int bits, KernelLevel level = ChooseKernelLevel());
 
     void Apply(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const;
+    void Apply(const DeepPlaneView& u_src, const DeepPlaneView& v_src, const WritableDeepPlaneView& u,
+               const WritableDeepPlaneView& v) const;
 
 private:
     int bits_;
     SaturationRadiusScale scale_;
+    KernelTable kernels_;
 };

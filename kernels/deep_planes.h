@@ -1,98 +1,35 @@
-// Applying curves and chroma scales to planes of 8 to 16 bits in place.
-// Samples with stray bits above the depth are taken as the top level.
+// Applying curves and chroma scales to planes of 8 to 16 bits, from source
+// planes to destination planes of the same shape (the same planes when
+// mapping in place), through a kernel table's row kernels. Samples with
+// stray bits above the depth are taken as the top level.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "core/deep_plane_view.h"
-#include "core/kernel_level.h"
-#include "matching/deep_curve.h"
-#include "matching/polar_matching.h"
+#include "kernels/deep_kernels.h"
+#include "kernels/kernel_table.h"
+#include "kernels/source_views.h"
+#include "matching/radius_scale.h"
 
-// Every sample s becomes curve[s]; the curve has 2^bits entries.
-void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurve& curve);
-
-// The scale of the chroma matching for any radius: the scales of the grid
-// radii, linearly interpolated between neighbouring ones (the scale at radius
-// 0 is that of radius 1). Radii are in 8-bit units, given by their square.
-// The kernel level decides how planes are scaled by it (AVX2 mostly in
-// single precision, giving the plain loop's result at every pair).
-class MatchedRadiusScale {
-public:
-    explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid,
-                                KernelLevel level = ChooseKernelLevel());
-    double operator()(double squared) const;
-
-    KernelLevel Level() const { return level_; }
-    // Per integer square n (in 8-bit units, up to 2 * 128^2), four floats
-    // for a single-precision form of the scale over [n, n + 1) (below
-    // kFineSquares, over each of its kFineParts equal parts, where the root
-    // bends most): the upper half of the first holds the constant term to 8
-    // significant bits, its lower half the upper half of the margin (per
-    // 8-bit level of the part's largest radius) within which a result may
-    // round otherwise than the plain loop's, infinite where single precision
-    // will not do; then the rest of the constant term and the coefficients
-    // of the square's rest f and of f^2. Where the scale is NaN (every
-    // offset 0, whatever the radius) the record is all 0.
-    static constexpr int kFineSquares = 64;
-    static constexpr int kFineParts = 16;
-    static constexpr int kFloatSquareRecords = kFineSquares * kFineParts + 2 * 128 * 128 + 1 - kFineSquares;
-    static constexpr int FloatSquareRecord(int n) { return n + kFineSquares * (kFineParts - 1); }
-    // Made at the AVX2 level only; read by nothing else.
-    const float* FloatSquares() const { return square_float_.data(); }
-
-private:
-    void TabulateFloatSquares(const std::vector<int>& squares);
-
-    KernelLevel level_;
-    std::vector<int> below_;      // per integer square, the last grid point at or below it
-    std::vector<double> radius_;  // grid points: 0, then every grid radius
-    std::vector<double> scale_;
-    std::vector<float> square_float_;
-};
-
-// The scale of a saturation gamma, pow(s, gamma) / s with s the radius over
-// `fixed` (both in 8-bit units), tabulated finely in the square of the radius
-// (512 steps per octave) and interpolated; where the table holds no finite
-// value the scale is computed exactly. The kernel level decides how planes
-// are scaled by it (AVX2 in single precision, within the same level).
-class SaturationRadiusScale {
-public:
-    static constexpr int kStepsPerOctave = 512;
-    static constexpr int kLowestOctave = -16;  // one 16-bit level off centre, squared, in 8-bit units
-    static constexpr int kOctaves = 32;
-
-    SaturationRadiusScale(double gamma, double fixed, KernelLevel level = ChooseKernelLevel());
-    double operator()(double squared) const;
-    double Exact(double squared) const;
-
-    KernelLevel Level() const { return level_; }
-    // The table in single precision, each step's scale at its start and its
-    // slope side by side; a step without a finite value has a NaN slope.
-    const float* Steps() const { return step_float_.data(); }
-    // True when every step has a finite value in single precision.
-    bool AllStepsFinite() const { return all_steps_finite_; }
-
-private:
-    double gamma_;
-    double reciprocal_;
-    KernelLevel level_;
-    std::vector<double> knot_;   // the scale at the start of each step
-    std::vector<double> slope_;  // its change per unit of the square, over the step
-    std::vector<float> step_float_;
-    bool all_steps_finite_ = true;
-};
-
-// One row of pairs, one at a time: the plain loops of ApplyChromaScale.
-void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                    const SaturationRadiusScale& scale);
-void ScaleChromaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits, const MatchedRadiusScale& scale);
+// Every sample s becomes curve[s]; the curve has 2^bits entries. An empty
+// curve leaves the samples as they are (copies them to dst).
+void ApplyDeepCurve(const DeepPlaneView& src, const WritableDeepPlaneView& dst, const DeepCurveTable& curve,
+                    const KernelTable& kernels);
+void ApplyDeepCurve(const WritableDeepPlaneView& plane, const DeepCurveTable& curve,
+                    const KernelTable& kernels);
 
 // Every co-sited pair (U, V) of `bits`: its offsets from 2^(bits-1) are
 // multiplied by the scale of its radius, rounded half away from zero and
-// clamped to the depth's range. Both planes use the first's width and height.
+// clamped to the depth's range. All planes use the first's width and height.
+void ApplyChromaScale(const DeepPlaneView& u_src, const DeepPlaneView& v_src,
+                      const WritableDeepPlaneView& u_dst, const WritableDeepPlaneView& v_dst, int bits,
+                      const MatchedRadiusScale& scale, const KernelTable& kernels);
+void ApplyChromaScale(const DeepPlaneView& u_src, const DeepPlaneView& v_src,
+                      const WritableDeepPlaneView& u_dst, const WritableDeepPlaneView& v_dst, int bits,
+                      const SaturationRadiusScale& scale, const KernelTable& kernels);
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
-                      const MatchedRadiusScale& scale);
+                      const MatchedRadiusScale& scale, const KernelTable& kernels);
 void ApplyChromaScale(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
-                      const SaturationRadiusScale& scale);
+                      const SaturationRadiusScale& scale, const KernelTable& kernels);
+
+// Copies the samples of src to dst (nothing when they are the same plane).
+void CopyDeepPlane(const DeepPlaneView& src, const WritableDeepPlaneView& dst);

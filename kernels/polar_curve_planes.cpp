@@ -5,20 +5,22 @@
 #include <utility>
 
 #include "kernels/channel_curve_planes.h"
+#include "kernels/kernel_table.h"
+#include "kernels/source_views.h"
 
 namespace {
 
-void ApplyChromaPlanes(const WritablePlaneView& u_plane, const WritablePlaneView& v_plane,
-                       const ChromaLookupTable& table, ChromaRowKernel kernel) {
+void ApplyChromaPlanes(const PlaneView& u_src, const PlaneView& v_src, const WritablePlaneView& u_plane,
+                       const WritablePlaneView& v_plane, const ChromaLookupTable& table,
+                       ChromaRowKernel kernel) {
     // The planes of YV12 have one shape; taking the smaller of the two keeps
     // every access inside both rows should a host ever differ.
-    const int width = std::min(u_plane.row_size, v_plane.row_size);
-    const int height = std::min(u_plane.height, v_plane.height);
+    const int width = std::min(u_src.row_size, v_src.row_size);
+    const int height = std::min(u_src.height, v_src.height);
     if (width <= 0) return;
-    std::uint8_t* u = u_plane.data;
-    std::uint8_t* v = v_plane.data;
-    for (int y = 0; y < height; ++y, u += u_plane.pitch, v += v_plane.pitch) {
-        kernel(u, v, static_cast<std::size_t>(width), table);
+    for (int y = 0; y < height; ++y) {
+        kernel(u_src.Row(y), v_src.Row(y), u_plane.Row(y), v_plane.Row(y), static_cast<std::size_t>(width),
+               table);
     }
 }
 
@@ -32,11 +34,26 @@ PolarCurvePlanes::PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, 
     : luma_(luma),
       chroma_(std::move(chroma)),
       flags_(flags),
-      luma_kernel_(SelectCurveRowKernel(level)),
-      chroma_kernel_(SelectChromaRowKernel(level)) {}
+      luma_kernel_(InitKernels(level).curve_row),
+      chroma_kernel_(InitKernels(level).chroma_row) {}
 
 void PolarCurvePlanes::Apply(const WritablePlaneView& y, const WritablePlaneView& u,
                              const WritablePlaneView& v) const noexcept {
-    if (flags_.luma) ApplyCurveToPlane(y, luma_, luma_kernel_);
-    if (flags_.chroma) ApplyChromaPlanes(u, v, chroma_, chroma_kernel_);
+    Apply(AsSource(y), AsSource(u), AsSource(v), y, u, v);
+}
+
+void PolarCurvePlanes::Apply(const PlaneView& y_src, const PlaneView& u_src, const PlaneView& v_src,
+                             const WritablePlaneView& y, const WritablePlaneView& u,
+                             const WritablePlaneView& v) const noexcept {
+    if (flags_.luma) {
+        ApplyCurveToPlane(y_src, y, luma_, luma_kernel_);
+    } else {
+        CopyPlane(y_src, y);
+    }
+    if (flags_.chroma) {
+        ApplyChromaPlanes(u_src, v_src, u, v, chroma_, chroma_kernel_);
+    } else {
+        CopyPlane(u_src, u);
+        CopyPlane(v_src, v);
+    }
 }

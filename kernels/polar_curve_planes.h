@@ -1,6 +1,8 @@
-// Applies a polar curve set to the planes of a 4:2:0 frame in place: the
-// luma curve to the Y plane, the chroma map jointly to each co-sited (U, V)
-// pair. Chooses its row kernels once, by the kernel level.
+// Applies a polar curve set to the planes of a 4:2:0 frame: the luma curve
+// to the Y plane, the chroma map jointly to each co-sited (U, V) pair. In
+// place, or from a source frame's planes to a destination frame's of the same
+// shape in one pass (planes left alone are copied there). Chooses its row
+// kernels once, by the kernel level.
 #pragma once
 
 #include "core/kernel_level.h"
@@ -19,6 +21,9 @@ public:
 
     // Maps the visible bytes only; no pitch gap is touched.
     void Apply(const WritablePlaneView& y, const WritablePlaneView& u,
+               const WritablePlaneView& v) const noexcept;
+    void Apply(const PlaneView& y_src, const PlaneView& u_src, const PlaneView& v_src,
+               const WritablePlaneView& y, const WritablePlaneView& u,
                const WritablePlaneView& v) const noexcept;
 
 private:

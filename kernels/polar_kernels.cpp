@@ -5,8 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "kernels/polar_kernels_avx2.h"
-
 namespace {
 
 // The map is one flat table indexed (U << 8) | V.
@@ -14,11 +12,12 @@ std::size_t PairIndex(std::size_t u, std::size_t v) { return (u << 8) | v; }
 
 constexpr std::size_t kStep = 8;  // pairs per step: one 64-bit word of each plane
 
-void ApplyPairsOneByOne(std::uint8_t* u, std::uint8_t* v, std::size_t width, const ChromaPair* table) {
+void ApplyPairsOneByOne(const std::uint8_t* u_src, const std::uint8_t* v_src, std::uint8_t* u_dst,
+                        std::uint8_t* v_dst, std::size_t width, const ChromaPair* table) {
     for (std::size_t i = 0; i < width; ++i) {
-        const ChromaPair pair = table[PairIndex(u[i], v[i])];
-        u[i] = pair.u;
-        v[i] = pair.v;
+        const ChromaPair pair = table[PairIndex(u_src[i], v_src[i])];
+        u_dst[i] = pair.u;
+        v_dst[i] = pair.v;
     }
 }
 
@@ -32,11 +31,11 @@ ChromaLookupTable::ChromaLookupTable(const ChromaMap& map) {
     pairs_ = std::make_shared<const std::vector<ChromaPair>>(std::move(pairs));
 }
 
-void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
-                          const ChromaLookupTable& table) {
+void ApplyChromaMapToRows(const std::uint8_t* u_src, const std::uint8_t* v_src, std::uint8_t* u_dst,
+                          std::uint8_t* v_dst, std::size_t width, const ChromaLookupTable& table) {
     const ChromaPair* pairs = table.Pairs();
     if constexpr (std::endian::native != std::endian::little) {
-        ApplyPairsOneByOne(u, v, width, pairs);
+        ApplyPairsOneByOne(u_src, v_src, u_dst, v_dst, width, pairs);
         return;
     }
     std::size_t i = 0;
@@ -47,8 +46,8 @@ void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
     for (; i + kStep <= width; i += kStep) {
         std::uint64_t in_u = 0;
         std::uint64_t in_v = 0;
-        std::memcpy(&in_u, u + i, kStep);
-        std::memcpy(&in_v, v + i, kStep);
+        std::memcpy(&in_u, u_src + i, kStep);
+        std::memcpy(&in_v, v_src + i, kStep);
         std::uint64_t out_u = 0;
         std::uint64_t out_v = 0;
         for (unsigned k = 0; k < kStep; ++k) {
@@ -57,10 +56,10 @@ void ApplyChromaMapToRows(std::uint8_t* u, std::uint8_t* v, std::size_t width,
             out_u |= std::uint64_t{pair.u} << shift;
             out_v |= std::uint64_t{pair.v} << shift;
         }
-        std::memcpy(u + i, &out_u, kStep);
-        std::memcpy(v + i, &out_v, kStep);
+        std::memcpy(u_dst + i, &out_u, kStep);
+        std::memcpy(v_dst + i, &out_v, kStep);
     }
-    ApplyPairsOneByOne(u + i, v + i, width - i, pairs);
+    ApplyPairsOneByOne(u_src + i, v_src + i, u_dst + i, v_dst + i, width - i, pairs);
 }
 
 void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t width,
@@ -70,13 +69,4 @@ void ApplyChromaMapToRowsReference(std::uint8_t* u, std::uint8_t* v, std::size_t
         u[i] = pair.u;
         v[i] = pair.v;
     }
-}
-
-ChromaRowKernel SelectChromaRowKernel(KernelLevel level) {
-#if defined(__x86_64__)
-    if (level == KernelLevel::kAvx2) return ApplyChromaMapToRowsAvx2;
-#else
-    (void)level;
-#endif
-    return ApplyChromaMapToRows;
 }

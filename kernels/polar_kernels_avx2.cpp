@@ -1,7 +1,5 @@
 #include "kernels/polar_kernels_avx2.h"
 
-#if defined(__x86_64__)
-
 #include <immintrin.h>
 
 #include <cstring>
@@ -19,9 +17,10 @@ HUEMIMIC_AVX2 inline __m256i GatherPairs(const ChromaPair* pairs, __m256i index)
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), index, 2);
 }
 
-HUEMIMIC_AVX2 inline void MapBlock(std::uint8_t* u, std::uint8_t* v, const ChromaPair* pairs) {
-    const __m256i in_u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
-    const __m256i in_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+HUEMIMIC_AVX2 inline void MapBlock(const std::uint8_t* u_src, const std::uint8_t* v_src, std::uint8_t* u,
+                                   std::uint8_t* v, const ChromaPair* pairs) {
+    const __m256i in_u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u_src));
+    const __m256i in_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v_src));
     // Words v | u << 8 are the indices. Unpacks work per 128-bit lane: lane
     // 0 of `low` holds pairs 0-7 and lane 1 pairs 16-23; `high` 8-15, 24-31.
     const __m256i low = _mm256_unpacklo_epi8(in_v, in_u);
@@ -49,22 +48,21 @@ HUEMIMIC_AVX2 inline void MapBlock(std::uint8_t* u, std::uint8_t* v, const Chrom
 
 }  // namespace
 
-HUEMIMIC_AVX2 void ApplyChromaMapToRowsAvx2(std::uint8_t* u, std::uint8_t* v, std::size_t width,
+HUEMIMIC_AVX2 void ApplyChromaMapToRowsAvx2(const std::uint8_t* u_src, const std::uint8_t* v_src,
+                                            std::uint8_t* u_dst, std::uint8_t* v_dst, std::size_t width,
                                             const ChromaLookupTable& table) {
     const ChromaPair* pairs = table.Pairs();
     std::size_t i = 0;
-    for (; i + kBlock <= width; i += kBlock) MapBlock(u + i, v + i, pairs);
+    for (; i + kBlock <= width; i += kBlock) MapBlock(u_src + i, v_src + i, u_dst + i, v_dst + i, pairs);
     // The tail goes through copies: vector loads past the row could touch the
     // pitch gap. Their unused bytes are zero and look up pair (0, 0).
     if (i < width) {
         alignas(32) std::uint8_t tail_u[kBlock] = {};
         alignas(32) std::uint8_t tail_v[kBlock] = {};
-        std::memcpy(tail_u, u + i, width - i);
-        std::memcpy(tail_v, v + i, width - i);
-        MapBlock(tail_u, tail_v, pairs);
-        std::memcpy(u + i, tail_u, width - i);
-        std::memcpy(v + i, tail_v, width - i);
+        std::memcpy(tail_u, u_src + i, width - i);
+        std::memcpy(tail_v, v_src + i, width - i);
+        MapBlock(tail_u, tail_v, tail_u, tail_v, pairs);
+        std::memcpy(u_dst + i, tail_u, width - i);
+        std::memcpy(v_dst + i, tail_v, width - i);
     }
 }
-
-#endif

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lut/cube_kernels_avx2.h"
+#include "core/avx2.h"
 
 namespace {
 
@@ -160,25 +160,16 @@ void ApplyCubeTrilinear16(const std::uint16_t* const in[3], std::uint16_t* const
     ApplyCube<CubeInterpolation::kTrilinear>(in, out, width, grid);
 }
 
-Cube8RowKernel SelectCube8RowKernel(CubeInterpolation interpolation, KernelLevel level) {
-    const bool tetrahedral = interpolation == CubeInterpolation::kTetrahedral;
-#if defined(__x86_64__)
-    if (level == KernelLevel::kAvx2) return tetrahedral ? ApplyCubeTetrahedral8Avx2 : ApplyCubeTrilinear8Avx2;
-#else
-    (void)level;
-#endif
-    return tetrahedral ? ApplyCubeTetrahedral8 : ApplyCubeTrilinear8;
-}
-
-Cube16RowKernel SelectCube16RowKernel(CubeInterpolation interpolation, KernelLevel level) {
-    const bool tetrahedral = interpolation == CubeInterpolation::kTetrahedral;
-#if defined(__x86_64__)
-    if (level == KernelLevel::kAvx2)
-        return tetrahedral ? ApplyCubeTetrahedral16Avx2 : ApplyCubeTrilinear16Avx2;
-#else
-    (void)level;
-#endif
-    return tetrahedral ? ApplyCubeTetrahedral16 : ApplyCubeTrilinear16;
+CubeKernelTable InitCubeKernels(KernelLevel level) {
+    CubeKernelTable table{};
+    table.tetrahedral8 = ApplyCubeTetrahedral8;
+    table.trilinear8 = ApplyCubeTrilinear8;
+    table.tetrahedral16 = ApplyCubeTetrahedral16;
+    table.trilinear16 = ApplyCubeTrilinear16;
+    if constexpr (HUEMIMIC_X86_64) {
+        if (level == KernelLevel::kAvx2) InitCubeKernelsAvx2(table);
+    }
+    return table;
 }
 
 void ApplyCubeCurves8(const std::uint8_t* const in[3], std::uint8_t* const out[3], std::size_t width,

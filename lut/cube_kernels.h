@@ -63,8 +63,26 @@ void ApplyCubeTetrahedral16(const std::uint16_t* const in[3], std::uint16_t* con
 void ApplyCubeTrilinear16(const std::uint16_t* const in[3], std::uint16_t* const out[3], std::size_t width,
                           const CubeGrid& grid);
 
-Cube8RowKernel SelectCube8RowKernel(CubeInterpolation interpolation, KernelLevel level);
-Cube16RowKernel SelectCube16RowKernel(CubeInterpolation interpolation, KernelLevel level);
+// The 3-D cube kernels of a kernel level, filled as the filters' KernelTable
+// is: the plain kernels first, then the AVX2 file overrides them.
+struct CubeKernelTable {
+    Cube8RowKernel tetrahedral8;
+    Cube8RowKernel trilinear8;
+    Cube16RowKernel tetrahedral16;
+    Cube16RowKernel trilinear16;
+
+    Cube8RowKernel Row8(CubeInterpolation interpolation) const {
+        return interpolation == CubeInterpolation::kTetrahedral ? tetrahedral8 : trilinear8;
+    }
+    Cube16RowKernel Row16(CubeInterpolation interpolation) const {
+        return interpolation == CubeInterpolation::kTetrahedral ? tetrahedral16 : trilinear16;
+    }
+};
+
+CubeKernelTable InitCubeKernels(KernelLevel level);
+
+// Overrides the entries that have an AVX2 kernel (on x86-64 only).
+void InitCubeKernelsAvx2(CubeKernelTable& table);
 
 // The 1-D cube: a lookup per sample, which no vector unit makes faster.
 void ApplyCubeCurves8(const std::uint8_t* const in[3], std::uint8_t* const out[3], std::size_t width,

@@ -1,7 +1,5 @@
 #include "lut/cube_kernels_avx2.h"
 
-#if defined(__x86_64__)
-
 #include <immintrin.h>
 
 #include "core/avx2.h"
@@ -152,4 +150,9 @@ void ApplyCubeTrilinear16Avx2(const std::uint16_t* const in[3], std::uint16_t* c
     ApplyCube<false>(in, out, width, grid);
 }
 
-#endif
+void InitCubeKernelsAvx2(CubeKernelTable& table) {
+    table.tetrahedral8 = ApplyCubeTetrahedral8Avx2;
+    table.trilinear8 = ApplyCubeTrilinear8Avx2;
+    table.tetrahedral16 = ApplyCubeTetrahedral16Avx2;
+    table.trilinear16 = ApplyCubeTrilinear16Avx2;
+}

@@ -1,10 +1,8 @@
 // AVX2 versions of the 3-D cube kernels: eight pixels a step, the same float
 // operations in the same order as the plain kernels, so they give exactly
-// their samples; the last width % 8 pixels go through the plain kernels. Call
-// them only where CpuHasAvx2() is true.
+// their samples; the last width % 8 pixels go through the plain kernels. Built
+// on x86-64 only; reached through InitCubeKernels at KernelLevel::kAvx2.
 #pragma once
-
-#if defined(__x86_64__)
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +17,3 @@ void ApplyCubeTetrahedral16Avx2(const std::uint16_t* const in[3], std::uint16_t*
                                 std::size_t width, const CubeGrid& grid);
 void ApplyCubeTrilinear16Avx2(const std::uint16_t* const in[3], std::uint16_t* const out[3],
                               std::size_t width, const CubeGrid& grid);
-
-#endif

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+
+#include "kernels/kernel_table.h"
 
 namespace vapoursynth {
 
 CopyingPlaneLoops::CopyingPlaneLoops(KernelLevel level)
-    : curve_kernel_(SelectCurveRowKernel(level)), chroma_kernel_(SelectChromaRowKernel(level)) {}
+    : curve_kernel_(InitKernels(level).curve_row), chroma_kernel_(InitKernels(level).chroma_row) {}
 
 void CopyingPlaneLoops::MapPlane(const PlaneView& from, const WritablePlaneView& to,
                                  const Curve& curve) const noexcept {
     if (from.IsEmpty()) return;
     const auto width = static_cast<std::size_t>(from.row_size);
-    for (int y = 0; y < from.height; ++y) {
-        std::memcpy(to.Row(y), from.Row(y), width);
-        curve_kernel_(to.Row(y), width, curve);
-    }
+    for (int y = 0; y < from.height; ++y) curve_kernel_(from.Row(y), to.Row(y), width, curve);
 }
 
 void CopyingPlaneLoops::MapChromaPlanes(const PlaneView& u_from, const PlaneView& v_from,
@@ -27,11 +25,8 @@ void CopyingPlaneLoops::MapChromaPlanes(const PlaneView& u_from, const PlaneView
     const int height = std::min(u_from.height, v_from.height);
     if (width <= 0) return;
     const auto bytes = static_cast<std::size_t>(width);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(u_to.Row(y), u_from.Row(y), bytes);
-        std::memcpy(v_to.Row(y), v_from.Row(y), bytes);
-        chroma_kernel_(u_to.Row(y), v_to.Row(y), bytes, table);
-    }
+    for (int y = 0; y < height; ++y)
+        chroma_kernel_(u_from.Row(y), v_from.Row(y), u_to.Row(y), v_to.Row(y), bytes, table);
 }
 
 }  // namespace vapoursynth

@@ -1,7 +1,7 @@
 // The plane loops of the VapourSynth filters. A filter writes into a new
-// frame: each row is copied from the clip's frame and mapped in place by the
-// kernel while it is still in the cache, so a changed plane costs one pass
-// over memory and the planes left alone are shared, not copied.
+// frame: the kernels read each row of the clip's frame and write the mapped
+// row, so a changed plane costs one pass over memory and the planes left
+// alone are shared, not copied.
 #pragma once
 
 #include "core/kernel_level.h"

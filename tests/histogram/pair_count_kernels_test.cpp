@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avx2.h"
 #include "core/kernel_level.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
@@ -74,7 +75,7 @@ private:
 class PairCountKernels : public KernelLevelTest {
 protected:
     PairCountCheck Check() const {
-        return {Level() == KernelLevel::kAvx2 ? "AVX2" : "plain", SelectPairCountKernel(Level())};
+        return {Level() == KernelLevel::kAvx2 ? "AVX2" : "plain", InitHistogramKernels(Level()).count_pairs};
     }
 };
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(PairCountKernels);
@@ -211,10 +212,10 @@ TEST_P(PairCountKernels, MatchTheReferenceOnRunsBrokenAtEveryOffset) {
     }
 }
 
-#if defined(__x86_64__)
+#if HUEMIMIC_X86_64
 TEST(PairCountKernelChoice, EachLevelHasItsOwnKernel) {
-    EXPECT_EQ(SelectPairCountKernel(KernelLevel::kPlain), &CountPairsInRow);
-    EXPECT_NE(SelectPairCountKernel(KernelLevel::kAvx2), &CountPairsInRow);
+    EXPECT_EQ(InitHistogramKernels(KernelLevel::kPlain).count_pairs, &CountPairsInRow);
+    EXPECT_NE(InitHistogramKernels(KernelLevel::kAvx2).count_pairs, &CountPairsInRow);
 }
 #endif
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/avx2.h"
+
 namespace {
 
 // Sets or clears an environment variable for one scope and puts back what
@@ -64,7 +66,7 @@ TEST(KernelChoice, Avx2QueryAgreesWithProcCpuinfo) {
         break;
     }
     if (!listed) GTEST_SKIP() << "/proc/cpuinfo lists no flags";
-#if defined(__x86_64__)
+#if HUEMIMIC_X86_64
     EXPECT_EQ(CpuHasAvx2(), *listed);
 #else
     EXPECT_FALSE(CpuHasAvx2());

@@ -277,7 +277,7 @@ TEST(CurveKernels, MatchAPlainLookupOnRandomRows) {
             const std::size_t start = kGuard + offset;
 
             std::vector<std::uint8_t> work = buffer;
-            ApplyCurveToRow(work.data() + start, width, curves[1]);
+            ApplyCurveToRow(work.data() + start, work.data() + start, width, curves[1]);
             std::vector<std::uint8_t> expected = input;
             for (std::size_t x = 0; x < width; ++x) expected[start + x] = curves[1][input[start + x]];
             ASSERT_EQ(work, expected) << "ApplyCurveToRow, width " << width << ", offset " << offset;
@@ -285,7 +285,7 @@ TEST(CurveKernels, MatchAPlainLookupOnRandomRows) {
             for (int mask = 0; mask < 8; ++mask) {
                 const ChannelFlags flags = FlagsFromMask(mask);
                 work = buffer;
-                SelectPixelRowKernel(flags)(work.data() + start, width, curves);
+                PlainPixelRowKernel(flags)(work.data() + start, work.data() + start, width, curves);
                 expected = input;
                 for (std::size_t x = 0; x < width; ++x) {
                     const int k = static_cast<int>(x % 4);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/avx2.h"
 #include "core/kernel_level.h"
+#include "kernels/kernel_table.h"
 #include "matching/match_curve.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
@@ -62,16 +64,15 @@ void LookUpEachPixel(std::uint8_t* row, std::size_t row_size, const ChannelCurve
 class CurveKernels : public KernelLevelTest {};
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(CurveKernels);
 
-#if defined(__x86_64__)
+#if HUEMIMIC_X86_64
 TEST(CurveKernelChoice, EachLevelHasItsOwnKernels) {
-    EXPECT_NE(SelectCurveRowKernel(KernelLevel::kAvx2), SelectCurveRowKernel(KernelLevel::kPlain));
-    EXPECT_EQ(SelectCurveRowKernel(KernelLevel::kPlain), &ApplyCurveToRow);
+    const KernelTable avx2 = InitKernels(KernelLevel::kAvx2), plain = InitKernels(KernelLevel::kPlain);
+    EXPECT_NE(avx2.curve_row, plain.curve_row);
+    EXPECT_EQ(plain.curve_row, &ApplyCurveToRow);
     for (int mask = 0; mask < 8; ++mask) {
         const ChannelFlags flags = FlagsFromMask(mask);
-        EXPECT_NE(SelectPixelRowKernel(flags, KernelLevel::kAvx2), SelectPixelRowKernel(flags))
-            << "flags " << mask;
-        EXPECT_EQ(SelectPixelRowKernel(flags, KernelLevel::kPlain), SelectPixelRowKernel(flags))
-            << "flags " << mask;
+        EXPECT_NE(avx2.PixelRow(flags), PlainPixelRowKernel(flags)) << "flags " << mask;
+        EXPECT_EQ(plain.PixelRow(flags), PlainPixelRowKernel(flags)) << "flags " << mask;
     }
 }
 #endif
@@ -81,7 +82,7 @@ TEST(CurveKernelChoice, EachLevelHasItsOwnKernels) {
 // to 200 and a few long ones, starting at every distance from a 64-byte
 // boundary.
 TEST_P(CurveKernels, MatchTheReferenceOnRandomRows) {
-    const CurveRowKernel row_kernel = SelectCurveRowKernel(Level());
+    const CurveRowKernel row_kernel = InitKernels(Level()).curve_row;
     for (std::size_t width : Widths()) {
         for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
             const std::uint32_t seed =
@@ -94,13 +95,13 @@ TEST_P(CurveKernels, MatchTheReferenceOnRandomRows) {
                 GuardedRow want(contents, alignment);
                 std::string kernel = "byte lookup";
                 if (mask < 0) {
-                    got.Run([&](std::uint8_t* row, std::size_t n) { row_kernel(row, n, curves[1]); });
+                    got.Run([&](std::uint8_t* row, std::size_t n) { row_kernel(row, row, n, curves[1]); });
                     want.Run([&](std::uint8_t* row, std::size_t n) { LookUpEachByte(row, n, curves[1]); });
                 } else {
                     const ChannelFlags flags = FlagsFromMask(mask);
-                    const PixelRowKernel pixels = SelectPixelRowKernel(flags, Level());
+                    const PixelRowKernel pixels = InitKernels(Level()).PixelRow(flags);
                     kernel = "pixel kernel, flags " + std::to_string(mask);
-                    got.Run([&](std::uint8_t* row, std::size_t n) { pixels(row, n, curves); });
+                    got.Run([&](std::uint8_t* row, std::size_t n) { pixels(row, row, n, curves); });
                     want.Run(
                         [&](std::uint8_t* row, std::size_t n) { LookUpEachPixel(row, n, curves, flags); });
                 }
@@ -154,7 +155,7 @@ TEST_P(CurveKernels, MapEveryValueInEveryPosition) {
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i / 4);
     for (const CurveCase& c : cases) {
         std::vector<std::uint8_t> bytes = row;
-        SelectCurveRowKernel(Level())(bytes.data(), bytes.size(), c.curve);
+        InitKernels(Level()).curve_row(bytes.data(), bytes.data(), bytes.size(), c.curve);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             ASSERT_EQ(bytes[i], c.curve[row[i]]) << c.name << " curve, byte lookup, offset " << i;
         }
@@ -165,7 +166,7 @@ TEST_P(CurveKernels, MapEveryValueInEveryPosition) {
             curves[channel] = c.curve;
             const ChannelFlags flags = FlagsFromMask(1 << channel);
             std::vector<std::uint8_t> pixels = row;
-            SelectPixelRowKernel(flags, Level())(pixels.data(), pixels.size(), curves);
+            InitKernels(Level()).PixelRow(flags)(pixels.data(), pixels.data(), pixels.size(), curves);
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 const bool mapped = static_cast<int>(i % 4) == channel;
                 ASSERT_EQ(pixels[i], mapped ? c.curve[row[i]] : row[i])

@@ -23,6 +23,13 @@
 
 namespace {
 
+// The planes scaled in place by the kernels of the scale's own level.
+template <typename Scale>
+void ScaleChroma(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
+                 const Scale& scale) {
+    ApplyChromaScale(u, v, bits, scale, InitKernels(scale.Level()));
+}
+
 ChromaTable RandomChroma(unsigned seed, double spread) {
     std::mt19937 random(seed);
     std::normal_distribution<double> offset(0.0, spread);
@@ -198,7 +205,7 @@ TEST_P(MatchedChromaAtDepth, ScalesDeepPairsByTheInterpolatedGridScale) {
                 DeepPlane u(size.width, size.height, size.gap), v(size.width, size.height, size.gap);
                 FillChroma(u, v, bits, static_cast<unsigned>(bits * 10 + set));
                 DeepPlane u_out = u, v_out = v;
-                ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, scale);
+                ScaleChroma(u_out.Writable(), v_out.Writable(), bits, scale);
                 ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kExact, MatchedOffsets(reference, bits));
             }
         }
@@ -213,7 +220,7 @@ TEST_P(MatchedChromaAtDepth, KeepsDoublePrecisionOverManyPairs) {
     DeepPlane u(333, 300, 3), v(333, 300, 3);
     FillChroma(u, v, 16, 13);
     DeepPlane u_out = u, v_out = v;
-    ApplyChromaScale(u_out.Writable(), v_out.Writable(), 16, MatchedRadiusScale(grid, Level()));
+    ScaleChroma(u_out.Writable(), v_out.Writable(), 16, MatchedRadiusScale(grid, Level()));
     ExpectChroma(u, v, u_out, v_out, 16, Tolerance::kExact, MatchedOffsets(reference, 16));
 }
 
@@ -223,8 +230,8 @@ TEST_P(MatchedChromaAtDepth, IsTheChromaMapAtEightBits) {
     DeepPlane u(256, 256), v(256, 256);
     u.Fill([](int x, int) { return static_cast<std::uint16_t>(x); });
     v.Fill([](int, int y) { return static_cast<std::uint16_t>(y); });
-    ApplyChromaScale(u.Writable(), v.Writable(), 8,
-                     MatchedRadiusScale(MatchRadiusScales(source, target), Level()));
+    ScaleChroma(u.Writable(), v.Writable(), 8,
+                MatchedRadiusScale(MatchRadiusScales(source, target), Level()));
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             ASSERT_EQ(u.At(x, y), map[static_cast<std::size_t>(x)][y].u) << x << ", " << y;
@@ -277,10 +284,8 @@ std::vector<ScaleSet> KernelScaleSets() {
 std::string FirstDifference(const DeepPlane& u, const DeepPlane& v, int bits,
                             const std::vector<RadiusScale>& grid) {
     DeepPlane u_plain = u, v_plain = v, u_avx2 = u, v_avx2 = v;
-    ApplyChromaScale(u_plain.Writable(), v_plain.Writable(), bits,
-                     MatchedRadiusScale(grid, KernelLevel::kPlain));
-    ApplyChromaScale(u_avx2.Writable(), v_avx2.Writable(), bits,
-                     MatchedRadiusScale(grid, KernelLevel::kAvx2));
+    ScaleChroma(u_plain.Writable(), v_plain.Writable(), bits, MatchedRadiusScale(grid, KernelLevel::kPlain));
+    ScaleChroma(u_avx2.Writable(), v_avx2.Writable(), bits, MatchedRadiusScale(grid, KernelLevel::kAvx2));
     if (!u_avx2.GapsIntact() || !v_avx2.GapsIntact()) return "a gap written";
     for (int y = 0; y < u.Height(); ++y) {
         for (int x = 0; x < u.Width(); ++x) {
@@ -377,7 +382,7 @@ TEST_P(MatchedChromaAtDepth, RoundsHalvesAwayFromZero) {
             u.At(x, 0) = static_cast<std::uint16_t>(x == 1 ? neutral : neutral + c.offset);
             v.At(x, 0) = static_cast<std::uint16_t>(x == 1 ? neutral + c.offset : neutral);
         }
-        ApplyChromaScale(u.Writable(), v.Writable(), bits, scale);
+        ScaleChroma(u.Writable(), v.Writable(), bits, scale);
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ((x == 1 ? v : u).At(x, 0) - neutral, c.want)
                 << c.scale << " x " << c.offset << ", pair " << x;
@@ -409,7 +414,7 @@ TEST_P(SaturationGammaAtDepth, IsWithinOneLevelOfThePower) {
                     v.At(x, 1) = static_cast<std::uint16_t>((1 << (bits - 1)) + x / 8 % 8 - 4);
                 }
                 DeepPlane u_out = u, v_out = v;
-                ApplyChromaScale(u_out.Writable(), v_out.Writable(), bits, scale);
+                ScaleChroma(u_out.Writable(), v_out.Writable(), bits, scale);
                 ExpectChroma(u, v, u_out, v_out, bits, Tolerance::kOneLevel,
                              GammaOffsets(c.gamma, c.fixed, bits));
             }
@@ -426,7 +431,7 @@ TEST_P(SaturationGammaAtDepth, TakesFixedInEightBitUnits) {
         v.At(0, 0) = static_cast<std::uint16_t>(neutral);
         u.At(1, 0) = static_cast<std::uint16_t>(neutral + 50 * step);
         v.At(1, 0) = static_cast<std::uint16_t>(neutral);
-        ApplyChromaScale(u.Writable(), v.Writable(), bits, SaturationRadiusScale(0.5, 100, Level()));
+        ScaleChroma(u.Writable(), v.Writable(), bits, SaturationRadiusScale(0.5, 100, Level()));
         EXPECT_EQ(u.At(0, 0), neutral + 100 * step) << bits;
         // Half the distance rises to 1/sqrt(2) of it.
         EXPECT_NEAR(u.At(1, 0), neutral + 100 * step * std::sqrt(0.5), 1) << bits;
@@ -467,9 +472,9 @@ TEST_P(ChromaRowsBetweenGuards, TouchOnlyTheirRow) {
                 u_row.Poison(true);
                 v_row.Poison(true);
                 if (use_gamma) {
-                    ApplyChromaScale(u_view, v_view, bits, gamma);
+                    ScaleChroma(u_view, v_view, bits, gamma);
                 } else {
-                    ApplyChromaScale(u_view, v_view, bits, matched);
+                    ScaleChroma(u_view, v_view, bits, matched);
                 }
                 u_row.Poison(false);
                 v_row.Poison(false);
@@ -502,7 +507,7 @@ TEST(ApplyDeepCurve, MapsEverySampleThroughTheCurve) {
         plane.FillRandom(bits, 2);
         if (bits == 10) plane.At(0, 0) = 2000;  // stray high bits: the top level
         DeepPlane out = plane;
-        ApplyDeepCurve(out.Writable(), curve);
+        ApplyDeepCurve(out.Writable(), DeepCurveTable(curve), InitKernels(ChooseKernelLevel()));
         const int top = (1 << bits) - 1;
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 33; ++x) ASSERT_EQ(out.At(x, y), top - std::min<int>(plane.At(x, y), top));

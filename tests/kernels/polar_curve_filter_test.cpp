@@ -288,7 +288,8 @@ TEST(ChromaMapKernel, MatchesThePlainPairLoop) {
             for (auto& sample : u) sample = next();
             for (auto& sample : v) sample = next();
             std::vector<std::uint8_t> u_ref = u, v_ref = v;
-            ApplyChromaMapToRows(u.data() + offset, v.data() + offset, width, ChromaLookupTable(map));
+            ApplyChromaMapToRows(u.data() + offset, v.data() + offset, u.data() + offset, v.data() + offset,
+                                 width, ChromaLookupTable(map));
             ApplyChromaMapToRowsReference(u_ref.data() + offset, v_ref.data() + offset, width, map);
             for (std::size_t i = 0; i < u.size(); ++i) {
                 ASSERT_EQ(u[i], u_ref[i]) << "U at " << i << ", width " << width << ", offset " << offset;

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/avx2.h"
 #include "core/kernel_level.h"
+#include "kernels/kernel_table.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
 
-#if defined(__x86_64__)
+#if HUEMIMIC_X86_64
 #include "kernels/polar_kernels_avx2.h"
 #endif
 
@@ -98,17 +100,17 @@ std::vector<std::size_t> Widths() {
 
 class ChromaRowKernels : public KernelLevelTest {
 protected:
-    ChromaRowKernel Kernel() const { return SelectChromaRowKernel(Level()); }
+    ChromaRowKernel Kernel() const { return InitKernels(Level()).chroma_row; }
     const char* Name() const { return Level() == KernelLevel::kAvx2 ? "AVX2 kernel" : "plain word kernel"; }
 };
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(ChromaRowKernels);
 
 TEST(ChromaRowKernelChoice, AreChosenByKernelLevel) {
-    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kPlain), &ApplyChromaMapToRows);
-#if defined(__x86_64__)
-    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kAvx2), &ApplyChromaMapToRowsAvx2);
+    EXPECT_EQ(InitKernels(KernelLevel::kPlain).chroma_row, &ApplyChromaMapToRows);
+#if HUEMIMIC_X86_64
+    EXPECT_EQ(InitKernels(KernelLevel::kAvx2).chroma_row, &ApplyChromaMapToRowsAvx2);
 #else
-    EXPECT_EQ(SelectChromaRowKernel(KernelLevel::kAvx2), &ApplyChromaMapToRows);
+    EXPECT_EQ(InitKernels(KernelLevel::kAvx2).chroma_row, &ApplyChromaMapToRows);
 #endif
 }
 
@@ -167,7 +169,7 @@ TEST_P(ChromaRowKernels, MatchThePairLoopOnRandomRows) {
                     GuardedRow u_fast(u_contents, alignment);
                     GuardedRow v_fast(v_contents, v_alignment);
                     RunGuarded(u_fast, v_fast, width, [&](std::uint8_t* u, std::uint8_t* v, std::size_t n) {
-                        kernel(u, v, n, table);
+                        kernel(u, v, u, v, n, table);
                     });
                     const std::vector<std::uint8_t> u_got = u_fast.Contents();
                     const std::vector<std::uint8_t> v_got = v_fast.Contents();
@@ -222,7 +224,7 @@ TEST_P(ChromaRowKernels, LookUpEveryPairAtItsOwnEntry) {
             ASSERT_EQ(v[position], 255);
             {
                 std::vector<std::uint8_t> u_out = u, v_out = v;
-                Kernel()(u_out.data(), v_out.data(), kWidth, table);
+                Kernel()(u_out.data(), v_out.data(), u_out.data(), v_out.data(), kWidth, table);
                 for (std::size_t i = 0; i < kWidth; ++i) {
                     const ChromaPair want = c.entry(u[i], v[i]);
                     ASSERT_TRUE(u_out[i] == want.u && v_out[i] == want.v)

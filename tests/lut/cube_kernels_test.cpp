@@ -211,9 +211,9 @@ TEST(CubeKernelsTest, ThreeDimensionalCubesGiveFfmpegsLut3dFrames) {
                         const Frame got =
                             ThroughKernel(frame, bits, [&](const auto in, const auto out, std::size_t width) {
                                 if constexpr (sizeof(**in) == 1) {
-                                    SelectCube8RowKernel(interpolation, level)(in, out, width, grid);
+                                    InitCubeKernels(level).Row8(interpolation)(in, out, width, grid);
                                 } else {
-                                    SelectCube16RowKernel(interpolation, level)(in, out, width, grid);
+                                    InitCubeKernels(level).Row16(interpolation)(in, out, width, grid);
                                 }
                             });
                         SCOPED_TRACE(level == KernelLevel::kAvx2 ? "AVX2" : "plain");
@@ -326,10 +326,10 @@ TEST_P(CubeKernelLevelTest, GivesThePlainKernelsSamplesOnRandomRows) {
                     GuardedPlanes plain = fast;
                     if (bits == 8) {
                         fast.Run<std::uint8_t>(width, [&](const auto in, const auto out, std::size_t w) {
-                            SelectCube8RowKernel(interpolation, Level())(in, out, w, grid);
+                            InitCubeKernels(Level()).Row8(interpolation)(in, out, w, grid);
                         });
                         plain.Run<std::uint8_t>(width, [&](const auto in, const auto out, std::size_t w) {
-                            SelectCube8RowKernel(interpolation, KernelLevel::kPlain)(in, out, w, grid);
+                            InitCubeKernels(KernelLevel::kPlain).Row8(interpolation)(in, out, w, grid);
                         });
                     } else {
                         // Samples of the depth, and at 10 bits a few above it.
@@ -341,10 +341,10 @@ TEST_P(CubeKernelLevelTest, GivesThePlainKernelsSamplesOnRandomRows) {
                             }
                         }
                         fast.Run<std::uint16_t>(width, [&](const auto in, const auto out, std::size_t w) {
-                            SelectCube16RowKernel(interpolation, Level())(in, out, w, grid);
+                            InitCubeKernels(Level()).Row16(interpolation)(in, out, w, grid);
                         });
                         plain.Run<std::uint16_t>(width, [&](const auto in, const auto out, std::size_t w) {
-                            SelectCube16RowKernel(interpolation, KernelLevel::kPlain)(in, out, w, grid);
+                            InitCubeKernels(KernelLevel::kPlain).Row16(interpolation)(in, out, w, grid);
                         });
                     }
                     const auto got = fast.Contents(), want = plain.Contents();
@@ -377,13 +377,13 @@ TEST_P(CubeKernelLevelTest, HugeValuesGiveTheEndsOfTheRange) {
                     if constexpr (sizeof(**in) == 1) {
                         if (dimensions == CubeDimensions::kOne)
                             return ApplyCubeCurves8(in, out, width, curves);
-                        SelectCube8RowKernel(CubeInterpolation::kTetrahedral, Level())(in, out, width, grid);
-                        SelectCube8RowKernel(CubeInterpolation::kTrilinear, Level())(in, out, width, grid);
+                        InitCubeKernels(Level()).Row8(CubeInterpolation::kTetrahedral)(in, out, width, grid);
+                        InitCubeKernels(Level()).Row8(CubeInterpolation::kTrilinear)(in, out, width, grid);
                     } else {
                         if (dimensions == CubeDimensions::kOne)
                             return ApplyCubeCurves16(in, out, width, curves);
-                        SelectCube16RowKernel(CubeInterpolation::kTetrahedral, Level())(in, out, width, grid);
-                        SelectCube16RowKernel(CubeInterpolation::kTrilinear, Level())(in, out, width, grid);
+                        InitCubeKernels(Level()).Row16(CubeInterpolation::kTetrahedral)(in, out, width, grid);
+                        InitCubeKernels(Level()).Row16(CubeInterpolation::kTrilinear)(in, out, width, grid);
                     }
                 });
             for (int p = 0; p < 3; ++p) {

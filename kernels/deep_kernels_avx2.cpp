@@ -1,6 +1,4 @@
-#include "kernels/deep_planes_avx2.h"
-
-#if defined(__x86_64__)
+#include "kernels/deep_kernels_avx2.h"
 
 #include <immintrin.h>
 
@@ -126,10 +124,12 @@ HUEMIMIC_AVX2 inline __m256 ScaledOffset(__m256i offsets, __m256 scale) {
 
 // Sixteen pairs, or false (nothing written) when a step has no finite value.
 template <bool kCheckSteps>
-HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(std::uint16_t* u, std::uint16_t* v,
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline bool GammaBlock(const std::uint16_t* u_src,
+                                                                    const std::uint16_t* v_src,
+                                                                    std::uint16_t* u, std::uint16_t* v,
                                                                     const Depth& depth,
                                                                     const GammaTable& table) {
-    const Offsets pairs = LoadOffsets(u, v, depth);
+    const Offsets pairs = LoadOffsets(u_src, v_src, depth);
     __m256 unordered = _mm256_setzero_ps();
     const __m256 low_scale = GammaScale(pairs.low, table, unordered);
     const __m256 high_scale = GammaScale(pairs.high, table, unordered);
@@ -253,11 +253,10 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline MatchedPairs LookUpBlock(con
 
 // Sixteen pairs written; those that single precision may not round as the
 // plain loop does are then computed again by it.
-HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleBlock(std::uint16_t* u, std::uint16_t* v,
-                                                                    const MatchedPairs& block, int bits,
-                                                                    const Depth& depth,
-                                                                    const MatchedTable& table,
-                                                                    const MatchedRadiusScale& scale) {
+HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleBlock(
+    const std::uint16_t* u_src, const std::uint16_t* v_src, std::uint16_t* u, std::uint16_t* v,
+    const MatchedPairs& block, int bits, const Depth& depth, const MatchedTable& table,
+    const MatchedRadiusScale& scale) {
     __m256i u_low, v_low, u_high, v_high;
     __m256 unsafe_low = _mm256_setzero_ps(), unsafe_high = _mm256_setzero_ps();
     ScaleLanes(block.low, table, depth, u_low, v_low, unsafe_low);
@@ -273,14 +272,14 @@ HUEMIMIC_AVX2 __attribute__((always_inline)) inline void ScaleBlock(std::uint16_
         return;
     }
     alignas(32) std::uint16_t u_pairs[kBlock], v_pairs[kBlock];
-    std::memcpy(u_pairs, u, sizeof u_pairs);
-    std::memcpy(v_pairs, v, sizeof v_pairs);
+    std::memcpy(u_pairs, u_src, sizeof u_pairs);
+    std::memcpy(v_pairs, v_src, sizeof v_pairs);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(u), u_out);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), v_out);
     while (unsafe != 0) {
         const int k = std::countr_zero(unsafe) / 2;
         unsafe &= ~(3u << (2 * k));
-        ScaleChromaRow(u_pairs + k, v_pairs + k, 1, bits, scale);
+        ScaleChromaRow(u_pairs + k, v_pairs + k, u_pairs + k, v_pairs + k, 1, bits, scale);
         u[k] = u_pairs[k];
         v[k] = v_pairs[k];
     }
@@ -295,11 +294,12 @@ struct TailCopy {
     std::uint16_t* row_v;
     int count;
 
-    TailCopy(std::uint16_t* first, std::uint16_t* second, int pairs, int bits)
-        : row_u(first), row_v(second), count(pairs) {
+    TailCopy(const std::uint16_t* u_src, const std::uint16_t* v_src, std::uint16_t* u_dst,
+             std::uint16_t* v_dst, int pairs, int bits)
+        : row_u(u_dst), row_v(v_dst), count(pairs) {
         for (int i = 0; i < kBlock; ++i) u[i] = v[i] = static_cast<std::uint16_t>(1 << (bits - 1));
-        std::memcpy(u, row_u, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
-        std::memcpy(v, row_v, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+        std::memcpy(u, u_src, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+        std::memcpy(v, v_src, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
     }
     void Return() const {
         std::memcpy(row_u, u, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
@@ -308,39 +308,79 @@ struct TailCopy {
 };
 
 template <bool kCheckSteps>
-HUEMIMIC_AVX2 void ScaleGammaRow(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                                 const SaturationRadiusScale& scale) {
+HUEMIMIC_AVX2 void ScaleGammaRow(const std::uint16_t* u_src, const std::uint16_t* v_src, std::uint16_t* u,
+                                 std::uint16_t* v, int width, int bits, const SaturationRadiusScale& scale) {
     const Depth depth = DepthOf(bits);
     const GammaTable table{scale.Steps(), _mm256_set1_ps(std::ldexp(1.0f, -2 * (bits - 8)))};
     int x = 0;
     for (; x + kBlock <= width; x += kBlock) {
-        if (!GammaBlock<kCheckSteps>(u + x, v + x, depth, table))
-            ScaleChromaRow(u + x, v + x, kBlock, bits, scale);
+        if (!GammaBlock<kCheckSteps>(u_src + x, v_src + x, u + x, v + x, depth, table))
+            ScaleChromaRow(u_src + x, v_src + x, u + x, v + x, kBlock, bits, scale);
     }
     if (x < width) {
-        TailCopy tail(u + x, v + x, width - x, bits);
-        if (GammaBlock<kCheckSteps>(tail.u, tail.v, depth, table)) {
+        TailCopy tail(u_src + x, v_src + x, u + x, v + x, width - x, bits);
+        if (GammaBlock<kCheckSteps>(tail.u, tail.v, tail.u, tail.v, depth, table)) {
             tail.Return();
         } else {
-            ScaleChromaRow(u + x, v + x, width - x, bits, scale);
+            ScaleChromaRow(u_src + x, v_src + x, u + x, v + x, width - x, bits, scale);
         }
     }
 }
 
+constexpr std::size_t kCurveBlock = 16;  // samples per step: one vector
+
+// Sixteen samples: clamped to the top, widened to 32-bit indices and looked
+// up as 32-bit reads at byte offset 2 * index, whose low halves are the
+// entries (the spare entry keeps the top one's read inside the table).
+HUEMIMIC_AVX2 inline void MapCurveBlock(const std::uint16_t* src, std::uint16_t* dst, const int* entries,
+                                        __m256i top) {
+    const __m256i samples = _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), top);
+    const __m256i zero = _mm256_setzero_si256();
+    // Per 128-bit lane, samples 0-3 and 8-11 in `low`, 4-7 and 12-15 in
+    // `high`: the order the 32-bit pack undoes.
+    const __m256i low = _mm256_i32gather_epi32(entries, _mm256_unpacklo_epi16(samples, zero), 2);
+    const __m256i high = _mm256_i32gather_epi32(entries, _mm256_unpackhi_epi16(samples, zero), 2);
+    const __m256i mask = _mm256_set1_epi32(0xFFFF);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_packus_epi32(_mm256_and_si256(low, mask), _mm256_and_si256(high, mask)));
+}
+
 }  // namespace
 
-void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                        const SaturationRadiusScale& scale) {
-    // Without a step to compute exactly, the vector steps need no check.
-    if (scale.AllStepsFinite()) {
-        ScaleGammaRow<false>(u, v, width, bits, scale);
-    } else {
-        ScaleGammaRow<true>(u, v, width, bits, scale);
+HUEMIMIC_AVX2 void ApplyDeepCurveToRowAvx2(const std::uint16_t* src, std::uint16_t* dst, std::size_t width,
+                                           const DeepCurveTable& curve) {
+    const int* entries = reinterpret_cast<const int*>(curve.Entries());
+    const __m256i top = _mm256_set1_epi16(static_cast<short>(curve.Top()));
+    std::size_t x = 0;
+    for (; x + kCurveBlock <= width; x += kCurveBlock) MapCurveBlock(src + x, dst + x, entries, top);
+    // The tail goes through a copy: vector loads past the row could touch
+    // the pitch gap. Its unused samples are 0, a valid index.
+    if (x < width) {
+        alignas(32) std::uint16_t tail[kCurveBlock] = {};
+        std::memcpy(tail, src + x, sizeof(std::uint16_t) * (width - x));
+        MapCurveBlock(tail, tail, entries, top);
+        std::memcpy(dst + x, tail, sizeof(std::uint16_t) * (width - x));
     }
 }
 
-HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
+void ScaleChromaRowAvx2(const std::uint16_t* u_src, const std::uint16_t* v_src, std::uint16_t* u_dst,
+                        std::uint16_t* v_dst, int width, int bits, const SaturationRadiusScale& scale) {
+    // Without a step to compute exactly, the vector steps need no check.
+    if (scale.AllStepsFinite()) {
+        ScaleGammaRow<false>(u_src, v_src, u_dst, v_dst, width, bits, scale);
+    } else {
+        ScaleGammaRow<true>(u_src, v_src, u_dst, v_dst, width, bits, scale);
+    }
+}
+
+HUEMIMIC_AVX2 void MatchChromaRowAvx2(const std::uint16_t* u_src, const std::uint16_t* v_src,
+                                      std::uint16_t* u, std::uint16_t* v, int width, int bits,
                                       const MatchedRadiusScale& scale) {
+    // A scale made for the plain kernels has no single-precision records.
+    if (scale.FloatSquares() == nullptr) {
+        ScaleChromaRow(u_src, v_src, u, v, width, bits, scale);
+        return;
+    }
     const Depth depth = DepthOf(bits);
     const int shift = 2 * (bits - 8);
     const MatchedTable table{scale.FloatSquares(),
@@ -353,32 +393,19 @@ HUEMIMIC_AVX2 void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int wi
     // Each block's records are read while the one before is scaled.
     int x = 0;
     if (width >= kBlock) {
-        MatchedPairs next = LookUpBlock(u, v, depth, table);
+        MatchedPairs next = LookUpBlock(u_src, v_src, depth, table);
         for (; x + 2 * kBlock <= width; x += kBlock) {
             const MatchedPairs current = next;
-            next = LookUpBlock(u + x + kBlock, v + x + kBlock, depth, table);
-            ScaleBlock(u + x, v + x, current, bits, depth, table, scale);
+            next = LookUpBlock(u_src + x + kBlock, v_src + x + kBlock, depth, table);
+            ScaleBlock(u_src + x, v_src + x, u + x, v + x, current, bits, depth, table, scale);
         }
-        ScaleBlock(u + x, v + x, next, bits, depth, table, scale);
+        ScaleBlock(u_src + x, v_src + x, u + x, v + x, next, bits, depth, table, scale);
         x += kBlock;
     }
     if (x < width) {
-        TailCopy tail(u + x, v + x, width - x, bits);
-        ScaleBlock(tail.u, tail.v, LookUpBlock(tail.u, tail.v, depth, table), bits, depth, table, scale);
+        TailCopy tail(u_src + x, v_src + x, u + x, v + x, width - x, bits);
+        ScaleBlock(tail.u, tail.v, tail.u, tail.v, LookUpBlock(tail.u, tail.v, depth, table), bits, depth,
+                   table, scale);
         tail.Return();
     }
 }
-
-#else
-
-void ScaleChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                        const SaturationRadiusScale& scale) {
-    ScaleChromaRow(u, v, width, bits, scale);
-}
-
-void MatchChromaRowAvx2(std::uint16_t* u, std::uint16_t* v, int width, int bits,
-                        const MatchedRadiusScale& scale) {
-    ScaleChromaRow(u, v, width, bits, scale);
-}
-
-#endif
