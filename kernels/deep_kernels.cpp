@@ -44,16 +44,9 @@ void ApplyDeepCurveToRow(const std::uint16_t* src, std::uint16_t* dst, std::size
                          const DeepCurveTable& curve) {
     const std::uint16_t* table = curve.Entries();
     const std::uint32_t top = curve.Top();
-    // A store to the row may alias the table as far as the compiler knows:
-    // loading a step's samples first lets its lookups overlap.
-    constexpr std::size_t kStep = 8;
-    std::size_t x = 0;
-    for (; x + kStep <= width; x += kStep) {
-        std::uint16_t in[kStep];
-        for (std::size_t k = 0; k < kStep; ++k) in[k] = src[x + k];
-        for (std::size_t k = 0; k < kStep; ++k) dst[x + k] = table[std::min<std::uint32_t>(in[k], top)];
-    }
-    for (; x < width; ++x) dst[x] = table[std::min<std::uint32_t>(src[x], top)];
+    // Unrolling as the 8-bit kernel does measured faster at -O3 but a third
+    // slower at -O2 (g++ 12 keeps the step's samples on the stack).
+    for (std::size_t x = 0; x < width; ++x) dst[x] = table[std::min<std::uint32_t>(src[x], top)];
 }
 
 void ScaleChromaRow(const std::uint16_t* u_src, const std::uint16_t* v_src, std::uint16_t* u_dst,

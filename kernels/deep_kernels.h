@@ -33,7 +33,7 @@ private:
 using DeepCurveRowKernel = void (*)(const std::uint16_t* src, std::uint16_t* dst, std::size_t width,
                                     const DeepCurveTable& curve);
 
-// The plain kernel: eight loads before eight stores, so the lookups overlap.
+// The plain kernel, a lookup per sample.
 void ApplyDeepCurveToRow(const std::uint16_t* src, std::uint16_t* dst, std::size_t width,
                          const DeepCurveTable& curve);
 
