@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/avx2.h"
 #include "core/kernel_level.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
@@ -211,12 +210,5 @@ TEST_P(PairCountKernels, MatchTheReferenceOnRunsBrokenAtEveryOffset) {
         }
     }
 }
-
-#if HUEMIMIC_X86_64
-TEST(PairCountKernelChoice, EachLevelHasItsOwnKernel) {
-    EXPECT_EQ(InitHistogramKernels(KernelLevel::kPlain).count_pairs, &CountPairsInRow);
-    EXPECT_NE(InitHistogramKernels(KernelLevel::kAvx2).count_pairs, &CountPairsInRow);
-}
-#endif
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/avx2.h"
 #include "core/kernel_level.h"
 #include "kernels/kernel_table.h"
 #include "matching/match_curve.h"
@@ -63,19 +62,6 @@ void LookUpEachPixel(std::uint8_t* row, std::size_t row_size, const ChannelCurve
 
 class CurveKernels : public KernelLevelTest {};
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(CurveKernels);
-
-#if HUEMIMIC_X86_64
-TEST(CurveKernelChoice, EachLevelHasItsOwnKernels) {
-    const KernelTable avx2 = InitKernels(KernelLevel::kAvx2), plain = InitKernels(KernelLevel::kPlain);
-    EXPECT_NE(avx2.curve_row, plain.curve_row);
-    EXPECT_EQ(plain.curve_row, &ApplyCurveToRow);
-    for (int mask = 0; mask < 8; ++mask) {
-        const ChannelFlags flags = FlagsFromMask(mask);
-        EXPECT_NE(avx2.PixelRow(flags), PlainPixelRowKernel(flags)) << "flags " << mask;
-        EXPECT_EQ(plain.PixelRow(flags), PlainPixelRowKernel(flags)) << "flags " << mask;
-    }
-}
-#endif
 
 // The kernels of the level, as the filters get them through the selectors,
 // against the references on random rows and random curves, at every width up

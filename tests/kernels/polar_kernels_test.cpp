@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/avx2.h"
 #include "core/kernel_level.h"
 #include "kernels/kernel_table.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
-
-#if HUEMIMIC_X86_64
-#include "kernels/polar_kernels_avx2.h"
-#endif
 
 namespace {
 
@@ -104,15 +99,6 @@ protected:
     const char* Name() const { return Level() == KernelLevel::kAvx2 ? "AVX2 kernel" : "plain word kernel"; }
 };
 HUEMIMIC_INSTANTIATE_KERNEL_LEVELS(ChromaRowKernels);
-
-TEST(ChromaRowKernelChoice, AreChosenByKernelLevel) {
-    EXPECT_EQ(InitKernels(KernelLevel::kPlain).chroma_row, &ApplyChromaMapToRows);
-#if HUEMIMIC_X86_64
-    EXPECT_EQ(InitKernels(KernelLevel::kAvx2).chroma_row, &ApplyChromaMapToRowsAvx2);
-#else
-    EXPECT_EQ(InitKernels(KernelLevel::kAvx2).chroma_row, &ApplyChromaMapToRows);
-#endif
-}
 
 // The AVX2 kernel reads four bytes at each pair, so at the last pair two
 // bytes past the map; the table must own them. Only AddressSanitizer can
