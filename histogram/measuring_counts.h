@@ -1,16 +1,21 @@
 // The counts a measuring function keeps per worker, with the exact merge that
 // brings the workers' counts together: the three planes of a channel
-// histogram, and the luma and chroma pairs of a polar one.
+// histogram, and the luma and chroma pairs of a polar one. Those with row
+// kernels take the kernel level (by default ChooseKernelLevel()).
 #pragma once
 
 #include <array>
 
+#include "core/kernel_level.h"
 #include "histogram/chroma_pair_accumulator.h"
 #include "histogram/deep_plane_accumulator.h"
 #include "histogram/deep_polar_histogram.h"
 #include "histogram/plane_accumulator.h"
 
 struct ChannelPlaneCounts {
+    ChannelPlaneCounts() = default;
+    explicit ChannelPlaneCounts(KernelLevel level)
+        : channels{PlaneAccumulator(level), PlaneAccumulator(level), PlaneAccumulator(level)} {}
     std::array<PlaneAccumulator, 3> channels;  // in the channel order of the file
     void Merge(ChannelPlaneCounts& other) {
         for (std::size_t k = 0; k < channels.size(); ++k) channels[k].Merge(other.channels[k]);
@@ -18,6 +23,8 @@ struct ChannelPlaneCounts {
 };
 
 struct PolarCounts {
+    PolarCounts() = default;
+    explicit PolarCounts(KernelLevel level) : luma(level) {}
     PlaneAccumulator luma;
     ChromaPairAccumulator chroma;
     void Merge(PolarCounts& other) {
