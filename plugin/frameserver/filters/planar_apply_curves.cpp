@@ -11,7 +11,7 @@ namespace {
 std::variant<ChannelCurvePlanes, DeepChannelCurvePlanes> PlanesFor(DeepChannelCurveSet curves,
                                                                    ChannelFlags flags, KernelLevel level) {
     if (curves.bits == 8) return ChannelCurvePlanes(EightBitCurves(curves), flags, level);
-    return DeepChannelCurvePlanes(std::move(curves), flags);
+    return DeepChannelCurvePlanes(std::move(curves), flags, level);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using Planes = std::variant<PolarCurvePlanes, DeepPolarCurvePlanes, DeepSaturati
 
 Planes PolarPlanesFor(const DeepPolarCurveSet& curves, PolarFlags flags, KernelLevel level) {
     if (curves.bits == 8) return PolarCurvePlanes(EightBitCurves(curves), flags, level);
-    return DeepPolarCurvePlanes(curves, flags);
+    return DeepPolarCurvePlanes(curves, flags, level);
 }
 
 }  // namespace
