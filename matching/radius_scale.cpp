@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr int kLargestSquare = 128 * 128 + 128 * 128;
-constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
+constexpr int kLargestSquare = MatchedRadiusScale::kLargestSquare;
 // Scales in single precision stay within this, so that an offset (at most
 // 2^15) times one stays within 32-bit integers. Larger ones take any offset
 // but 0 out of range anyway.
@@ -141,16 +140,6 @@ void MatchedRadiusScale::TabulateFloatSquares(const std::vector<int>& squares) {
         tabulate(n, 0.0, 1.0, &square_float_[4 * static_cast<std::size_t>(FloatSquareRecord(n))]);
 }
 
-double MatchedRadiusScale::operator()(double squared) const {
-    const int n = std::min(static_cast<int>(squared), kLargestSquare);
-    const std::size_t i = static_cast<std::size_t>(below_[static_cast<std::size_t>(n)]);
-    const double radius = std::sqrt(squared);
-    // On a grid radius (every 8-bit sample) the scale is the grid's own.
-    if (radius == radius_[i] || i + 1 == radius_.size()) return scale_[i];
-    const double t = (radius - radius_[i]) / (radius_[i + 1] - radius_[i]);
-    return scale_[i] + t * (scale_[i + 1] - scale_[i]);
-}
-
 SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelLevel level)
     : gamma_(gamma),
       reciprocal_(1.0 / fixed),
@@ -188,15 +177,4 @@ SaturationRadiusScale::SaturationRadiusScale(double gamma, double fixed, KernelL
 double SaturationRadiusScale::Exact(double squared) const {
     const double s = std::sqrt(squared) * reciprocal_;
     return std::pow(s, gamma_) / s;
-}
-
-double SaturationRadiusScale::operator()(double squared) const {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(squared);
-    const int octave = static_cast<int>(bits >> 52) - 1023 - kLowestOctave;
-    if (octave < 0 || octave >= kOctaves) return Exact(squared);
-    const std::size_t i = static_cast<std::size_t>(octave * kStepsPerOctave) +
-                          static_cast<std::size_t>((bits >> kMantissaShift) & (kStepsPerOctave - 1));
-    if (std::isnan(slope_[i])) return Exact(squared);
-    const double start = std::bit_cast<double>(bits & ~((std::uint64_t{1} << kMantissaShift) - 1));
-    return knot_[i] + (squared - start) * slope_[i];
 }

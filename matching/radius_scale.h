@@ -4,6 +4,11 @@
 // tables the AVX2 kernels read, made at that level only.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/kernel_level.h"
@@ -19,7 +24,18 @@ class MatchedRadiusScale {
 public:
     explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid,
                                 KernelLevel level = ChooseKernelLevel());
-    double operator()(double squared) const;
+    static constexpr int kLargestSquare = 128 * 128 + 128 * 128;
+
+    // Inline: the plain chroma loops call it for every pair.
+    double operator()(double squared) const {
+        const int n = std::min(static_cast<int>(squared), kLargestSquare);
+        const std::size_t i = static_cast<std::size_t>(below_[static_cast<std::size_t>(n)]);
+        const double radius = std::sqrt(squared);
+        // On a grid radius (every 8-bit sample) the scale is the grid's own.
+        if (radius == radius_[i] || i + 1 == radius_.size()) return scale_[i];
+        const double t = (radius - radius_[i]) / (radius_[i + 1] - radius_[i]);
+        return scale_[i] + t * (scale_[i + 1] - scale_[i]);
+    }
 
     KernelLevel Level() const { return level_; }
     // Per integer square n (in 8-bit units, up to 2 * 128^2), four floats
@@ -61,7 +77,19 @@ public:
     static constexpr int kOctaves = 32;
 
     SaturationRadiusScale(double gamma, double fixed, KernelLevel level = ChooseKernelLevel());
-    double operator()(double squared) const;
+    // Inline: the plain chroma loops call it for every pair.
+    double operator()(double squared) const {
+        constexpr int kMantissaShift = 52 - 9;  // 2^9 steps per octave
+        static_assert(kStepsPerOctave == 1 << 9);
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(squared);
+        const int octave = static_cast<int>(bits >> 52) - 1023 - kLowestOctave;
+        if (octave < 0 || octave >= kOctaves) return Exact(squared);
+        const std::size_t i = static_cast<std::size_t>(octave * kStepsPerOctave) +
+                              static_cast<std::size_t>((bits >> kMantissaShift) & (kStepsPerOctave - 1));
+        if (std::isnan(slope_[i])) return Exact(squared);
+        const double start = std::bit_cast<double>(bits & ~((std::uint64_t{1} << kMantissaShift) - 1));
+        return knot_[i] + (squared - start) * slope_[i];
+    }
     double Exact(double squared) const;
 
     KernelLevel Level() const { return level_; }
