@@ -4,7 +4,8 @@
 // the tabulated saturation gamma (each by the chosen kernel and by the plain
 // loop; the matched scale also on pale chroma); at 8 bits the map lookup the filters use (the chosen kernel
 // and the plain pair loop). Each run restores the planes first, a copy measured on its own as a baseline.
-// Curves: ApplyDeepCurve on a 1920x1080 plane at 10 and 16 bits (the chosen kernel and the plain one), and
+// Curves: ApplyDeepCurve on a 1920x1080 plane at 10 and 16 bits (the chosen kernel and the plain one; and
+// into another frame, by a copy and the plain lookup in place or by one pass of the chosen kernel), and
 // the chosen 8-bit curve kernel on the same plane in bytes.
 #include <benchmark/benchmark.h>
 
@@ -184,6 +185,37 @@ void BM_DeepCurve(benchmark::State& state) { RunDeepCurve(state, ChooseKernelLev
 BENCHMARK(BM_DeepCurve)->Arg(10)->Arg(16);
 void BM_DeepCurvePlain(benchmark::State& state) { RunDeepCurve(state, KernelLevel::kPlain); }
 BENCHMARK(BM_DeepCurvePlain)->Arg(10)->Arg(16);
+
+// A host that gives separate frames: today's copy of the plane, then the plain
+// lookup in place; against one pass of the chosen kernel from the source
+// plane to the destination plane.
+void RunDeepCurveIntoFrame(benchmark::State& state, bool one_pass) {
+    const int bits = static_cast<int>(state.range(0));
+    const std::vector<std::uint16_t> source = Luma(bits);
+    std::vector<std::uint16_t> destination(source.size());
+    DeepCurve curve(std::size_t{1} << bits);
+    for (std::size_t s = 0; s < curve.size(); ++s)
+        curve[s] = static_cast<std::uint16_t>(curve.size() - 1 - s);
+    const DeepPlaneView from{source.data(), kLumaWidth * 2, kLumaWidth, kLumaHeight};
+    const WritableDeepPlaneView to{destination.data(), kLumaWidth * 2, kLumaWidth, kLumaHeight};
+    const DeepCurveTable table(curve);
+    const KernelTable kernels = InitKernels(one_pass ? ChooseKernelLevel() : KernelLevel::kPlain);
+    for (auto _ : state) {
+        if (one_pass) {
+            ApplyDeepCurve(from, to, table, kernels);
+        } else {
+            std::memcpy(destination.data(), source.data(), source.size() * 2);
+            ApplyDeepCurve(to, table, kernels);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kLumaWidth * kLumaHeight);
+}
+
+void BM_DeepCurveCopyThenMap(benchmark::State& state) { RunDeepCurveIntoFrame(state, false); }
+BENCHMARK(BM_DeepCurveCopyThenMap)->Arg(10)->Arg(16);
+void BM_DeepCurveOnePass(benchmark::State& state) { RunDeepCurveIntoFrame(state, true); }
+BENCHMARK(BM_DeepCurveOnePass)->Arg(10)->Arg(16);
 
 void BM_EightBitCurveKernel(benchmark::State& state) {
     const std::vector<std::uint16_t> deep = Luma(8);
