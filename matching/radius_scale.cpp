@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kLargestSquare = MatchedRadiusScale::kLargestSquare;
 // Scales in single precision stay within this, so that an offset (at most
 // 2^15) times one stays within 32-bit integers. Larger ones take any offset
 // but 0 out of range anyway.

@@ -24,6 +24,7 @@ class MatchedRadiusScale {
 public:
     explicit MatchedRadiusScale(const std::vector<RadiusScale>& grid,
                                 KernelLevel level = ChooseKernelLevel());
+    // The largest square of 8-bit offsets, (-128)^2 + (-128)^2.
     static constexpr int kLargestSquare = 128 * 128 + 128 * 128;
 
     // Inline: the plain chroma loops call it for every pair.
