@@ -102,7 +102,7 @@ Image Transfer(const Image& footage, const Image& reference, TransferMethod meth
     }
     // Through the text, as a cube written and applied would go.
     const CubeGrid grid = MakeCubeGrid(ParseCube(text.str()), 8);
-    const Cube8RowKernel kernel = SelectCube8RowKernel(CubeInterpolation::kTetrahedral, ChooseKernelLevel());
+    const Cube8RowKernel kernel = InitCubeKernels(ChooseKernelLevel()).Row8(CubeInterpolation::kTetrahedral);
     Image out = footage;
     for (int y = 0; y < footage.height; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(footage.width);
