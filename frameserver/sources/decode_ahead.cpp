@@ -60,7 +60,7 @@ int DecodeAhead::Choose() {
     }
     // Ahead only past every request: after a jump back (frames asked for in
     // reverse, or again) the frames that follow were served already.
-    if (asked_high_ < 0 || next_ <= asked_high_) return -1;
+    if ((asked_high_ < 0 && !limits_.from_start) || next_ <= asked_high_) return -1;
     const int from = first_not_kept(next_);
     if (from >= vi_.num_frames || from > asked_high_ + limits_.frames || Room() == 0) return -1;
     return from;

@@ -29,6 +29,9 @@ struct DecodeAheadLimits {
     // many, and at most `bytes` of them (but always one).
     int frames = 8;
     std::size_t bytes = std::size_t{64} << 20;
+    // Decode frames 0 on within those limits before anything asks for
+    // them (a source opened in order for a script about to read it).
+    bool from_start = false;
 };
 
 class DecodeAhead {

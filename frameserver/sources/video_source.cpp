@@ -36,10 +36,11 @@ namespace {
 
 constexpr int kLogQuiet = -8;  // AV_LOG_QUIET: errors reach the user through our messages
 
-// Frame threads past eight decode no faster (measured on 1080p and 2160p
-// H.264), while each holds frames of its own and adds to the cost of
-// opening: with 15, a 2160p source took 40 % more memory and opened slower.
-int DecoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+// Past the last keyframe this many frames ahead of the linear decoder,
+// a request is sought to: decoding the frames on the way would cost more
+// than opening the seeking decoder (about as many frames as the decoder's
+// delay, 16 for H.264 and one per thread).
+constexpr int kLinearReach = 48;
 
 void InitialiseFfms() {
     static const bool initialised = [] {
@@ -64,10 +65,7 @@ private:
     FFMS_ErrorInfo info_;
 };
 
-struct IndexDeleter {
-    void operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
-};
-using IndexHandle = std::unique_ptr<FFMS_Index, IndexDeleter>;
+using IndexHandle = std::unique_ptr<FFMS_Index, FFMSIndexDeleter>;
 
 [[noreturn]] void Raise(IScriptEnvironment* env, const std::string& text) {
     ::Raise(env, "VideoSource", text);
@@ -424,6 +422,9 @@ void CheckFrameSize(int width, int height, int pixel_type, const std::string& na
 }  // namespace
 
 void FFMSVideoSourceDeleter::operator()(FFMS_VideoSource* source) const { FFMS_DestroyVideoSource(source); }
+void FFMSIndexDeleter::operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
+
+int DefaultDecoderThreads(unsigned cores) { return static_cast<int>(std::clamp(cores, 1u, 8u)); }
 
 std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::uint64_t size,
                                          std::int64_t mtime_ns, const char* xdg_cache_home,
@@ -461,14 +462,19 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
     const std::int64_t mtime = MtimeNs(info);
 
     const std::vector<std::string> places = IndexPlaces(path, options, info, mtime);
-    IndexHandle index = ReadOrBuildIndex(path, info, places, env, &index_path_, &index_built_);
-    const int track = ChooseTrack(index.get(), options.track, path, env);
+    index_ = ReadOrBuildIndex(path, info, places, env, &index_path_, &index_built_);
+    track_ = ChooseTrack(index_.get(), options.track, path, env);
+    decoder_threads_ = options.decoder_threads > 0
+                           ? options.decoder_threads
+                           : DefaultDecoderThreads(std::thread::hardware_concurrency());
     ErrorText error;
-    source_.reset(FFMS_CreateVideoSource(path.c_str(), track, index.get(), DecoderThreads(), FFMS_SEEK_NORMAL,
-                                         error.Info()));
-    if (!source_) Raise(env, "cannot decode " + name + ": " + error.Text());
+    in_order_.reset(FFMS_CreateVideoSource(path.c_str(), track_, index_.get(), decoder_threads_,
+                                           FFMS_SEEK_LINEAR_NO_RW, error.Info()));
+    if (!in_order_) Raise(env, "cannot decode " + name + ": " + error.Text());
 
-    const FFMS_Frame* first = FFMS_GetFrame(source_.get(), 0, error.Info());
+    // The linear source decoded frame 0 as it opened; this takes it without
+    // decoding it again, and so does the first decode.
+    const FFMS_Frame* first = FFMS_GetFrame(in_order_.get(), 0, error.Info());
     if (!first) Raise(env, "cannot decode frame 0 of " + name + ": " + error.Text());
     const int width = first->EncodedWidth;
     const int height = first->EncodedHeight;
@@ -491,12 +497,12 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         pixel_type = layout.pixel_type;
     }
     CheckFrameSize(width, height, pixel_type, name, env);
-    const int formats[2] = {FFMS_GetPixFmt(OutputFormatName(pixel_type)), -1};
-    if (FFMS_SetOutputFormatV2(source_.get(), formats, width, height, FFMS_RESIZER_BICUBIC, error.Info()) !=
-        0)
+    output_formats_[0] = FFMS_GetPixFmt(OutputFormatName(pixel_type));
+    if (FFMS_SetOutputFormatV2(in_order_.get(), output_formats_, width, height, FFMS_RESIZER_BICUBIC,
+                               error.Info()) != 0)
         Raise(env, "cannot convert " + name + " to " + PixelTypeName(pixel_type) + ": " + error.Text());
 
-    const FFMS_VideoProperties* properties = FFMS_GetVideoProperties(source_.get());
+    const FFMS_VideoProperties* properties = FFMS_GetVideoProperties(in_order_.get());
     vi_.width = width;
     vi_.height = height;
     vi_.pixel_type = pixel_type;
@@ -523,18 +529,58 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         std::thread::hardware_concurrency() > 2)
         copiers_ = std::make_unique<PartsRunner>(kCopyHelpers);
     // Only a file that is taken leaves an index behind.
-    if (index_built_) index_path_ = CacheIndex(index.get(), places, env);
-    index.reset();
+    if (index_built_) index_path_ = CacheIndex(index_.get(), places, env);
 
     DecodeAheadLimits limits;
     limits.window = options.window;
+    // The decoder's threads have frames on the way already: keep them busy
+    // while the script and its output are still being set up.
+    limits.from_start = true;
     frames_ = std::make_unique<DecodeAhead>(
         vi_, [this](int n, VideoFrame& frame) { return DecodeFrame(n, frame); }, limits);
 }
 
-std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
+bool VideoSource::Seeking() const { return seeking_opened_.load(); }
+
+VideoSource::SourceHandle VideoSource::OpenSource(int seek_mode, std::string* failure) const {
     ErrorText error;
-    const FFMS_Frame* decoded = FFMS_GetFrame(source_.get(), n, error.Info());
+    SourceHandle source(FFMS_CreateVideoSource(path_.c_str(), track_, index_.get(), decoder_threads_,
+                                               seek_mode, error.Info()));
+    if (source && FFMS_SetOutputFormatV2(source.get(), output_formats_, vi_.width, vi_.height,
+                                         FFMS_RESIZER_BICUBIC, error.Info()) == 0)
+        return source;
+    *failure = "VideoSource: cannot seek in " + Quoted(path_) + ": " + error.Text();
+    return {};
+}
+
+FFMS_VideoSource* VideoSource::SourceFor(int n, std::string* failure) {
+    if (in_order_ && n >= in_order_next_) {
+        // The keyframe a seek would start from.
+        FFMS_Track* track = FFMS_GetTrackFromIndex(index_.get(), track_);
+        int keyframe = n;
+        while (keyframe > in_order_next_ + kLinearReach && !FFMS_GetFrameInfo(track, keyframe)->KeyFrame)
+            --keyframe;
+        if (keyframe <= in_order_next_ + kLinearReach) {
+            in_order_next_ = n + 1;
+            return in_order_.get();
+        }
+    }
+    if (!seeking_) {
+        // One decoder at a time: its frames are the most of its memory.
+        in_order_.reset();
+        seeking_ = OpenSource(FFMS_SEEK_NORMAL, failure);
+        if (!seeking_) return nullptr;
+        seeking_opened_ = true;
+    }
+    return seeking_.get();
+}
+
+std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
+    std::string failure;
+    FFMS_VideoSource* source = SourceFor(n, &failure);
+    if (!source) return failure;
+    ErrorText error;
+    const FFMS_Frame* decoded = FFMS_GetFrame(source, n, error.Info());
     if (!decoded)
         return "VideoSource: cannot decode frame " + std::to_string(n) + " of " + Quoted(path_) + ": " +
                error.Text();

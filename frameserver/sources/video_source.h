@@ -12,8 +12,15 @@
 // older than the file, or does not read, is built again. Writes go to a
 // temporary file that is renamed into place, so a reader never sees half.
 // "-" is refused: a stream has no index, and Y4MSource reads one.
+//
+// Frames read in order come from a decoder opened for linear reading, so
+// that the frames it decodes to find frame 0 (H.264 holds up to 16 frames,
+// and each frame thread one more) are the ones served next, not thrown
+// away by a seek back to the start; a jump back, or far ahead, opens a
+// second decoder that seeks, which serves from then on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,9 +31,13 @@
 #include "frameserver/sources/parts_runner.h"
 #include "plugin/host_interface.h"
 
+struct FFMS_Index;
 struct FFMS_VideoSource;
 struct FFMSVideoSourceDeleter {
     void operator()(FFMS_VideoSource* source) const;
+};
+struct FFMSIndexDeleter {
+    void operator()(FFMS_Index* index) const;
 };
 
 // The places an index of a file may be cached, most preferred first; the
@@ -45,7 +56,15 @@ struct VideoSourceOptions {
     // Where the index is cached; empty: IndexCachePaths for the file and
     // the environment's variables.
     std::vector<std::string> index_paths;
+    // FFmpeg's decoder threads; 0: DefaultDecoderThreads().
+    int decoder_threads = 0;
 };
+
+// The decoder threads for a machine of `cores` cores. Frame threads past
+// eight decode no faster beside the workers that filter (1080p and 2160p
+// H.264 on 15 cores: 12 and 16 were 5-25 % slower than 8), while each holds
+// about two frames of its own: at 2160p, 16 threads took 30 % more memory.
+int DefaultDecoderThreads(unsigned cores);
 
 // Its description comes from the first frame as FFmpeg decodes it:
 // interlacing, colour range, pixel aspect and, for a source already 4:2:0
@@ -63,18 +82,36 @@ public:
 
     DecodeAhead::Counts DecodeCounts() const { return frames_->Statistics(); }
 
+    // True once a request out of order opened the decoder that seeks.
+    bool Seeking() const;
+
     // True when this open indexed the file; false when a cached index served.
     bool IndexWasBuilt() const { return index_built_; }
     // The cache file read or written; empty when none could be used.
     const std::string& IndexPath() const { return index_path_; }
 
 private:
+    using SourceHandle = std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter>;
+
     // FFMS2 decodes one frame at a time per source, into a buffer of its
     // own that the next decode overwrites; only frames_ calls it.
     std::string DecodeFrame(int n, avs25::VideoFrame& frame);
+    // The source that decodes frame n: the linear one while n is not behind
+    // it nor far ahead, else the seeking one (opened the first time); null
+    // with `failure` set when that cannot open.
+    FFMS_VideoSource* SourceFor(int n, std::string* failure);
+    // A source of the track, giving frames in vi_'s pixel type and size.
+    SourceHandle OpenSource(int seek_mode, std::string* failure) const;
 
     std::string path_;
-    std::unique_ptr<FFMS_VideoSource, FFMSVideoSourceDeleter> source_;
+    int track_ = 0;
+    int decoder_threads_ = 1;
+    int output_formats_[2] = {-1, -1};
+    std::unique_ptr<FFMS_Index, FFMSIndexDeleter> index_;  // kept for the seeking source
+    SourceHandle in_order_;                                // linear: never sought back
+    int in_order_next_ = 0;                                // the frame after the last it gave
+    std::atomic<bool> seeking_opened_{false};
+    SourceHandle seeking_;
     avs25::VideoInfo vi_;
     VideoDescription description_;
     bool top_field_first_ = false;

@@ -276,6 +276,47 @@ TEST_F(DecodeAheadTest, ReadsAheadNoFurtherThanItsLimits) {
     }
 }
 
+// A source opened for a script about to read it decodes from frame 0 before
+// any request, within its limits, and serves those frames without decoding
+// them again; a first request elsewhere still gets its own frame.
+TEST_F(DecodeAheadTest, FromTheStartDecodesBeforeAnyRequest) {
+    const auto wait_for_decodes = [](const FakeDecoder& decoder, int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (decoder.decodes < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto expect_frame = [&](IClip& clip, int n) {
+        const PVideoFrame expected =
+            MakeFrame(Env(), vi, [&](int plane, int x, int y) { return SampleOf(n, plane, x, y); });
+        EXPECT_EQ(Difference(FrameSamples(clip.GetFrame(n, Env())), FrameSamples(expected)), "")
+            << "frame " << n;
+    };
+    {
+        FakeDecoder decoder;
+        DecodedClip source(vi, decoder, {.frames = 4, .from_start = true});
+        wait_for_decodes(decoder, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(decoder.decodes, 4) << "it decoded past its limit, or not at all";
+        for (int n = 0; n < 4; ++n) expect_frame(source, n);
+        EXPECT_GE(decoder.decodes, 4);
+        EXPECT_EQ(source.Counts().out_of_order, 0);
+    }
+    {
+        FakeDecoder decoder;
+        DecodedClip source(vi, decoder, {.frames = 4, .from_start = true});
+        wait_for_decodes(decoder, 4);
+        // The frames read ahead are passed over, and given up: frame 2 is
+        // decoded again.
+        expect_frame(source, 30);
+        expect_frame(source, 2);
+        EXPECT_EQ(source.Counts().out_of_order, 2);
+    }
+    FakeDecoder idle;
+    DecodedClip waiting(vi, idle, {.frames = 4});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(idle.decodes, 0) << "without from_start nothing is decoded before a request";
+}
+
 TEST(PartsRunnerTest, PartsCoverEveryRowOnceAndRunAtOnce) {
     for (const int rows : {0, 1, 7, 540, 2160}) {
         for (const int parts : {1, 2, 3, 4}) {

@@ -178,6 +178,74 @@ TEST_F(VideoSourceTest, RandomAccessEqualsSequentialAccess) {
               "");
 }
 
+// Frames come out the same bytes whatever the decoder's thread count, and
+// whether the decoder that reads in order or the one that seeks gives them.
+// The linear decoder serves reading in order and short jumps ahead; a jump
+// back, or one past a keyframe far ahead, opens the seeking one.
+TEST_F(VideoSourceTest, FramesAreTheSameAtAnyThreadCountFromEitherDecoder) {
+    constexpr int kFrames = 120;
+    const std::string path =
+        MakeVideo("long.mp4", "64x48", kFrames, "-pix_fmt yuv420p -c:v libx264 -g 30 -keyint_min 30 -bf 3");
+    const std::string expected = Decode(path, "yuv420p");
+    constexpr std::size_t kFrameBytes = 64 * 48 * 3 / 2;
+    ASSERT_EQ(expected.size(), kFrameBytes * kFrames);
+    struct Order {
+        const char* label;
+        std::vector<int> frames;
+        bool seeks;
+    };
+    std::vector<int> in_order(kFrames);
+    for (int n = 0; n < kFrames; ++n) in_order[n] = n;
+    std::vector<int> reversed(in_order.rbegin(), in_order.rend());
+    const Order orders[] = {
+        {"in order", in_order, false},
+        {"short jumps ahead", {0, 5, 20, 40, 41, 70, 90, 119}, false},
+        {"a jump past a keyframe far ahead", {0, 1, 100, 101, 2}, true},
+        {"reversed", reversed, true},
+    };
+    for (const int threads : {1, 2, 5}) {
+        for (const Order& order : orders) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + order.label);
+            VideoSourceOptions options;
+            options.decoder_threads = threads;
+            VideoSource source(path, options, Env());
+            for (const int n : order.frames) {
+                ASSERT_EQ(Difference(FrameSamples(source.GetFrame(n, Env()), true),
+                                     expected.substr(kFrameBytes * n, kFrameBytes)),
+                          "")
+                    << "frame " << n;
+            }
+            EXPECT_EQ(source.Seeking(), order.seeks);
+        }
+    }
+}
+
+// The seeking decoder opens the file again: when that fails, each request
+// that needs it names the file, as the first open would.
+TEST_F(VideoSourceTest, AFileGoneBeforeASeekIsNamed) {
+    const std::string path = MakeVideo("gone.mp4", "64x48", 12, "-pix_fmt yuv420p -c:v libx264 -bf 2");
+    const std::string expected = Decode(path, "yuv420p");
+    constexpr std::size_t kFrameBytes = 64 * 48 * 3 / 2;
+    VideoSource source(path, {}, Env());
+    for (const int n : {0, 1})
+        ASSERT_EQ(Difference(FrameSamples(source.GetFrame(n, Env()), true),
+                             expected.substr(kFrameBytes * n, kFrameBytes)),
+                  "");
+    std::filesystem::remove(path);
+    // Past the frames read ahead of the requests.
+    for (const int n : {0, 11}) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        try {
+            source.GetFrame(n, Env());
+            ADD_FAILURE() << "a request to a file that is gone raised nothing";
+        } catch (const AvisynthError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("VideoSource: cannot seek in " + Quote(path) + ": ", 0),
+                      0u)
+                << error.what();
+        }
+    }
+}
+
 // RGB32 is B, G, R, A in memory; a mistaken channel order shows on a flat colour.
 TEST_F(VideoSourceTest, ConvertsYuvToRgb32InBlueGreenRedOrder) {
     const std::string path = dir.Path("flat.mkv");
