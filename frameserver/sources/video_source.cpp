@@ -540,6 +540,11 @@ VideoSource::VideoSource(const std::string& path, const VideoSourceOptions& opti
         vi_, [this](int n, VideoFrame& frame) { return DecodeFrame(n, frame); }, limits);
 }
 
+VideoSource::~VideoSource() {
+    frames_.reset();
+    if (closer_.joinable()) closer_.join();
+}
+
 bool VideoSource::Seeking() const { return seeking_opened_.load(); }
 
 VideoSource::SourceHandle VideoSource::OpenSource(int seek_mode, std::string* failure) const {
@@ -602,6 +607,8 @@ std::string VideoSource::DecodeFrame(int n, VideoFrame& frame) {
     } else {
         copy(0, 1);
     }
+    if (source == in_order_.get() && n == vi_.num_frames - 1)
+        closer_ = std::thread([closing = std::move(in_order_)]() mutable { closing.reset(); });
     return "";
 }
 

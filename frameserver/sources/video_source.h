@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frameserver/environment/clip_description.h"
@@ -72,6 +73,7 @@ int DefaultDecoderThreads(unsigned cores);
 class VideoSource final : public avs25::IClip, public DescribedClip {
 public:
     VideoSource(const std::string& path, const VideoSourceOptions& options, avs25::IScriptEnvironment* env);
+    ~VideoSource() override;
 
     avs25::PVideoFrame GetFrame(int n, avs25::IScriptEnvironment* env) override;
     bool GetParity(int) override { return top_field_first_; }
@@ -112,6 +114,10 @@ private:
     int in_order_next_ = 0;                                // the frame after the last it gave
     std::atomic<bool> seeking_opened_{false};
     SourceHandle seeking_;
+    // Closes the linear source once it has given the last frame: closing
+    // joins its threads and frees its frames (20 ms at 2160p), which then
+    // overlaps the filtering of the last frames instead of following it.
+    std::thread closer_;
     avs25::VideoInfo vi_;
     VideoDescription description_;
     bool top_field_first_ = false;
