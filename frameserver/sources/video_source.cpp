@@ -424,7 +424,7 @@ void CheckFrameSize(int width, int height, int pixel_type, const std::string& na
 void FFMSVideoSourceDeleter::operator()(FFMS_VideoSource* source) const { FFMS_DestroyVideoSource(source); }
 void FFMSIndexDeleter::operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
 
-int DefaultDecoderThreads(unsigned cores) { return static_cast<int>(std::clamp(cores, 1u, 8u)); }
+int DefaultDecoderThreads(unsigned cores) { return static_cast<int>(std::clamp(cores / 2, 2u, 8u)); }
 
 std::vector<std::string> IndexCachePaths(const std::string& absolute_path, std::uint64_t size,
                                          std::int64_t mtime_ns, const char* xdg_cache_home,

@@ -61,10 +61,12 @@ struct VideoSourceOptions {
     int decoder_threads = 0;
 };
 
-// The decoder threads for a machine of `cores` cores. Frame threads past
-// eight decode no faster beside the workers that filter (1080p and 2160p
-// H.264 on 15 cores: 12 and 16 were 5-25 % slower than 8), while each holds
-// about two frames of its own: at 2160p, 16 threads took 30 % more memory.
+// The decoder threads for a machine of `cores` cores: half of them (at
+// least two, at most eight), the rest left to the workers that filter and
+// the threads that copy. Beside 15 workers on 15 cores, 6, 7 and 8 threads
+// decoded 1080p and 2160p H.264 equally fast and 12 or 16 up to a third
+// slower, while each thread holds about two frames of its own (22-45 MB at
+// 2160p, where FFMS2's decoder alone peaks at 445 MB with eight).
 int DefaultDecoderThreads(unsigned cores);
 
 // Its description comes from the first frame as FFmpeg decodes it:
