@@ -218,6 +218,18 @@ TEST_F(VideoSourceTest, FramesAreTheSameAtAnyThreadCountFromEitherDecoder) {
             EXPECT_EQ(source.Seeking(), order.seeks);
         }
     }
+    // Frame 0, decoded as the file opened and before the conversion was
+    // set, comes out converted like the rest.
+    const std::string deep = Decode(path, "yuv420p16le");
+    VideoSourceOptions options;
+    options.pixel_type = VideoInfo::CS_YUV420P16;
+    VideoSource converted(path, options, Env());
+    for (const int n : {0, 1, 2, 0}) {
+        ASSERT_EQ(Difference(FrameSamples(converted.GetFrame(n, Env()), true),
+                             deep.substr(2 * kFrameBytes * n, 2 * kFrameBytes)),
+                  "")
+            << "frame " << n;
+    }
 }
 
 // The seeking decoder opens the file again: when that fails, each request
