@@ -72,19 +72,8 @@ SceneList Parse(std::string_view text, std::optional<int> frame_count) {
             Fail(line_number,
                  "expected two frame numbers FIRST LAST, found " + std::to_string(fields.size()) + " fields");
         }
-        const Scene scene{FrameNumber(fields[0], line_number), FrameNumber(fields[1], line_number)};
-        if (scene.last < scene.first) Fail(line_number, "scene " + Range(scene) + " ends before it starts");
-        const std::int64_t expected = scenes.empty() ? 0 : std::int64_t{scenes.back().last} + 1;
-        if (scene.first != expected) {
-            if (scenes.empty()) {
-                Fail(line_number,
-                     "the first scene starts at frame " + std::to_string(scene.first) + ", not 0");
-            }
-            const std::string after = " after scene " + Range(scenes.back()) +
-                                      ": expected it to start at frame " + std::to_string(expected);
-            if (scene.first > expected) Fail(line_number, "gap before scene " + Range(scene) + after);
-            Fail(line_number, "scene " + Range(scene) + " overlaps or comes before the one" + after);
-        }
+        const Scene scene = ParseSceneRange(fields[0], fields[1], line_number);
+        CheckSceneFollows(scenes, scene, line_number);
         if (frame_count && scene.last >= *frame_count) {
             Fail(line_number, "scene " + Range(scene) + " goes past the clip's last frame " +
                                   std::to_string(*frame_count - 1));
@@ -107,6 +96,23 @@ std::string ReadBounded(std::istream& in) {
 }
 
 }  // namespace
+
+Scene ParseSceneRange(std::string_view first, std::string_view last, int line) {
+    const Scene scene{FrameNumber(first, line), FrameNumber(last, line)};
+    if (scene.last < scene.first) Fail(line, "scene " + Range(scene) + " ends before it starts");
+    return scene;
+}
+
+void CheckSceneFollows(const SceneList& before, const Scene& scene, int line) {
+    const std::int64_t expected = before.empty() ? 0 : std::int64_t{before.back().last} + 1;
+    if (scene.first == expected) return;
+    if (before.empty())
+        Fail(line, "the first scene starts at frame " + std::to_string(scene.first) + ", not 0");
+    const std::string after = " after scene " + Range(before.back()) + ": expected it to start at frame " +
+                              std::to_string(expected);
+    if (scene.first > expected) Fail(line, "gap before scene " + Range(scene) + after);
+    Fail(line, "scene " + Range(scene) + " overlaps or comes before the one" + after);
+}
 
 SceneList ParseSceneList(std::string_view text) { return Parse(text, std::nullopt); }
 SceneList ParseSceneList(std::string_view text, int frame_count) { return Parse(text, frame_count); }

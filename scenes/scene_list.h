@@ -45,6 +45,14 @@ SceneList ParseSceneList(std::string_view text);
 // names the first frame not covered.
 SceneList ParseSceneList(std::string_view text, int frame_count);
 
+// One scene's two frame numbers (decimal digits, within int, LAST not before
+// FIRST), as read on line `line`; raises SceneListInputError naming it.
+Scene ParseSceneRange(std::string_view first, std::string_view last, int line);
+// Raises SceneListInputError naming `line` unless `scene` starts where the
+// scenes before it end (at frame 0 for the first): a gap, an overlap or an
+// unsorted scene.
+void CheckSceneFollows(const SceneList& before, const Scene& scene, int line);
+
 // The rest of the stream, bounded by kMaxSceneListFileBytes, parsed.
 SceneList ReadSceneList(std::istream& in);
 SceneList ReadSceneList(std::istream& in, int frame_count);
