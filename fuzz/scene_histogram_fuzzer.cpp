@@ -1,0 +1,89 @@
+// The scene histogram file reader on arbitrary bytes. A file that reads must
+// hold contiguous scenes from frame 0, blocks of one kind and depth; it is
+// written back and read again (the same scenes, and each block exactly as the
+// ordinary reader reads the ordinary writer's file of its histogram, to the
+// digits printed), and the scenes read as cuts are the scenes read with their
+// histograms.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "histogram/deep_histogram_file.h"
+#include "histogram/deep_polar_histogram_file.h"
+#include "scenes/scene_histogram_file.h"
+#include "written_histograms.h"
+
+namespace {
+
+bool Same(const HistogramFile& a, const HistogramFile& b) {
+    if (a.kind != b.kind || a.Bits() != b.Bits()) return false;
+    if (a.kind != HistogramFileKind::kPolar) return a.Channels() == b.Channels();
+    return a.Polar().luma == b.Polar().luma && a.Polar().chroma == b.Polar().chroma;
+}
+
+std::string Ordinary(const HistogramFile& file) {
+    std::ostringstream out;
+    if (file.kind == HistogramFileKind::kPolar) {
+        WriteDeepPolarHistogramFile(out, file.Polar());
+    } else if (file.kind == HistogramFileKind::kRGBChannel) {
+        WriteDeepRGBHistogram(out, file.Channels());
+    } else {
+        WriteDeepYUVHistogram(out, file.Channels());
+    }
+    return out.str();
+}
+
+std::vector<SceneHistogram> Read(const std::string& text) {
+    std::istringstream in(text);
+    return ReadSceneHistograms(in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<SceneHistogram> blocks;
+    try {
+        blocks = Read(text);
+    } catch (const SceneListInputError& error) {
+        const std::string what = error.what();
+        if (what.rfind("line ", 0) != 0 && what != "no scene in the file") std::abort();
+        return 0;
+    }
+    if (blocks.empty() || blocks.front().scene.first != 0) std::abort();
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        if (blocks[k].scene.last < blocks[k].scene.first) std::abort();
+        if (k == 0) continue;
+        if (blocks[k].scene.first != blocks[k - 1].scene.last + 1) std::abort();
+        if (blocks[k].histogram.kind != blocks[0].histogram.kind) std::abort();
+        if (blocks[k].histogram.Bits() != blocks[0].histogram.Bits()) std::abort();
+    }
+
+    std::ostringstream out;
+    SceneHistogramWriter writer(out);
+    for (const SceneHistogram& block : blocks) writer.Write(block);
+    const std::vector<SceneHistogram> again = Read(out.str());
+    if (again.size() != blocks.size()) std::abort();
+    SceneList scenes;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const HistogramFile& block = blocks[k].histogram;
+        if (!(again[k].scene == blocks[k].scene)) std::abort();
+        if (!Same(again[k].histogram, ReadHistogramFileAs(Ordinary(block), block.kind))) std::abort();
+        if (block.kind == HistogramFileKind::kPolar) {
+            RequireReadBack(block.Polar().luma, again[k].histogram.Polar().luma);
+            RequireReadBack(block.Polar().chroma.Cells(), again[k].histogram.Polar().chroma.Cells());
+        } else {
+            for (std::size_t c = 0; c < 3; ++c)
+                RequireReadBack(block.Channels().channels[c], again[k].histogram.Channels().channels[c]);
+        }
+        scenes.push_back(blocks[k].scene);
+    }
+
+    std::istringstream cuts(text);
+    if (!(ReadSceneCuts(cuts) == scenes)) std::abort();
+    return 0;
+}
