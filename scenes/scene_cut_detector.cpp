@@ -73,30 +73,35 @@ double SceneFrameDistance(const SceneFrameCounts& a, const SceneFrameCounts& b) 
     return distance;
 }
 
+int CutDecisionNeeds(int n, int frames, SceneCutSettings settings) {
+    if (settings.threshold > 0) return n;
+    return std::min(frames - 1, n + SceneCutDetector::kWindow);
+}
+
+bool IsCut(std::span<const double> distances, int n, int start, SceneCutSettings settings) {
+    const int frames = static_cast<int>(distances.size());
+    if (n < 1 || n >= frames || frames - n < settings.min_scene || n - start < settings.min_scene)
+        return false;
+    const double distance = distances[static_cast<std::size_t>(n)];
+    if (settings.threshold > 0) return distance > settings.threshold;
+    // The scene's distances before n (not the cut that opened it), and those
+    // after n.
+    std::vector<double> around;
+    for (int k = std::max(start + 1, n - SceneCutDetector::kWindow); k < n; ++k) {
+        around.push_back(distances[static_cast<std::size_t>(k)]);
+    }
+    for (int k = n + 1; k < std::min(frames, n + 1 + SceneCutDetector::kWindow); ++k) {
+        around.push_back(distances[static_cast<std::size_t>(k)]);
+    }
+    return StandsOut(distance, around);
+}
+
 SceneList CutScenes(std::span<const double> distances, SceneCutSettings settings) {
     const int frames = static_cast<int>(distances.size());
     SceneList scenes;
     int start = 0;
-    std::vector<double> around;
-    for (int n = 1; n < frames && frames - n >= settings.min_scene; ++n) {
-        if (n - start < settings.min_scene) continue;
-        const double distance = distances[static_cast<std::size_t>(n)];
-        bool cut = false;
-        if (settings.threshold > 0) {
-            cut = distance > settings.threshold;
-        } else {
-            // The scene's distances before n (not the cut that opened it),
-            // and those after n.
-            around.clear();
-            for (int k = std::max(start + 1, n - SceneCutDetector::kWindow); k < n; ++k) {
-                around.push_back(distances[static_cast<std::size_t>(k)]);
-            }
-            for (int k = n + 1; k < std::min(frames, n + 1 + SceneCutDetector::kWindow); ++k) {
-                around.push_back(distances[static_cast<std::size_t>(k)]);
-            }
-            cut = StandsOut(distance, around);
-        }
-        if (cut) {
+    for (int n = 1; n < frames; ++n) {
+        if (IsCut(distances, n, start, settings)) {
             scenes.push_back({start, n - 1});
             start = n;
         }
@@ -151,6 +156,41 @@ void SceneCutDetector::AddFrame(int frame, const SceneFrameCounts& counts) {
     if (needed(frame)) waiting_.emplace(frame, counts);
     if (before && !needed(frame - 1)) waiting_.erase(frame - 1);
     if (after && !needed(frame + 1)) waiting_.erase(frame + 1);
+    Decide();
+}
+
+void SceneCutDetector::Decide() {
+    while (contiguous_ < frame_count_ && seen_[static_cast<std::size_t>(contiguous_)]) ++contiguous_;
+    // Frames from min_scene before the end on are never cut: the last scene
+    // keeps at least min_scene frames.
+    const int last_decision = frame_count_ - settings_.min_scene;
+    while (decided_ < frame_count_) {
+        const int n = decided_;
+        if (n > last_decision) {
+            decided_ = frame_count_;
+            break;
+        }
+        if (n > 0 && n - starts_.back() >= settings_.min_scene) {
+            if (CutDecisionNeeds(n, frame_count_, settings_) >= contiguous_) break;
+            if (IsCut(distances_, n, starts_.back(), settings_)) starts_.push_back(n);
+        }
+        ++decided_;
+    }
+}
+
+int SceneCutDetector::SceneStart(int frame) const {
+    if (frame < 0 || frame >= decided_) {
+        throw std::logic_error("SceneCutDetector: the scene of frame " + std::to_string(frame) +
+                               " is not decided");
+    }
+    return *(std::upper_bound(starts_.begin(), starts_.end(), frame) - 1);
+}
+
+SceneList SceneCutDetector::DecidedScenes() const {
+    SceneList scenes;
+    for (std::size_t k = 0; k + 1 < starts_.size(); ++k) scenes.push_back({starts_[k], starts_[k + 1] - 1});
+    if (decided_ == frame_count_) scenes.push_back({starts_.back(), frame_count_ - 1});
+    return scenes;
 }
 
 SceneList SceneCutDetector::Scenes() const {
@@ -158,5 +198,5 @@ SceneList SceneCutDetector::Scenes() const {
         throw std::logic_error("SceneCutDetector: " + std::to_string(frame_count_ - frames_in_) + " of " +
                                std::to_string(frame_count_) + " frames are not in");
     }
-    return CutScenes(distances_, settings_);
+    return DecidedScenes();
 }

@@ -102,7 +102,21 @@ public:
     // The scenes, once every frame is in (std::logic_error before).
     SceneList Scenes() const;
 
+    // Frames are decided as soon as the distances their cut decision looks
+    // at are in (kWindow frames on with the adaptive threshold), so a
+    // measuring pass can count each frame into its scene while frames still
+    // arrive: frames 0 to DecidedFrames() - 1 have their scene known.
+    int DecidedFrames() const { return decided_; }
+    // The first frame of the scene of a decided frame (std::logic_error for
+    // another).
+    int SceneStart(int frame) const;
+    // The scenes whose last frame is decided, in order; every scene once
+    // every frame is in.
+    SceneList DecidedScenes() const;
+
 private:
+    void Decide();
+
     int frame_count_;
     SceneCutSettings settings_;
     int frames_in_ = 0;
@@ -111,8 +125,15 @@ private:
     std::vector<double> distances_;
     // Frames whose counts are still needed by a neighbour not yet in.
     std::map<int, SceneFrameCounts> waiting_;
+    int contiguous_ = 0;  // frames 0 to contiguous_ - 1 are all in
+    int decided_ = 0;     // frames before it have their scene decided
+    std::vector<int> starts_{0};
 };
 
 // The scenes cut from a clip's distances (distances[n] from frame n - 1 to n;
 // distances[0] is ignored), as the detector decides them.
 SceneList CutScenes(std::span<const double> distances, SceneCutSettings settings);
+// Whether frame n starts a scene, given that the scene before it starts at
+// `start`; it looks at the distances up to CutDecisionNeeds(n, ...).
+bool IsCut(std::span<const double> distances, int n, int start, SceneCutSettings settings);
+int CutDecisionNeeds(int n, int frames, SceneCutSettings settings);

@@ -270,6 +270,48 @@ TEST(SceneCutDetectorTest, AnyArrivalOrderGivesTheSameScenes) {
     EXPECT_LE(most, 8u);
 }
 
+// A measuring pass counts each frame into its scene while frames still
+// arrive: the scenes decided so far are always the first of the final ones,
+// and in frame order a frame is decided kWindow frames after it arrives (at
+// once with a fixed threshold).
+TEST(SceneCutDetectorTest, DecidesScenesWhileFramesArrive) {
+    const auto frames = CountAll(Scenes({&Warm(), &Cool(), &Dark()}, 20));
+    const int count = static_cast<int>(frames.size());
+    for (const SceneCutSettings settings : {SceneCutSettings{}, SceneCutSettings{20.0, 5}}) {
+        SCOPED_TRACE(settings.threshold);
+        const SceneList final_scenes = Detect(frames, settings);
+        ASSERT_EQ(final_scenes.size(), 3u);
+        const int lag = settings.threshold > 0 ? 0 : SceneCutDetector::kWindow;
+        std::vector<int> order(frames.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::mt19937 rng(5);
+        for (int trial = 0; trial < 3; ++trial) {
+            SceneCutDetector detector(count, settings);
+            int decided = 0;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const int n = order[k];
+                detector.AddFrame(n, frames[static_cast<std::size_t>(n)]);
+                EXPECT_GE(detector.DecidedFrames(), decided);
+                decided = detector.DecidedFrames();
+                if (trial == 0) {
+                    EXPECT_GE(decided, std::min(count, n + 1 - lag)) << "frame " << n;
+                }
+                const SceneList so_far = detector.DecidedScenes();
+                ASSERT_LE(so_far.size(), final_scenes.size());
+                EXPECT_TRUE(std::equal(so_far.begin(), so_far.end(), final_scenes.begin()));
+                for (int f = 0; f < decided; f += 7) {
+                    const Scene& scene = *std::find_if(final_scenes.begin(), final_scenes.end(),
+                                                       [&](const Scene& s) { return s.last >= f; });
+                    EXPECT_EQ(detector.SceneStart(f), scene.first);
+                }
+            }
+            EXPECT_EQ(decided, count);
+            EXPECT_EQ(detector.DecidedScenes(), final_scenes);
+            std::shuffle(order.begin(), order.end(), rng);
+        }
+    }
+}
+
 TEST(SceneCutDetectorTest, RefusesBadFramesAndSettings) {
     const auto frames = CountAll(Scenes({&Warm()}, 3));
     SceneCutDetector detector(3);
