@@ -45,6 +45,21 @@ void ChromaPairAccumulator::Flush() {
     pending_ = 0;
 }
 
+void ChromaPairAccumulator::TakeCounts(std::uint64_t* cells) {
+    // One pass over both tables, so that a frame's counts cost no more than
+    // folding them would.
+    for (std::size_t first = 0; first < ChromaTable::kSide; ++first) {
+        for (std::size_t second = 0; second < ChromaTable::kSide; ++second) {
+            std::uint32_t& counter = pending_counters_[second * ChromaTable::kSide + first];
+            std::int64_t& total = totals_[first * ChromaTable::kSide + second];
+            cells[first * ChromaTable::kSide + second] += static_cast<std::uint64_t>(total) + counter;
+            counter = 0;
+            total = 0;
+        }
+    }
+    pending_ = 0;
+}
+
 void ChromaPairAccumulator::Merge(ChromaPairAccumulator& other) {
     other.Flush();
     for (std::size_t i = 0; i < ChromaTable::kCells; ++i) totals_[i] += other.totals_[i];

@@ -26,6 +26,9 @@ public:
     // The normalised table [first][second] of everything counted so far; the
     // counts remain, so later adds count on top.
     ChromaTable Result();
+    // Adds the exact counts into `cells` (65536, index first * 256 + second),
+    // and the accumulator starts again from none.
+    void TakeCounts(std::uint64_t* cells);
 
     // Adds everything `other` has counted, exactly (its counters are folded
     // first); the order of merges does not change any result.

@@ -47,6 +47,14 @@ Distribution PlaneAccumulator::Result() {
     return Normalise(counts);
 }
 
+std::array<std::uint64_t, 256> PlaneAccumulator::TakeCounts() {
+    Flush();
+    std::array<std::uint64_t, 256> counts{};
+    for (std::size_t v = 0; v < counts.size(); ++v) counts[v] = static_cast<std::uint64_t>(totals_[v]);
+    totals_.fill(0);
+    return counts;
+}
+
 void PlaneAccumulator::Merge(PlaneAccumulator& other) {
     other.Flush();
     for (std::size_t v = 0; v < totals_.size(); ++v) totals_[v] += other.totals_[v];

@@ -30,6 +30,9 @@ public:
 
     // The normalised counts by byte value; the counts remain.
     Distribution Result();
+    // The exact counts by byte value, and the accumulator starts again from
+    // none (a measuring pass that needs each frame's counts).
+    std::array<std::uint64_t, 256> TakeCounts();
 
 private:
     void Flush();

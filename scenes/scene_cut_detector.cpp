@@ -186,6 +186,13 @@ int SceneCutDetector::SceneStart(int frame) const {
     return *(std::upper_bound(starts_.begin(), starts_.end(), frame) - 1);
 }
 
+std::optional<int> SceneCutDetector::SceneEnd(int first) const {
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), first);
+    if (next != starts_.end()) return *next - 1;
+    if (decided_ == frame_count_) return frame_count_ - 1;
+    return std::nullopt;
+}
+
 SceneList SceneCutDetector::DecidedScenes() const {
     SceneList scenes;
     for (std::size_t k = 0; k + 1 < starts_.size(); ++k) scenes.push_back({starts_[k], starts_[k + 1] - 1});

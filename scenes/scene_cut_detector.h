@@ -50,6 +50,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -113,6 +114,8 @@ public:
     // The scenes whose last frame is decided, in order; every scene once
     // every frame is in.
     SceneList DecidedScenes() const;
+    // The last frame of the scene that starts at `first`, once decided.
+    std::optional<int> SceneEnd(int first) const;
 
 private:
     void Decide();

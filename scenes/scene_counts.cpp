@@ -1,0 +1,115 @@
+#include "scenes/scene_counts.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "histogram/deep_plane_accumulator.h"
+#include "histogram/deep_polar_histogram.h"
+#include "histogram/normalise_table.h"
+
+namespace {
+
+LevelDistribution Normalised(std::span<const std::uint64_t> counts) {
+    LevelDistribution values(counts.size());
+    for (std::size_t v = 0; v < counts.size(); ++v) values[v] = static_cast<double>(counts[v]);
+    return NormaliseLevels(values);
+}
+
+}  // namespace
+
+void CheckLayout(const SceneCountsLayout& layout, const char* who) {
+    if (!IsSampleDepth(layout.bits)) {
+        throw std::invalid_argument(std::string(who) + ": " + std::to_string(layout.bits) +
+                                    " bits per sample is outside 8 to 16");
+    }
+}
+
+SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells) {
+    if (cells.size() != layout.Cells()) {
+        throw std::invalid_argument("DetectorCounts: " + std::to_string(cells.size()) + " counts, not " +
+                                    std::to_string(layout.Cells()));
+    }
+    SceneFrameCounts counts;
+    const std::size_t levels = layout.Levels();
+    counts.planes[0] = ReduceLevels(cells.subspan(0, levels), layout.bits);
+    if (layout.kind != HistogramFileKind::kPolar) {
+        counts.planes[1] = ReduceLevels(cells.subspan(levels, levels), layout.bits);
+        counts.planes[2] = ReduceLevels(cells.subspan(2 * levels, levels), layout.bits);
+        return counts;
+    }
+    const std::uint64_t* table = cells.data() + levels;
+    for (std::size_t first = 0; first < 256; ++first) {
+        std::uint64_t row = 0;
+        for (std::size_t second = 0; second < 256; ++second) {
+            const std::uint64_t cell = table[first * 256 + second];
+            row += cell;
+            counts.planes[2][second] += cell;
+        }
+        counts.planes[1][first] = row;
+    }
+    return counts;
+}
+
+HistogramFile HistogramOfCells(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells) {
+    if (cells.size() != layout.Cells()) {
+        throw std::invalid_argument("HistogramOfCells: " + std::to_string(cells.size()) + " counts, not " +
+                                    std::to_string(layout.Cells()));
+    }
+    const std::size_t levels = layout.Levels();
+    if (layout.kind != HistogramFileKind::kPolar) {
+        DeepChannelHistogram histogram;
+        histogram.bits = layout.bits;
+        for (std::size_t k = 0; k < 3; ++k)
+            histogram.channels[k] = Normalised(cells.subspan(k * levels, levels));
+        return {layout.kind, std::move(histogram)};
+    }
+    DeepPolarHistogram histogram;
+    histogram.bits = layout.bits;
+    histogram.luma = Normalised(cells.subspan(0, levels));
+    std::vector<double>& table = histogram.chroma.Cells();
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(cells[levels + i]);
+    histogram.chroma = NormaliseTable(std::move(histogram.chroma));
+    return {layout.kind, std::move(histogram)};
+}
+
+SceneFrameCounter::SceneFrameCounter(SceneCountsLayout layout) : layout_(layout) {
+    CheckLayout(layout, "SceneFrameCounter");
+}
+
+SceneCells SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes) {
+    if (layout_.bits != 8) throw std::invalid_argument("SceneFrameCounter: 8-bit planes for a deeper file");
+    SceneCells cells(layout_.Cells(), 0);
+    const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
+    for (std::size_t k = 0; k < planes_counted; ++k) {
+        planes_[k].AddPlane(planes[k]);
+        const std::array<std::uint64_t, 256> counts = planes_[k].TakeCounts();
+        std::copy(counts.begin(), counts.end(), cells.begin() + static_cast<std::ptrdiff_t>(k * 256));
+    }
+    if (layout_.kind == HistogramFileKind::kPolar) {
+        chroma_.AddPlanePair(planes[1], planes[2]);
+        chroma_.TakeCounts(cells.data() + 256);
+    }
+    return cells;
+}
+
+SceneCells SceneFrameCounter::Count(const std::array<DeepPlaneView, 3>& planes) {
+    SceneCells cells(layout_.Cells(), 0);
+    const std::size_t levels = layout_.Levels();
+    const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
+    for (std::size_t k = 0; k < planes_counted; ++k) {
+        DeepPlaneAccumulator plane(layout_.bits);
+        plane.AddPlane(planes[k]);
+        const std::vector<std::uint64_t> counts = plane.Counts();
+        std::copy(counts.begin(), counts.end(), cells.begin() + static_cast<std::ptrdiff_t>(k * levels));
+    }
+    if (layout_.kind == HistogramFileKind::kPolar) {
+        DeepChromaPairAccumulator chroma(layout_.bits);
+        chroma.AddPlanePair(planes[1], planes[2]);
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                cells[levels + static_cast<std::size_t>(first * 256 + second)] = chroma.Count(first, second);
+            }
+        }
+    }
+    return cells;
+}

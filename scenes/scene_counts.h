@@ -1,0 +1,61 @@
+// Exact counts of one frame, or of a scene's sampled frames, laid out as the
+// histogram file they go to, and what the cut detector and the file make of
+// them. A measuring pass counts each frame into such cells (SceneFrameCounter)
+// and the scene measuring adds them up per scene.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/deep_plane_view.h"
+#include "core/plane_view.h"
+#include "histogram/chroma_pair_accumulator.h"
+#include "histogram/histogram_file_kind.h"
+#include "histogram/plane_accumulator.h"
+#include "scenes/scene_cut_detector.h"
+
+// Channel files: the three planes' counts by level, 2^bits each, in the
+// file's channel order. Polar files: the luma counts by level (2^bits), then
+// the 256 x 256 chroma pairs, index first * 256 + second (8-bit levels).
+struct SceneCountsLayout {
+    HistogramFileKind kind = HistogramFileKind::kYUVChannel;
+    int bits = 8;
+
+    std::size_t Levels() const { return std::size_t{1} << bits; }
+    std::size_t Cells() const { return kind == HistogramFileKind::kPolar ? Levels() + 65536 : 3 * Levels(); }
+    bool operator==(const SceneCountsLayout&) const = default;
+};
+
+using SceneCells = std::vector<std::uint64_t>;
+
+// Raises std::invalid_argument for a depth outside 8 to 16 bits.
+void CheckLayout(const SceneCountsLayout& layout, const char* who);
+
+// The detector's 8-bit counts of the three planes: each channel reduced to
+// its top 8 bits; for a polar file the luma and the two chroma planes (the
+// table's rows and columns summed).
+SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells);
+
+// The histogram of the counts, normalised as the ordinary measuring
+// normalises its own: what WriteHistogram (WritePolarHistogram) writes of the
+// same frames.
+HistogramFile HistogramOfCells(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells);
+
+// Counts one frame's planes into cells, as the ordinary measuring counts
+// them; one per worker (it keeps its counters between frames). Channel
+// files: the planes in the file's channel order; polar files: luma, then the
+// chroma pair (first, second).
+class SceneFrameCounter {
+public:
+    explicit SceneFrameCounter(SceneCountsLayout layout);
+    SceneCells Count(const std::array<PlaneView, 3>& planes);      // 8-bit layouts
+    SceneCells Count(const std::array<DeepPlaneView, 3>& planes);  // any depth
+
+private:
+    SceneCountsLayout layout_;
+    std::array<PlaneAccumulator, 3> planes_;
+    ChromaPairAccumulator chroma_;
+};
