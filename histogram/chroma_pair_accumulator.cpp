@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 
 #include "histogram/normalise_table.h"
 
@@ -43,26 +45,32 @@ void ChromaPairAccumulator::Flush() {
         }
     }
     pending_ = 0;
+    folded_ = true;
 }
 
-void ChromaPairAccumulator::TakeCounts(std::uint64_t* cells) {
-    // One pass over both tables, so that a frame's counts cost no more than
-    // folding them would.
+void ChromaPairAccumulator::TakeCountsBySecond(std::uint32_t* cells) {
+    for (std::size_t i = 0; i < ChromaTable::kCells; ++i) cells[i] = pending_counters_[i];
+    std::fill(pending_counters_.begin(), pending_counters_.end(), 0u);
+    pending_ = 0;
+    if (!folded_) return;
     for (std::size_t first = 0; first < ChromaTable::kSide; ++first) {
         for (std::size_t second = 0; second < ChromaTable::kSide; ++second) {
-            std::uint32_t& counter = pending_counters_[second * ChromaTable::kSide + first];
             std::int64_t& total = totals_[first * ChromaTable::kSide + second];
-            cells[first * ChromaTable::kSide + second] += static_cast<std::uint64_t>(total) + counter;
-            counter = 0;
+            std::uint32_t& cell = cells[second * ChromaTable::kSide + first];
+            if (total > std::int64_t{UINT32_MAX} - cell) {
+                throw std::overflow_error("ChromaPairAccumulator: a pair count past 32 bits");
+            }
+            cell += static_cast<std::uint32_t>(total);
             total = 0;
         }
     }
-    pending_ = 0;
+    folded_ = false;
 }
 
 void ChromaPairAccumulator::Merge(ChromaPairAccumulator& other) {
     other.Flush();
     for (std::size_t i = 0; i < ChromaTable::kCells; ++i) totals_[i] += other.totals_[i];
+    folded_ = true;
 }
 
 ChromaTable ChromaPairAccumulator::Result() {

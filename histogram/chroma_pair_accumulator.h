@@ -26,9 +26,11 @@ public:
     // The normalised table [first][second] of everything counted so far; the
     // counts remain, so later adds count on top.
     ChromaTable Result();
-    // Adds the exact counts into `cells` (65536, index first * 256 + second),
-    // and the accumulator starts again from none.
-    void TakeCounts(std::uint64_t* cells);
+    // Sets `cells` (65536, index second * 256 + first: the counters' own
+    // order, so that taking a frame's counts is one sequential pass) to the
+    // exact counts, and the accumulator starts again from none. For the
+    // counts of a frame: a count past 32 bits raises std::overflow_error.
+    void TakeCountsBySecond(std::uint32_t* cells);
 
     // Adds everything `other` has counted, exactly (its counters are folded
     // first); the order of merges does not change any result.
@@ -43,4 +45,5 @@ private:
     std::vector<std::int64_t> totals_;             // 65536, index first * 256 + second
     std::vector<std::uint32_t> pending_counters_;  // 65536, index second * 256 + first
     std::int32_t pending_ = 0;
+    bool folded_ = false;  // totals_ holds counts
 };

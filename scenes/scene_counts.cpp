@@ -15,6 +15,12 @@ LevelDistribution Normalised(std::span<const std::uint64_t> counts) {
     return NormaliseLevels(values);
 }
 
+// A frame's count; more than 32 bits hold is more than a frame's plane has.
+std::uint32_t FrameCount(std::uint64_t count) {
+    if (count > UINT32_MAX) throw std::overflow_error("SceneFrameCounter: a count past 32 bits in one frame");
+    return static_cast<std::uint32_t>(count);
+}
+
 }  // namespace
 
 void CheckLayout(const SceneCountsLayout& layout, const char* who) {
@@ -24,28 +30,30 @@ void CheckLayout(const SceneCountsLayout& layout, const char* who) {
     }
 }
 
-SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells) {
+SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint32_t> cells) {
     if (cells.size() != layout.Cells()) {
         throw std::invalid_argument("DetectorCounts: " + std::to_string(cells.size()) + " counts, not " +
                                     std::to_string(layout.Cells()));
     }
     SceneFrameCounts counts;
     const std::size_t levels = layout.Levels();
-    counts.planes[0] = ReduceLevels(cells.subspan(0, levels), layout.bits);
-    if (layout.kind != HistogramFileKind::kPolar) {
-        counts.planes[1] = ReduceLevels(cells.subspan(levels, levels), layout.bits);
-        counts.planes[2] = ReduceLevels(cells.subspan(2 * levels, levels), layout.bits);
-        return counts;
-    }
-    const std::uint64_t* table = cells.data() + levels;
-    for (std::size_t first = 0; first < 256; ++first) {
-        std::uint64_t row = 0;
-        for (std::size_t second = 0; second < 256; ++second) {
-            const std::uint64_t cell = table[first * 256 + second];
-            row += cell;
-            counts.planes[2][second] += cell;
+    const int shift = layout.bits - 8;
+    const std::size_t planes = layout.kind == HistogramFileKind::kPolar ? 1 : 3;
+    for (std::size_t k = 0; k < planes; ++k) {
+        for (std::size_t level = 0; level < levels; ++level) {
+            counts.planes[k][level >> shift] += cells[k * levels + level];
         }
-        counts.planes[1][first] = row;
+    }
+    if (layout.kind != HistogramFileKind::kPolar) return counts;
+    const std::uint32_t* table = cells.data() + levels;
+    for (std::size_t second = 0; second < 256; ++second) {
+        std::uint64_t row = 0;
+        for (std::size_t first = 0; first < 256; ++first) {
+            const std::uint32_t cell = table[second * 256 + first];
+            row += cell;
+            counts.planes[1][first] += cell;
+        }
+        counts.planes[2][second] = row;
     }
     return counts;
 }
@@ -67,7 +75,11 @@ HistogramFile HistogramOfCells(const SceneCountsLayout& layout, std::span<const 
     histogram.bits = layout.bits;
     histogram.luma = Normalised(cells.subspan(0, levels));
     std::vector<double>& table = histogram.chroma.Cells();
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(cells[levels + i]);
+    for (std::size_t first = 0; first < 256; ++first) {
+        for (std::size_t second = 0; second < 256; ++second) {
+            table[first * 256 + second] = static_cast<double>(cells[levels + second * 256 + first]);
+        }
+    }
     histogram.chroma = NormaliseTable(std::move(histogram.chroma));
     return {layout.kind, std::move(histogram)};
 }
@@ -77,39 +89,51 @@ SceneFrameCounter::SceneFrameCounter(SceneCountsLayout layout) : layout_(layout)
 }
 
 SceneCells SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes) {
-    if (layout_.bits != 8) throw std::invalid_argument("SceneFrameCounter: 8-bit planes for a deeper file");
-    SceneCells cells(layout_.Cells(), 0);
-    const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
-    for (std::size_t k = 0; k < planes_counted; ++k) {
-        planes_[k].AddPlane(planes[k]);
-        const std::array<std::uint64_t, 256> counts = planes_[k].TakeCounts();
-        std::copy(counts.begin(), counts.end(), cells.begin() + static_cast<std::ptrdiff_t>(k * 256));
-    }
-    if (layout_.kind == HistogramFileKind::kPolar) {
-        chroma_.AddPlanePair(planes[1], planes[2]);
-        chroma_.TakeCounts(cells.data() + 256);
-    }
+    SceneCells cells;
+    Count(planes, cells);
     return cells;
 }
 
 SceneCells SceneFrameCounter::Count(const std::array<DeepPlaneView, 3>& planes) {
-    SceneCells cells(layout_.Cells(), 0);
+    SceneCells cells;
+    Count(planes, cells);
+    return cells;
+}
+
+void SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes, SceneCells& cells) {
+    if (layout_.bits != 8) throw std::invalid_argument("SceneFrameCounter: 8-bit planes for a deeper file");
+    // Every cell is set below.
+    cells.resize(layout_.Cells());
+    const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
+    for (std::size_t k = 0; k < planes_counted; ++k) {
+        planes_[k].AddPlane(planes[k]);
+        const std::array<std::uint64_t, 256> counts = planes_[k].TakeCounts();
+        for (std::size_t v = 0; v < 256; ++v) cells[k * 256 + v] = FrameCount(counts[v]);
+    }
+    if (layout_.kind == HistogramFileKind::kPolar) {
+        chroma_.AddPlanePair(planes[1], planes[2]);
+        chroma_.TakeCountsBySecond(cells.data() + 256);
+    }
+}
+
+void SceneFrameCounter::Count(const std::array<DeepPlaneView, 3>& planes, SceneCells& cells) {
+    cells.resize(layout_.Cells());
     const std::size_t levels = layout_.Levels();
     const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
     for (std::size_t k = 0; k < planes_counted; ++k) {
         DeepPlaneAccumulator plane(layout_.bits);
         plane.AddPlane(planes[k]);
         const std::vector<std::uint64_t> counts = plane.Counts();
-        std::copy(counts.begin(), counts.end(), cells.begin() + static_cast<std::ptrdiff_t>(k * levels));
+        for (std::size_t v = 0; v < levels; ++v) cells[k * levels + v] = FrameCount(counts[v]);
     }
     if (layout_.kind == HistogramFileKind::kPolar) {
         DeepChromaPairAccumulator chroma(layout_.bits);
         chroma.AddPlanePair(planes[1], planes[2]);
         for (int first = 0; first < 256; ++first) {
             for (int second = 0; second < 256; ++second) {
-                cells[levels + static_cast<std::size_t>(first * 256 + second)] = chroma.Count(first, second);
+                cells[levels + static_cast<std::size_t>(second * 256 + first)] =
+                    FrameCount(chroma.Count(first, second));
             }
         }
     }
-    return cells;
 }

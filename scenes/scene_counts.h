@@ -19,7 +19,9 @@
 
 // Channel files: the three planes' counts by level, 2^bits each, in the
 // file's channel order. Polar files: the luma counts by level (2^bits), then
-// the 256 x 256 chroma pairs, index first * 256 + second (8-bit levels).
+// the 256 x 256 chroma pairs of 8-bit levels, index second * 256 + first
+// (the order the 8-bit pair counters keep, so that a frame's counts are taken
+// in one sequential pass).
 struct SceneCountsLayout {
     HistogramFileKind kind = HistogramFileKind::kYUVChannel;
     int bits = 8;
@@ -29,7 +31,11 @@ struct SceneCountsLayout {
     bool operator==(const SceneCountsLayout&) const = default;
 };
 
-using SceneCells = std::vector<std::uint64_t>;
+// One frame's counts: 32 bits each (a plane holds at most kMaxFrameSamples
+// samples), which halves the memory a frame's counts pass through.
+using SceneCells = std::vector<std::uint32_t>;
+// A scene's counts.
+using SceneTotals = std::vector<std::uint64_t>;
 
 // Raises std::invalid_argument for a depth outside 8 to 16 bits.
 void CheckLayout(const SceneCountsLayout& layout, const char* who);
@@ -37,7 +43,7 @@ void CheckLayout(const SceneCountsLayout& layout, const char* who);
 // The detector's 8-bit counts of the three planes: each channel reduced to
 // its top 8 bits; for a polar file the luma and the two chroma planes (the
 // table's rows and columns summed).
-SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells);
+SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint32_t> cells);
 
 // The histogram of the counts, normalised as the ordinary measuring
 // normalises its own: what WriteHistogram (WritePolarHistogram) writes of the
@@ -53,6 +59,10 @@ public:
     explicit SceneFrameCounter(SceneCountsLayout layout);
     SceneCells Count(const std::array<PlaneView, 3>& planes);      // 8-bit layouts
     SceneCells Count(const std::array<DeepPlaneView, 3>& planes);  // any depth
+    // The same into `cells`, whatever it held (SceneMeasuring::SpareCells
+    // gives back the cells of frames counted, so that no frame allocates).
+    void Count(const std::array<PlaneView, 3>& planes, SceneCells& cells);
+    void Count(const std::array<DeepPlaneView, 3>& planes, SceneCells& cells);
 
 private:
     SceneCountsLayout layout_;

@@ -63,11 +63,20 @@ SceneMeasuring::OpenScene& SceneMeasuring::Open(const Scene& scene) {
     return at->second;
 }
 
-void SceneMeasuring::CountInto(OpenScene& open, int frame, const SceneCells& cells) {
+void SceneMeasuring::CountInto(OpenScene& open, int frame, SceneCells&& cells) {
     if ((frame - open.scene.first) % every_ == 0) {
         for (std::size_t i = 0; i < cells.size(); ++i) open.totals[i] += cells[i];
     }
     ++open.frames_in;
+    // As many as workers count at once, and the detector keeps, are enough.
+    if (spare_.size() < 64) spare_.push_back(std::move(cells));
+}
+
+SceneCells SceneMeasuring::SpareCells() {
+    if (spare_.empty()) return {};
+    SceneCells cells = std::move(spare_.back());
+    spare_.pop_back();
+    return cells;
 }
 
 void SceneMeasuring::AddFrame(int frame, SceneCells cells) {
@@ -104,7 +113,7 @@ void SceneMeasuring::AddFrame(int frame, SceneCells cells) {
     SceneFrameDistance(DetectorCounts(layout_, cells), DetectorCounts(layout_, cells));
     seen_[index] = true;
     ++frames_in_;
-    CountInto(Open(scene), frame, cells);
+    CountInto(Open(scene), frame, std::move(cells));
 }
 
 void SceneMeasuring::Settle() {
@@ -112,7 +121,7 @@ void SceneMeasuring::Settle() {
     while (!kept_.empty() && kept_.begin()->first < decided) {
         const int frame = kept_.begin()->first;
         const int first = detector_->SceneStart(frame);
-        CountInto(Open({first, first}), frame, kept_.begin()->second);
+        CountInto(Open({first, first}), frame, std::move(kept_.begin()->second));
         kept_.erase(kept_.begin());
     }
 }

@@ -43,6 +43,10 @@ public:
     // counts of another layout or a plane without samples.
     void AddFrame(int frame, SceneCells cells);
 
+    // Cells of a frame already counted, to count another frame into (empty
+    // when none is spare).
+    SceneCells SpareCells();
+
     // The blocks of the scenes completed since the last call, in order.
     std::vector<SceneHistogram> TakeFinishedScenes();
     // Every frame is in and every block taken.
@@ -53,12 +57,12 @@ public:
 private:
     struct OpenScene {
         Scene scene;
-        SceneCells totals;
+        SceneTotals totals;
         int frames_in = 0;  // of its frames to read
         int frames_to_read = 0;
     };
     void Settle();
-    void CountInto(OpenScene& scene, int frame, const SceneCells& cells);
+    void CountInto(OpenScene& scene, int frame, SceneCells&& cells);
     OpenScene& Open(const Scene& scene);
     int SampledFrames(const Scene& scene) const { return (scene.Frames() + every_ - 1) / every_; }
 
@@ -71,5 +75,6 @@ private:
     int frames_in_ = 0;
     std::map<int, SceneCells> kept_;  // frames waiting for the detector
     std::map<int, OpenScene> open_;   // by first frame
+    std::vector<SceneCells> spare_;   // cells of frames counted, to count others into
     int next_first_ = 0;              // first frame of the next block to give
 };
