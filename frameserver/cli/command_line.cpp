@@ -103,11 +103,13 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
         ->capture_default_str();
     app.add_option("--picture", given.picture,
                    "Write an SVG picture of the match of two histogram files, given instead of SCRIPT and "
-                   "OUTPUT (source first): distributions before and after, and the curves")
+                   "OUTPUT (source first): distributions before and after, and the curves; of scene "
+                   "histogram files, a row per scene")
         ->type_name("SVG");
     app.add_flag("--distance", given.distance,
                  "Print, per channel, how far apart two histogram files are (given instead of SCRIPT and "
-                 "OUTPUT): the largest gap of their cumulative distributions and the earth mover's distance");
+                 "OUTPUT): the largest gap of their cumulative distributions and the earth mover's distance; "
+                 "of scene histogram files, a table with a row per scene");
     app.set_version_flag("-v,--version", HuemimicVersion(), "Print the version and exit");
 }
 

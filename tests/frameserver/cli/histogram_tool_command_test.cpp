@@ -50,6 +50,48 @@ TEST_F(HistogramToolCommand, PictureWritesAnSvgDocument) {
     EXPECT_NE(svg.find("b.hist"), std::string::npos);
 }
 
+// Scene histogram files, made of the measured files: scene 0 is the clip of
+// a.hist, scene 1 that of b.hist.
+TEST_F(HistogramToolCommand, SceneFilesGiveARowPerScene) {
+    const std::string a = ReadFile(directory.Path("a.hist")), b = ReadFile(directory.Path("b.hist"));
+    WriteFile(directory.Path("ab.scenes"), "scene 0 1\n" + a + "scene 2 3\n" + b);
+    WriteFile(directory.Path("bb.scenes"), "scene 0 4\n" + b + "scene 5 9\n" + b);
+    WriteFile(directory.Path("b.scenes"), "scene 0 9\n" + b);
+
+    const std::string header =
+        "scene\tframes\tY EMD (levels)\tY gap\tU EMD (levels)\tU gap\tV EMD (levels)\tV gap\n";
+    struct Row {
+        const char* arguments;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"--distance ab.scenes bb.scenes", header + "0-1\t2\t2.00\t1.0000\t0.00\t0.0000\t0.00\t0.0000\n2-"
+                                                    "3\t2\t0.00\t0.0000\t0.00\t0.0000\t0.00\t0.0000\n"},
+        {"--distance ab.scenes a.hist", header + "0-1\t2\t0.00\t0.0000\t0.00\t0.0000\t0.00\t0.0000\n2-"
+                                                 "3\t2\t2.00\t1.0000\t0.00\t0.0000\t0.00\t0.0000\n"},
+    };
+    for (const Row& row : rows) {
+        const CommandOutcome outcome = RunHuemimic(directory.Root(), row.arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, row.out) << row.arguments;
+    }
+
+    const CommandOutcome picture = RunHuemimic(directory.Root(), "--picture scenes.svg ab.scenes bb.scenes");
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    const std::string svg = ReadFile(directory.Path("scenes.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">scene 0-1 (2 frames)</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">scene 2-3 (2 frames)</text>"), std::string::npos);
+    EXPECT_NE(svg.find("id=\"scene-2-channel-0-curve\""), std::string::npos);
+
+    const CommandOutcome refused = RunHuemimic(directory.Root(), "--picture m.svg ab.scenes b.scenes");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "huemimic: MatchPicture: 'ab.scenes' has 2 scenes and 'b.scenes' 1; scene k of one is compared "
+              "with scene k of the other, so both must have as many\n");
+    EXPECT_FALSE(FileExists(directory.Path("m.svg")));
+}
+
 TEST_F(HistogramToolCommand, RefusesBadFilesAndCommandLines) {
     struct Row {
         const char* arguments;
