@@ -245,6 +245,43 @@ TEST(SceneMeasuringTest, AnyArrivalOrderGivesTheBlocksOfOneWorker) {
     }
 }
 
+// The accumulators' hooks that take a frame's counts: exact, whether or not
+// the counts were folded into the totals before, and nothing is left after.
+TEST(SceneMeasuringTest, TakenCountsAreExactAndStartAgainFromNone) {
+    const Frame frame = MakeFrame(3, 8);
+    const EightBitPlanes planes = Bytes(frame);
+    std::array<std::uint64_t, 256> luma{};
+    for (const std::uint16_t sample : frame.planes[0]) ++luma[sample];
+    std::vector<std::uint32_t> pairs(65536, 0);
+    for (std::size_t i = 0; i < frame.planes[1].size(); ++i)
+        ++pairs[frame.planes[2][i] * 256u + frame.planes[1][i]];
+
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "after a fold" : "pending");
+        PlaneAccumulator plane;
+        ChromaPairAccumulator chroma;
+        plane.AddPlane(planes.views[0]);
+        chroma.AddPlanePair(planes.views[1], planes.views[2]);
+        if (folded) {
+            plane.Result();  // folds the pairs into the totals
+            chroma.Result();
+            chroma.AddPlanePair(planes.views[1], planes.views[2]);  // pending on top of the totals
+        }
+        EXPECT_EQ(plane.TakeCounts(), luma);
+        std::vector<std::uint32_t> cells(65536, 7);
+        chroma.TakeCountsBySecond(cells.data());
+        std::vector<std::uint32_t> expected = pairs;
+        if (folded) {
+            for (std::uint32_t& count : expected) count *= 2;
+        }
+        EXPECT_EQ(cells, expected);
+        // Nothing is left.
+        EXPECT_EQ(plane.TakeCounts(), (std::array<std::uint64_t, 256>{}));
+        chroma.TakeCountsBySecond(cells.data());
+        EXPECT_EQ(cells, std::vector<std::uint32_t>(65536, 0));
+    }
+}
+
 TEST(SceneMeasuringTest, RefusesFramesAndScenesThatDoNotFit) {
     const SceneCountsLayout layout{HistogramFileKind::kYUVChannel, 8};
     SceneFrameCounter counter(layout);
