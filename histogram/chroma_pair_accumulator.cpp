@@ -49,8 +49,10 @@ void ChromaPairAccumulator::Flush() {
 }
 
 void ChromaPairAccumulator::TakeCountsBySecond(std::uint32_t* cells) {
-    for (std::size_t i = 0; i < ChromaTable::kCells; ++i) cells[i] = pending_counters_[i];
-    std::fill(pending_counters_.begin(), pending_counters_.end(), 0u);
+    for (std::size_t i = 0; i < ChromaTable::kCells; ++i) {
+        cells[i] = pending_counters_[i];
+        pending_counters_[i] = 0;
+    }
     pending_ = 0;
     if (!folded_) return;
     for (std::size_t first = 0; first < ChromaTable::kSide; ++first) {

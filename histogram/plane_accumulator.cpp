@@ -54,18 +54,20 @@ std::array<std::uint64_t, 256> PlaneAccumulator::TakeCounts() {
         // Taken once a frame, so folded by rows (second byte) and columns
         // (first byte) with no branch, which vectorises; fewer than 2^32
         // pairs are pending, so no column sum overflows.
+        // The table is cleared in the same pass.
         std::array<std::uint32_t, 256> columns{};
         for (std::size_t second = 0; second < 256; ++second) {
-            const std::uint32_t* row = pair_table_.data() + second * 256;
+            std::uint32_t* row = pair_table_.data() + second * 256;
             std::uint32_t row_sum = 0;
             for (std::size_t first = 0; first < 256; ++first) {
-                columns[first] += row[first];
-                row_sum += row[first];
+                const std::uint32_t count = row[first];
+                columns[first] += count;
+                row_sum += count;
+                row[first] = 0;
             }
             counts[second] += row_sum;
         }
         for (std::size_t first = 0; first < 256; ++first) counts[first] += columns[first];
-        std::fill(pair_table_.begin(), pair_table_.end(), 0u);
         pending_ = 0;
     }
     totals_.fill(0);

@@ -86,6 +86,10 @@ HistogramFile HistogramOfCells(const SceneCountsLayout& layout, std::span<const 
 
 SceneFrameCounter::SceneFrameCounter(SceneCountsLayout layout) : layout_(layout) {
     CheckLayout(layout, "SceneFrameCounter");
+    // Each 8-bit counter holds a table of 256 KB or more: only those used.
+    if (layout.bits != 8) return;
+    planes_.resize(layout.kind == HistogramFileKind::kPolar ? 1 : 3);
+    if (layout.kind == HistogramFileKind::kPolar) chroma_.emplace();
 }
 
 SceneCells SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes) {
@@ -111,8 +115,8 @@ void SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes, SceneCells
         for (std::size_t v = 0; v < 256; ++v) cells[k * 256 + v] = FrameCount(counts[v]);
     }
     if (layout_.kind == HistogramFileKind::kPolar) {
-        chroma_.AddPlanePair(planes[1], planes[2]);
-        chroma_.TakeCountsBySecond(cells.data() + 256);
+        chroma_->AddPlanePair(planes[1], planes[2]);
+        chroma_->TakeCountsBySecond(cells.data() + 256);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -66,6 +67,6 @@ public:
 
 private:
     SceneCountsLayout layout_;
-    std::array<PlaneAccumulator, 3> planes_;
-    ChromaPairAccumulator chroma_;
+    std::vector<PlaneAccumulator> planes_;         // 8-bit layouts: one per plane counted
+    std::optional<ChromaPairAccumulator> chroma_;  // 8-bit polar layouts
 };
