@@ -125,6 +125,7 @@ void SceneHistograms(benchmark::State& state, HistogramFileKind kind) {
     const SceneCountsLayout layout{kind, 8};
     const Size size = SizeOf(state);
     std::size_t scenes = 0;
+    double pairs = 0;  // chroma pairs a frame holds
     for (auto _ : state) {
         SceneFrameCounter counter(layout);
         SceneMeasuring measuring(layout, kFrames, 1, SceneCutSettings{});
@@ -133,6 +134,7 @@ void SceneHistograms(benchmark::State& state, HistogramFileKind kind) {
         for (int n = 0; n < kFrames; ++n) {
             SceneCells cells = measuring.SpareCells();
             counter.Count(FrameAt(n, size).views, cells);
+            pairs += cells.chroma.size();
             measuring.AddFrame(n, std::move(cells));
             for (const SceneHistogram& block : measuring.TakeFinishedScenes()) writer.Write(block);
         }
@@ -140,6 +142,7 @@ void SceneHistograms(benchmark::State& state, HistogramFileKind kind) {
         benchmark::DoNotOptimize(out.str().size());
     }
     state.counters["scenes"] = static_cast<double>(scenes);
+    state.counters["pairs_per_frame"] = pairs / static_cast<double>(state.iterations() * kFrames);
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 

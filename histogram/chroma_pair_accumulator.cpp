@@ -1,6 +1,7 @@
 #include "histogram/chroma_pair_accumulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -48,24 +49,44 @@ void ChromaPairAccumulator::Flush() {
     folded_ = true;
 }
 
-void ChromaPairAccumulator::TakeCountsBySecond(std::uint32_t* cells) {
-    for (std::size_t i = 0; i < ChromaTable::kCells; ++i) {
-        cells[i] = pending_counters_[i];
-        pending_counters_[i] = 0;
+void ChromaPairAccumulator::TakeCounts(std::vector<ChromaPairCount>& counts) {
+    counts.clear();
+    std::uint32_t* counters = pending_counters_.data();
+    if (!folded_) {
+        // Runs of 32 counters at a time, most of them all zero; in the
+        // others only the counters that hold a count are visited.
+        constexpr std::size_t kRun = 32;
+        for (std::size_t run = 0; run < ChromaTable::kCells; run += kRun) {
+            std::uint32_t any = 0;
+            for (std::size_t i = 0; i < kRun; ++i) any |= counters[run + i];
+            if (any == 0) continue;
+            std::uint32_t held = 0;
+            for (std::size_t i = 0; i < kRun; ++i) held |= (counters[run + i] != 0 ? 1u : 0u) << i;
+            while (held != 0) {
+                const std::size_t i = run + static_cast<std::size_t>(std::countr_zero(held));
+                held &= held - 1;
+                counts.push_back({static_cast<std::uint32_t>(i), counters[i]});
+                counters[i] = 0;
+            }
+        }
+        pending_ = 0;
+        return;
     }
-    pending_ = 0;
-    if (!folded_) return;
-    for (std::size_t first = 0; first < ChromaTable::kSide; ++first) {
-        for (std::size_t second = 0; second < ChromaTable::kSide; ++second) {
+    for (std::size_t second = 0; second < ChromaTable::kSide; ++second) {
+        for (std::size_t first = 0; first < ChromaTable::kSide; ++first) {
+            const std::size_t index = second * ChromaTable::kSide + first;
             std::int64_t& total = totals_[first * ChromaTable::kSide + second];
-            std::uint32_t& cell = cells[second * ChromaTable::kSide + first];
-            if (total > std::int64_t{UINT32_MAX} - cell) {
+            const std::int64_t count = total + counters[index];
+            if (count > std::int64_t{UINT32_MAX}) {
                 throw std::overflow_error("ChromaPairAccumulator: a pair count past 32 bits");
             }
-            cell += static_cast<std::uint32_t>(total);
+            if (count > 0)
+                counts.push_back({static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count)});
             total = 0;
+            counters[index] = 0;
         }
     }
+    pending_ = 0;
     folded_ = false;
 }
 

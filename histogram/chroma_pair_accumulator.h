@@ -10,6 +10,13 @@
 #include "core/plane_view.h"
 #include "histogram/polar_histogram.h"
 
+// The count of one pair, index second * 256 + first.
+struct ChromaPairCount {
+    std::uint32_t index = 0;
+    std::uint32_t count = 0;
+    bool operator==(const ChromaPairCount&) const = default;
+};
+
 class ChromaPairAccumulator {
 public:
     // Pending pairs are folded into the totals before they could pass this,
@@ -26,11 +33,12 @@ public:
     // The normalised table [first][second] of everything counted so far; the
     // counts remain, so later adds count on top.
     ChromaTable Result();
-    // Sets `cells` (65536, index second * 256 + first: the counters' own
-    // order, so that taking a frame's counts is one sequential pass) to the
-    // exact counts, and the accumulator starts again from none. For the
-    // counts of a frame: a count past 32 bits raises std::overflow_error.
-    void TakeCountsBySecond(std::uint32_t* cells);
+    // The exact counts of the pairs counted, in increasing index order (the
+    // counters' own order, so that taking a frame's counts is one sequential
+    // pass; a frame's pairs fill few of the 65536), into `counts`, and the
+    // accumulator starts again from none. For the counts of a frame: a count
+    // past 32 bits raises std::overflow_error.
+    void TakeCounts(std::vector<ChromaPairCount>& counts);
 
     // Adds everything `other` has counted, exactly (its counters are folded
     // first); the order of merges does not change any result.

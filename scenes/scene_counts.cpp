@@ -30,32 +30,44 @@ void CheckLayout(const SceneCountsLayout& layout, const char* who) {
     }
 }
 
-SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, std::span<const std::uint32_t> cells) {
-    if (cells.size() != layout.Cells()) {
-        throw std::invalid_argument("DetectorCounts: " + std::to_string(cells.size()) + " counts, not " +
-                                    std::to_string(layout.Cells()));
+void CheckCells(const SceneCountsLayout& layout, const SceneCells& cells, const char* who) {
+    if (cells.levels.size() != layout.LevelCells()) {
+        throw std::invalid_argument(std::string(who) + ": " + std::to_string(cells.levels.size()) +
+                                    " level counts, not " + std::to_string(layout.LevelCells()));
     }
+    if (layout.kind != HistogramFileKind::kPolar && !cells.chroma.empty()) {
+        throw std::invalid_argument(std::string(who) + ": chroma pairs for a channel file");
+    }
+    for (const ChromaPairCount& pair : cells.chroma) {
+        if (pair.index >= 65536) {
+            throw std::invalid_argument(std::string(who) + ": chroma pair " + std::to_string(pair.index) +
+                                        " is past the table");
+        }
+    }
+}
+
+SceneFrameCounts DetectorCounts(const SceneCountsLayout& layout, const SceneCells& cells) {
+    CheckCells(layout, cells, "DetectorCounts");
     SceneFrameCounts counts;
     const std::size_t levels = layout.Levels();
     const int shift = layout.bits - 8;
     const std::size_t planes = layout.kind == HistogramFileKind::kPolar ? 1 : 3;
     for (std::size_t k = 0; k < planes; ++k) {
         for (std::size_t level = 0; level < levels; ++level) {
-            counts.planes[k][level >> shift] += cells[k * levels + level];
+            counts.planes[k][level >> shift] += cells.levels[k * levels + level];
         }
     }
-    if (layout.kind != HistogramFileKind::kPolar) return counts;
-    const std::uint32_t* table = cells.data() + levels;
-    for (std::size_t second = 0; second < 256; ++second) {
-        std::uint64_t row = 0;
-        for (std::size_t first = 0; first < 256; ++first) {
-            const std::uint32_t cell = table[second * 256 + first];
-            row += cell;
-            counts.planes[1][first] += cell;
-        }
-        counts.planes[2][second] = row;
+    for (const ChromaPairCount& pair : cells.chroma) {
+        counts.planes[1][pair.index & 0xFF] += pair.count;
+        counts.planes[2][pair.index >> 8] += pair.count;
     }
     return counts;
+}
+
+void AddCells(const SceneCountsLayout& layout, const SceneCells& cells, std::vector<std::uint64_t>& totals) {
+    for (std::size_t i = 0; i < cells.levels.size(); ++i) totals[i] += cells.levels[i];
+    std::uint64_t* chroma = totals.data() + layout.Levels();
+    for (const ChromaPairCount& pair : cells.chroma) chroma[pair.index] += pair.count;
 }
 
 HistogramFile HistogramOfCells(const SceneCountsLayout& layout, std::span<const std::uint64_t> cells) {
@@ -106,37 +118,40 @@ SceneCells SceneFrameCounter::Count(const std::array<DeepPlaneView, 3>& planes) 
 
 void SceneFrameCounter::Count(const std::array<PlaneView, 3>& planes, SceneCells& cells) {
     if (layout_.bits != 8) throw std::invalid_argument("SceneFrameCounter: 8-bit planes for a deeper file");
-    // Every cell is set below.
-    cells.resize(layout_.Cells());
+    // Every count is set below.
+    cells.levels.resize(layout_.LevelCells());
+    cells.chroma.clear();
     const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
     for (std::size_t k = 0; k < planes_counted; ++k) {
         planes_[k].AddPlane(planes[k]);
         const std::array<std::uint64_t, 256> counts = planes_[k].TakeCounts();
-        for (std::size_t v = 0; v < 256; ++v) cells[k * 256 + v] = FrameCount(counts[v]);
+        for (std::size_t v = 0; v < 256; ++v) cells.levels[k * 256 + v] = FrameCount(counts[v]);
     }
     if (layout_.kind == HistogramFileKind::kPolar) {
         chroma_->AddPlanePair(planes[1], planes[2]);
-        chroma_->TakeCountsBySecond(cells.data() + 256);
+        chroma_->TakeCounts(cells.chroma);
     }
 }
 
 void SceneFrameCounter::Count(const std::array<DeepPlaneView, 3>& planes, SceneCells& cells) {
-    cells.resize(layout_.Cells());
+    cells.levels.resize(layout_.LevelCells());
+    cells.chroma.clear();
     const std::size_t levels = layout_.Levels();
     const std::size_t planes_counted = layout_.kind == HistogramFileKind::kPolar ? 1 : 3;
     for (std::size_t k = 0; k < planes_counted; ++k) {
         DeepPlaneAccumulator plane(layout_.bits);
         plane.AddPlane(planes[k]);
         const std::vector<std::uint64_t> counts = plane.Counts();
-        for (std::size_t v = 0; v < levels; ++v) cells[k * levels + v] = FrameCount(counts[v]);
+        for (std::size_t v = 0; v < levels; ++v) cells.levels[k * levels + v] = FrameCount(counts[v]);
     }
     if (layout_.kind == HistogramFileKind::kPolar) {
         DeepChromaPairAccumulator chroma(layout_.bits);
         chroma.AddPlanePair(planes[1], planes[2]);
-        for (int first = 0; first < 256; ++first) {
-            for (int second = 0; second < 256; ++second) {
-                cells[levels + static_cast<std::size_t>(second * 256 + first)] =
-                    FrameCount(chroma.Count(first, second));
+        for (int second = 0; second < 256; ++second) {
+            for (int first = 0; first < 256; ++first) {
+                const std::uint64_t count = chroma.Count(first, second);
+                if (count == 0) continue;
+                cells.chroma.push_back({static_cast<std::uint32_t>(second * 256 + first), FrameCount(count)});
             }
         }
     }

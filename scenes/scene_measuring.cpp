@@ -65,7 +65,7 @@ SceneMeasuring::OpenScene& SceneMeasuring::Open(const Scene& scene) {
 
 void SceneMeasuring::CountInto(OpenScene& open, int frame, SceneCells&& cells) {
     if ((frame - open.scene.first) % every_ == 0) {
-        for (std::size_t i = 0; i < cells.size(); ++i) open.totals[i] += cells[i];
+        AddCells(layout_, cells, open.totals);
     }
     ++open.frames_in;
     // As many as workers count at once, and the detector keeps, are enough.
@@ -88,10 +88,7 @@ void SceneMeasuring::AddFrame(int frame, SceneCells cells) {
     if (seen_[index]) {
         throw std::invalid_argument("SceneMeasuring: frame " + std::to_string(frame) + " was given twice");
     }
-    if (cells.size() != layout_.Cells()) {
-        throw std::invalid_argument("SceneMeasuring: " + std::to_string(cells.size()) + " counts for frame " +
-                                    std::to_string(frame) + ", not " + std::to_string(layout_.Cells()));
-    }
+    CheckCells(layout_, cells, "SceneMeasuring");
     if (detector_) {
         detector_->AddFrame(frame, DetectorCounts(layout_, cells));
         seen_[index] = true;

@@ -268,17 +268,17 @@ TEST(SceneMeasuringTest, TakenCountsAreExactAndStartAgainFromNone) {
             chroma.AddPlanePair(planes.views[1], planes.views[2]);  // pending on top of the totals
         }
         EXPECT_EQ(plane.TakeCounts(), luma);
-        std::vector<std::uint32_t> cells(65536, 7);
-        chroma.TakeCountsBySecond(cells.data());
-        std::vector<std::uint32_t> expected = pairs;
-        if (folded) {
-            for (std::uint32_t& count : expected) count *= 2;
+        std::vector<ChromaPairCount> counts = {{1, 1}};  // replaced
+        chroma.TakeCounts(counts);
+        std::vector<ChromaPairCount> expected;
+        for (std::uint32_t index = 0; index < pairs.size(); ++index) {
+            if (pairs[index] > 0) expected.push_back({index, pairs[index] * (folded ? 2 : 1)});
         }
-        EXPECT_EQ(cells, expected);
+        EXPECT_EQ(counts, expected);
         // Nothing is left.
         EXPECT_EQ(plane.TakeCounts(), (std::array<std::uint64_t, 256>{}));
-        chroma.TakeCountsBySecond(cells.data());
-        EXPECT_EQ(cells, std::vector<std::uint32_t>(65536, 0));
+        chroma.TakeCounts(counts);
+        EXPECT_TRUE(counts.empty());
     }
 }
 
@@ -289,8 +289,14 @@ TEST(SceneMeasuringTest, RefusesFramesAndScenesThatDoNotFit) {
     SceneMeasuring detected(layout, 60, 1, SceneCutSettings{});
     EXPECT_THROW(detected.AddFrame(60, cells), std::invalid_argument);
     EXPECT_THROW(detected.AddFrame(-1, cells), std::invalid_argument);
-    EXPECT_THROW(detected.AddFrame(0, SceneCells(5, 1)), std::invalid_argument);
-    EXPECT_THROW(detected.AddFrame(0, SceneCells(768, 0)), std::invalid_argument);  // no sample
+    EXPECT_THROW(detected.AddFrame(0, SceneCells{std::vector<std::uint32_t>(5, 1), {}}),
+                 std::invalid_argument);
+    EXPECT_THROW(detected.AddFrame(0, SceneCells{std::vector<std::uint32_t>(768, 0), {}}),
+                 std::invalid_argument);  // no sample
+    EXPECT_THROW(detected.AddFrame(0, SceneCells{cells.levels, {{5, 1}}}), std::invalid_argument);  // chroma
+    SceneMeasuring polar({HistogramFileKind::kPolar, 8}, 60, 1, SceneCutSettings{});
+    EXPECT_THROW(polar.AddFrame(0, SceneCells{std::vector<std::uint32_t>(256, 1), {{65536, 1}}}),
+                 std::invalid_argument);
     detected.AddFrame(0, cells);
     EXPECT_THROW(detected.AddFrame(0, cells), std::invalid_argument);
     EXPECT_FALSE(detected.Complete());
