@@ -12,8 +12,15 @@
 //
 // All is integer counting and the cuts depend on the distances alone, so
 // frames shared among workers in any way give the blocks of one worker. Not
-// thread-safe: workers count their frames on their own and lock around
-// AddFrame and TakeFinishedScenes.
+// thread-safe: each worker counts its frames with a SceneFrameCounter of its
+// own, and locks around SpareCells, AddFrame and TakeFinishedScenes:
+//   for n in FramesToRead():               (shared among the workers)
+//       cells = SpareCells()               (locked)
+//       counter.Count(planes of n, cells)
+//       AddFrame(n, cells)                 (locked)
+//       write TakeFinishedScenes()         (locked, in order)
+// Frames are kept while their scene is undecided, so frames taken far out of
+// order (a worker running hundreds of frames ahead) are kept that long.
 #pragma once
 
 #include <map>
