@@ -52,9 +52,9 @@ std::array<std::uint64_t, 256> PlaneAccumulator::TakeCounts() {
     for (std::size_t v = 0; v < counts.size(); ++v) counts[v] = static_cast<std::uint64_t>(totals_[v]);
     if (pending_ > 0) {
         // Taken once a frame, so folded by rows (second byte) and columns
-        // (first byte) with no branch, which vectorises; fewer than 2^32
-        // pairs are pending, so no column sum overflows.
-        // The table is cleared in the same pass.
+        // (first byte) with no branch, which vectorises, and cleared in the
+        // same pass; fewer than 2^32 pairs are pending, so no column sum
+        // overflows.
         std::array<std::uint32_t, 256> columns{};
         for (std::size_t second = 0; second < 256; ++second) {
             std::uint32_t* row = pair_table_.data() + second * 256;
