@@ -89,7 +89,10 @@ SceneCurveSets<DeepPolarCurveSet> MatchScenePolarCurves(SceneHistogramReader& so
                                                         double strength) {
     return MatchScenes<DeepPolarCurveSet>(source, target, frame_count, strength, true,
                                           [](const HistogramFile& from, const HistogramFile& to, double s) {
-                                              return BlendWithIdentity(
+                                              DeepPolarCurveSet curves = BlendWithIdentity(
                                                   MatchDeepPolarCurves(from.Polar(), to.Polar()), s);
+                                              // 8-bit samples look up the map alone.
+                                              if (curves.bits == 8) curves.radius_scales = {};
+                                              return curves;
                                           });
 }

@@ -7,7 +7,8 @@
 // histogram file (every scene is matched to it). Both files are read block by
 // block, so only the curves are held: per scene 768 bytes for 8-bit channel
 // curves, 6 * 2^bits bytes deeper, about 130 KB for an 8-bit polar map and
-// 230 KB for a deeper one (its radius scales with it).
+// 230 KB for a deeper one (its radius scales with it; 8-bit sets keep none,
+// for 8-bit samples look up the map).
 #pragma once
 
 #include <cstddef>

@@ -74,9 +74,10 @@ std::string RefusalOf(const std::function<void()>& call) {
 TEST(SceneMatchingTest, OneSceneMatchedToAFileIsTheOrdinaryMatch) {
     for (const int bits : {8, 10}) {
         SCOPED_TRACE(bits);
-        const HistogramFile source = AsRead({{0, 99}}, {Channels(bits, 0.6, 0.15)})[0];
+        const HistogramFile written = Channels(bits, 0.6, 0.15);
+        const HistogramFile source = AsRead({{0, 99}}, {written})[0];
         const HistogramFile target = Channels(bits, 0.4, 0.3);
-        std::istringstream file(File({{0, 99}}, {source}));
+        std::istringstream file(File({{0, 99}}, {written}));
         SceneHistogramReader reader(file);
         const auto curves = MatchSceneChannelCurves(reader, {nullptr, &target}, 100, 1.0);
         ASSERT_EQ(curves.curves.size(), 1u);
@@ -91,15 +92,23 @@ TEST(SceneMatchingTest, OneSceneMatchedToAFileIsTheOrdinaryMatch) {
             }
         }
 
-        const HistogramFile polar_source = AsRead({{0, 99}}, {Polar(bits, 0.6, 90)})[0];
+        const HistogramFile polar_written = Polar(bits, 0.6, 90);
+        const HistogramFile polar_source = AsRead({{0, 99}}, {polar_written})[0];
         const HistogramFile polar_target = Polar(bits, 0.3, 170);
-        std::istringstream polar_file(File({{0, 99}}, {polar_source}));
+        std::istringstream polar_file(File({{0, 99}}, {polar_written}));
         SceneHistogramReader polar_reader(polar_file);
         const auto polar = MatchScenePolarCurves(polar_reader, {nullptr, &polar_target}, 100, 1.0);
         ASSERT_EQ(polar.curves.size(), 1u);
         const DeepPolarCurveSet expected = MatchDeepPolarCurves(polar_source.Polar(), polar_target.Polar());
         EXPECT_EQ(polar.curves[0].luma, expected.luma);
         EXPECT_EQ(polar.curves[0].chroma, expected.chroma);
+        EXPECT_EQ(polar.curves[0].radius_scales.empty(), bits == 8);
+        if (bits > 8) {
+            ASSERT_EQ(polar.curves[0].radius_scales.size(), expected.radius_scales.size());
+            for (std::size_t k = 0; k < expected.radius_scales.size(); ++k) {
+                EXPECT_EQ(polar.curves[0].radius_scales[k].scale, expected.radius_scales[k].scale);
+            }
+        }
         if (bits == 8) {
             const PolarCurveSet eight = MatchPolarCurves(EightBitFromDeep(polar_source.Polar()),
                                                          EightBitFromDeep(polar_target.Polar()));
@@ -111,16 +120,19 @@ TEST(SceneMatchingTest, OneSceneMatchedToAFileIsTheOrdinaryMatch) {
 
 TEST(SceneMatchingTest, EachSceneIsMatchedAsItsOwnHistograms) {
     const SceneList scenes = {{0, 19}, {20, 34}, {35, 59}};
-    const std::vector<HistogramFile> source = {Channels(8, 0.7, 0.1), Channels(8, 0.3, 0.2),
-                                               Channels(8, 0.5, 0.4)};
+    const std::vector<HistogramFile> source_written = {Channels(8, 0.7, 0.1), Channels(8, 0.3, 0.2),
+                                                       Channels(8, 0.5, 0.4)};
+    const std::vector<HistogramFile> source = AsRead(scenes, source_written);
     // The target's scenes are offset, as in another edit.
     const SceneList target_scenes = {{0, 24}, {25, 30}, {31, 80}};
-    const std::vector<HistogramFile> target = {Channels(8, 0.5, 0.2), Channels(8, 0.5, 0.1),
-                                               Channels(8, 0.2, 0.3)};
+    const std::vector<HistogramFile> target_written = {Channels(8, 0.5, 0.2), Channels(8, 0.5, 0.1),
+                                                       Channels(8, 0.2, 0.3)};
+    const std::vector<HistogramFile> target = AsRead(target_scenes, target_written);
     for (const bool itself : {false, true}) {
         SCOPED_TRACE(itself ? "matched to itself" : "matched to another file");
-        std::istringstream source_file(File(scenes, source));
-        std::istringstream target_file(itself ? File(scenes, source) : File(target_scenes, target));
+        std::istringstream source_file(File(scenes, source_written));
+        std::istringstream target_file(itself ? File(scenes, source_written)
+                                              : File(target_scenes, target_written));
         SceneHistogramReader source_reader(source_file), target_reader(target_file);
         const auto curves = MatchSceneChannelCurves(source_reader, {&target_reader, nullptr}, 60, 1.0);
         ASSERT_EQ(curves.curves.size(), 3u);
@@ -137,11 +149,12 @@ TEST(SceneMatchingTest, EachSceneIsMatchedAsItsOwnHistograms) {
 
 TEST(SceneMatchingTest, StrengthMovesEveryScenesCurvesFromTheIdentity) {
     const SceneList scenes = {{0, 9}, {10, 19}};
-    const std::vector<HistogramFile> source = AsRead(scenes, {Polar(8, 0.7, 80), Polar(8, 0.2, 180)});
+    const std::vector<HistogramFile> source_written = {Polar(8, 0.7, 80), Polar(8, 0.2, 180)};
+    const std::vector<HistogramFile> source = AsRead(scenes, source_written);
     const HistogramFile target = Polar(8, 0.5, 128);
     for (const double strength : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(strength);
-        std::istringstream file(File(scenes, source));
+        std::istringstream file(File(scenes, source_written));
         SceneHistogramReader reader(file);
         const auto curves = MatchScenePolarCurves(reader, {nullptr, &target}, 20, strength);
         for (std::size_t k = 0; k < 2; ++k) {
