@@ -31,9 +31,15 @@ SceneMeasuring::SceneMeasuring(SceneCountsLayout layout, int frame_count, int ev
         throw std::invalid_argument("SceneMeasuring: a clip of " + std::to_string(frame_count) + " frames");
     }
     if (given_.empty()) throw SceneListInputError("no scene in the list");
+    std::int64_t expected = 0;
     for (std::size_t k = 0; k < given_.size(); ++k) {
-        CheckSceneFollows(SceneList(given_.begin(), given_.begin() + static_cast<std::ptrdiff_t>(k)),
-                          given_[k], static_cast<int>(k + 1));
+        const Scene& scene = given_[k];
+        if (scene.first != expected || scene.last < scene.first) {
+            throw SceneListInputError("scene " + std::to_string(k + 1) + " (" + std::to_string(scene.first) +
+                                      " " + std::to_string(scene.last) + ") does not start at frame " +
+                                      std::to_string(expected));
+        }
+        expected = std::int64_t{scene.last} + 1;
     }
     CheckSceneListCoversClip(given_, frame_count);
     seen_.assign(static_cast<std::size_t>(frame_count), false);

@@ -307,7 +307,12 @@ TEST(SceneMeasuringTest, RefusesFramesAndScenesThatDoNotFit) {
 
     EXPECT_THROW(SceneMeasuring(layout, 61, 1, kShots), SceneListInputError);
     EXPECT_THROW(SceneMeasuring(layout, 59, 1, kShots), SceneListInputError);
-    EXPECT_THROW(SceneMeasuring(layout, 60, 1, SceneList{{0, 19}, {21, 59}}), SceneListInputError);
+    try {
+        SceneMeasuring(layout, 60, 1, SceneList{{0, 19}, {21, 59}});
+        ADD_FAILURE() << "a gap was taken";
+    } catch (const SceneListInputError& error) {
+        EXPECT_EQ(std::string(error.what()), "scene 2 (21 59) does not start at frame 20");
+    }
     EXPECT_THROW(SceneMeasuring(layout, 60, 0, kShots), std::invalid_argument);
     EXPECT_THROW(SceneMeasuring(SceneCountsLayout{HistogramFileKind::kPolar, 17}, 60, 1, kShots),
                  std::invalid_argument);
