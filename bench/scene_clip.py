@@ -12,8 +12,13 @@ range, chroma averaged over each 2x2 block (centre siting, `C420jpeg`,
   /usr/bin/python3 bench/scene_clip.py DIR
 
 writes DIR/master.y4m, DIR/cast.y4m and DIR/scenes.txt (one scene a line,
-`FIRST LAST`, inclusive). bench/scene_quality.py reads the same clips with
-read_y4m.
+`FIRST LAST`, inclusive), quietly, as ffmpeg -v error makes the demo's
+other clips; from scripts/demo, inside build/demo:
+
+  /usr/bin/python3 ../../bench/scene_clip.py .
+
+bench/scene_quality.py makes the same clips with make_clips and reads them
+back with read_y4m.
 
 Needs Debian's python3-numpy and python3-skimage (the pyenv python3 on
 PATH has neither: run it with /usr/bin/python3).
@@ -157,18 +162,24 @@ def make_clips(directory, width=WIDTH, height=HEIGHT, frames_per_scene=FRAMES_PE
              (("master", "master.y4m"), ("cast", "cast.y4m"), ("scenes", "scenes.txt"))}
     # Written under other names first, so a failed run leaves no half clip.
     partial = {n: p + ".part" for n, p in paths.items()}
-    with open(partial["master"], "wb") as master, open(partial["cast"], "wb") as cast:
-        master.write(y4m_header(width, height))
-        cast.write(y4m_header(width, height))
-        for _, shot, graded in master_and_cast(width, height, frames_per_scene):
-            for out, frame in ((master, shot), (cast, graded)):
-                out.write(b"FRAME\n")
-                for plane in yuv420_from_rgb(frame):
-                    out.write(plane.tobytes())
-    with open(partial["scenes"], "w") as scenes:
-        scenes.write("# the cuts of the two-scene clip: FIRST LAST, inclusive\n")
-        for name, first, last in scene_list(frames_per_scene):
-            scenes.write("%d %d\n" % (first, last))
+    try:
+        with open(partial["master"], "wb") as master, open(partial["cast"], "wb") as cast:
+            master.write(y4m_header(width, height))
+            cast.write(y4m_header(width, height))
+            for _, shot, graded in master_and_cast(width, height, frames_per_scene):
+                for out, frame in ((master, shot), (cast, graded)):
+                    out.write(b"FRAME\n")
+                    for plane in yuv420_from_rgb(frame):
+                        out.write(plane.tobytes())
+        with open(partial["scenes"], "w") as scenes:
+            scenes.write("# the cuts of the two-scene clip: FIRST LAST, inclusive\n")
+            for name, first, last in scene_list(frames_per_scene):
+                scenes.write("%d %d\n" % (first, last))
+    except BaseException:
+        for p in partial.values():
+            if os.path.exists(p):
+                os.remove(p)
+        raise
     for n in paths:
         os.replace(partial[n], paths[n])
     return paths

@@ -117,7 +117,7 @@ def methods(huemimic):
              ("`Huemimic` on each scene separately (Trim by hand)", "each scene (Trim by hand)",
               each_scene_alone_scripts)]
     if has_functions(huemimic, SCENE_FUNCTIONS):
-        found.append(("`SceneHuemimic`, detected cuts", "SceneHuemimic (cuts detected)", scene_huemimic_scripts))
+        found.append(("`SceneHuemimic`, detected cuts", "SceneHuemimic, cuts found", scene_huemimic_scripts))
     return found
 
 
@@ -155,9 +155,11 @@ def measure(directory, outputs, scenes):
     return means, stills
 
 
-def write_still(path, stills, columns, scenes):
-    """One row a scene, one column a clip, with their names above and beside."""
+def write_still(path, stills, columns, scenes, scale=1.0):
+    """One row a scene, one column a clip, with their names above and beside;
+    the frames resized by scale."""
     height, width = stills[columns[0][0]][0].shape[:2]
+    width, height = max(1, round(width * scale)), max(1, round(height * scale))
     margin, gap, label_width = 18, 4, 92
     canvas = Image.new("RGB", (label_width + len(columns) * (width + gap), margin + len(scenes) * (height + gap)),
                        "white")
@@ -166,7 +168,10 @@ def write_still(path, stills, columns, scenes):
         x = label_width + j * (width + gap)
         draw.text((x + 2, 3), label, fill="black")
         for k in range(len(scenes)):
-            canvas.paste(Image.fromarray(stills[clip][k]), (x, margin + k * (height + gap)))
+            frame = Image.fromarray(stills[clip][k])
+            if frame.size != (width, height):
+                frame = frame.resize((width, height), Image.LANCZOS)
+            canvas.paste(frame, (x, margin + k * (height + gap)))
     for k, (name, first, last) in enumerate(scenes):
         y = margin + k * (height + gap) + height // 2 - 12
         middle = first + (last - first) // 2
@@ -186,6 +191,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--huemimic", default=os.path.join(REPOSITORY, "build", "gcc", "huemimic"))
     parser.add_argument("--still", help="write a PNG of a frame of each scene here")
+    parser.add_argument("--still-scale", type=float, default=1.0,
+                        help="the frames' size in the still, 1 their own (0.45 keeps it under 300 KB)")
     parser.add_argument("--keep", help="make the clips, histograms and matches in this directory and keep them")
     parser.add_argument("--frames", type=int, default=scene_clip.FRAMES_PER_SCENE, help="frames a scene")
     arguments = parser.parse_args()
@@ -193,6 +200,8 @@ def main():
         sys.exit("scene_quality.py: no command at %s (build the target huemimic)" % arguments.huemimic)
     if arguments.frames < 1:
         parser.error("--frames %d: a scene needs a frame at least" % arguments.frames)
+    if not 0 < arguments.still_scale <= 1:
+        parser.error("--still-scale %g: not in (0, 1]" % arguments.still_scale)
     huemimic = os.path.abspath(arguments.huemimic)
     before = load()
 
@@ -213,7 +222,8 @@ def main():
         if any(scripts is scene_huemimic_scripts for _, _, scripts in rows):
             cuts = detected_scenes(os.path.join(directory, "cast.scenes"))
 
-    print("| | " + " | ".join("scene %s" % name for name, _, _ in scenes) + " |")
+    grades = [grade.__name__ for _, _, grade in scene_clip.SCENES]
+    print("| | " + " | ".join("scene %s (%s)" % (name, grade) for (name, _, _), grade in zip(scenes, grades)) + " |")
     print("|---|" + "---|" * len(scenes))
     print("| untouched | " + " | ".join("%.2f" % e for e in means["cast"]) + " |")
     for j, (label, _, _) in enumerate(rows):
@@ -231,9 +241,10 @@ def main():
     print("before: %s; after: %s" % (before, load()))
 
     if arguments.still:
-        columns = [("cast", "cast")] + [("method%d" % j, still_label) for j, (_, still_label, _) in
-                                        [(0, rows[0]), (len(rows) - 1, rows[-1])]] + [("master", "master")]
-        write_still(arguments.still, stills, columns, scenes)
+        # The last method is the best per-scene one the command has: SceneHuemimic once it exists.
+        last = len(rows) - 1
+        columns = [("cast", "cast"), ("method0", rows[0][1]), ("method%d" % last, rows[last][1]), ("master", "master")]
+        write_still(arguments.still, stills, columns, scenes, arguments.still_scale)
         print("still: %s (%d bytes)" % (arguments.still, os.path.getsize(arguments.still)))
 
 
