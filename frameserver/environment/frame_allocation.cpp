@@ -182,13 +182,18 @@ PVideoFrame AllocateFrame(const VideoInfo& vi) {
 std::shared_ptr<FramePool> FramePool::Make(const VideoInfo& vi, std::size_t keep) {
     int plane_count = 0;
     const auto shapes = PlaneShapesOf(vi, &plane_count);
+    return Make(shapes, plane_count, keep);
+}
+
+std::shared_ptr<FramePool> FramePool::Make(const std::array<PlaneShape, 3>& shapes, int plane_count,
+                                           std::size_t keep) {
     const FrameLayout layout = LayoutOf(shapes, plane_count);
     return std::shared_ptr<FramePool>(new FramePool(layout.planes, plane_count, layout.size, keep));
 }
 
 FramePool::FramePool(const PlaneLayout (&planes)[3], int plane_count, std::size_t size, std::size_t keep)
     : planes_{planes[0], planes[1], planes[2]}, plane_count_(plane_count), size_(size), keep_(keep) {
-    free_.reserve(keep);
+    if (keep != kKeepAll) free_.reserve(keep);
 }
 
 FramePool::~FramePool() {
@@ -239,7 +244,42 @@ void FramePool::Return(const AlignedBlock& memory) noexcept {
     FreeBytes(memory, size_);
 }
 
-PVideoFrame CopyFrame(const VideoFrame& frame) {
+PVideoFrame FramePools::Allocate(const VideoInfo& vi) {
+    int plane_count = 0;
+    const auto shapes = PlaneShapesOf(vi, &plane_count);
+    return Allocate(shapes, plane_count);
+}
+
+PVideoFrame FramePools::Allocate(const std::array<PlaneShape, 3>& shapes, int plane_count) {
+    std::shared_ptr<FramePool> pool;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& entry : pools_) {
+            bool same = entry.plane_count == plane_count;
+            for (int p = 0; same && p < plane_count; ++p)
+                same = entry.shapes[p].row_size == shapes[p].row_size &&
+                       entry.shapes[p].height == shapes[p].height;
+            if (same) {
+                pool = entry.pool;
+                break;
+            }
+        }
+        if (!pool) {
+            pool = FramePool::Make(shapes, plane_count, FramePool::kKeepAll);
+            pools_.push_back({shapes, plane_count, pool});
+        }
+    }
+    return pool->Allocate();
+}
+
+std::size_t FramePools::Kept() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t kept = 0;
+    for (const Entry& entry : pools_) kept += entry.pool->Kept();
+    return kept;
+}
+
+PVideoFrame CopyFrame(const VideoFrame& frame, FramePools* pools) {
     std::array<PlaneShape, 3> shapes{};
     int plane_count = 1;
     const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
@@ -247,7 +287,7 @@ PVideoFrame CopyFrame(const VideoFrame& frame) {
         shapes[p] = {frame.GetRowSize(planes[p]), frame.GetHeight(planes[p])};
     }
     if (frame.Layout(PLANAR_U).pitch != 0) plane_count = 3;
-    PVideoFrame copy = AllocateFrame(shapes, plane_count);
+    PVideoFrame copy = pools ? pools->Allocate(shapes, plane_count) : AllocateFrame(shapes, plane_count);
     for (int p = 0; p < plane_count; ++p) {
         const std::uint8_t* from = frame.GetReadPtr(planes[p]);
         std::uint8_t* to = copy->GetWritePtr(planes[p]);

@@ -47,7 +47,12 @@ struct AlignedBlock;
 // every other holder of the pool. At most `keep` blocks wait for reuse.
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:
+    // keep = kKeepAll keeps every block let go: the pool then holds, at most,
+    // as many blocks as frames of it were alive at once.
+    static constexpr std::size_t kKeepAll = static_cast<std::size_t>(-1);
     static std::shared_ptr<FramePool> Make(const avs25::VideoInfo& vi, std::size_t keep);
+    static std::shared_ptr<FramePool> Make(const std::array<PlaneShape, 3>& shapes, int plane_count,
+                                           std::size_t keep);
     FramePool(const FramePool&) = delete;
     FramePool& operator=(const FramePool&) = delete;
     ~FramePool();
@@ -70,8 +75,32 @@ private:
     std::vector<AlignedBlock> free_;  // the last let go at the back
 };
 
+// The frame memory of a host's NewVideoFrame and copies: one pool for each
+// layout, keeping every block. Frames made and let go at the rate of a
+// stream (a 2160p frame is 12 MB) otherwise go back to the system and come
+// again as new pages, which the kernel faults in and zeroes once more for
+// every frame; a pool faults each page in once, and its memory at the peak
+// is the most frames of the layout that were alive at once. Thread-safe.
+class FramePools {
+public:
+    avs25::PVideoFrame Allocate(const avs25::VideoInfo& vi);
+    avs25::PVideoFrame Allocate(const std::array<PlaneShape, 3>& shapes, int plane_count);
+    // The blocks that wait for reuse, over every layout.
+    std::size_t Kept() const;
+
+private:
+    struct Entry {
+        std::array<PlaneShape, 3> shapes;
+        int plane_count;
+        std::shared_ptr<FramePool> pool;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Entry> pools_;  // few: a script's clips have few layouts
+};
+
 // A new frame with the same planes and the same row bytes (gaps not copied).
-avs25::PVideoFrame CopyFrame(const avs25::VideoFrame& frame);
+// Its memory comes from `pools` when given.
+avs25::PVideoFrame CopyFrame(const avs25::VideoFrame& frame, FramePools* pools = nullptr);
 
 // True in builds where pitch gaps are poisoned.
 bool PitchGapsArePoisoned();

@@ -46,7 +46,7 @@ void ScriptEnvironment::RaiseError(const char* message) { throw AvisynthError(me
 
 bool ScriptEnvironment::MakeWritable(PVideoFrame* frame) {
     if (!*frame || (*frame)->IsWritable()) return false;
-    *frame = CopyFrame(**frame);
+    *frame = CopyFrame(**frame, &frame_pools_);
     return true;
 }
 
@@ -54,7 +54,7 @@ void ScriptEnvironment::CountFrames(int items, int step, FrameCounting& counting
     CountFramesInParallel(items, step, frame_workers_, counting);
 }
 
-PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi) { return AllocateFrame(vi); }
+PVideoFrame ScriptEnvironment::NewVideoFrame(const VideoInfo& vi) { return frame_pools_.Allocate(vi); }
 
 const RegisteredFunction* ScriptEnvironment::Find(std::string_view name) const {
     for (const RegisteredFunction& function : functions_) {

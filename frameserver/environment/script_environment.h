@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frameserver/environment/command_files.h"
+#include "frameserver/environment/frame_allocation.h"
 #include "frameserver/environment/signature.h"
 #include "io/script_files.h"
 #include "plugin/host_interface.h"
@@ -82,6 +83,8 @@ private:
     std::map<std::string, std::shared_ptr<void>> plugin_data_;
     std::shared_ptr<ScriptFiles> function_files_ = ScriptFiles::Make(ScriptFiles::Rewrites::kRefused);
     int frame_workers_ = 1;
+    // Frame memory is kept for the next frame of its layout: never faulted in twice.
+    FramePools frame_pools_;
 };
 
 // Where the plug-in built with this host is found: beside the executable, in

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -186,6 +187,43 @@ TEST(FramePool, FramesOutliveTheirPoolAndKeepTheirBytes) {
     for (int plane : {PLANAR_Y, PLANAR_U, PLANAR_V})
         EXPECT_EQ(PlaneBytes(frame, plane), PlaneBytes(expected, plane));
     frame = nullptr;
+}
+
+// The blocks under frames, as a set.
+std::vector<const std::uint8_t*> BlocksOf(const std::vector<PVideoFrame>& frames) {
+    std::vector<const std::uint8_t*> blocks;
+    for (const PVideoFrame& frame : frames) blocks.push_back(frame->Buffer()->Data());
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+TEST(FramePools, EveryBlockLetGoServesTheNextFramesOfItsLayoutAndNoOther) {
+    // A host's frames: as many as were alive at once, over and over, with no new memory.
+    ScriptEnvironment env;
+    const VideoInfo large = MakeVideoInfo(VideoInfo::CS_YV12, 70, 6, 1);
+    const VideoInfo small = MakeVideoInfo(VideoInfo::CS_YV12, 22, 6, 1);
+    std::vector<PVideoFrame> frames;
+    for (int i = 0; i < 5; ++i) frames.push_back(env.NewVideoFrame(large));
+    const std::vector<const std::uint8_t*> first = BlocksOf(frames);
+    frames.clear();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Another layout takes blocks of its own.
+        const PVideoFrame other = env.NewVideoFrame(small);
+        for (const std::uint8_t* block : first) EXPECT_NE(other->Buffer()->Data(), block);
+        for (int i = 0; i < 5; ++i) frames.push_back(env.NewVideoFrame(large));
+        EXPECT_EQ(BlocksOf(frames), first);
+        frames.clear();
+    }
+    // The frames made by MakeWritable come from the pools too.
+    FramePools pools;
+    const PVideoFrame source = MakeFrame(&env, large, Pattern);
+    const std::uint8_t* copied = CopyFrame(*source, &pools)->Buffer()->Data();
+    EXPECT_EQ(pools.Kept(), 1u);
+    const PVideoFrame again = CopyFrame(*source, &pools);
+    EXPECT_EQ(again->Buffer()->Data(), copied);
+    for (int plane : kYUV)
+        EXPECT_EQ(PlaneBytes(again, plane), PlaneBytes(source, plane)) << "plane " << plane;
 }
 
 // The visible content of every plane, for comparing frames.
