@@ -93,8 +93,8 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
     app.add_option(
            "-r,--requests", options.requests,
            "Frames of the clip requested at once, each by a worker thread, while reading and writing "
-           "overlap; 1 makes and writes one frame after another (default: the number of cores). At most " +
-               std::to_string(kMaxRequests) +
+           "overlap; 1 makes and writes one frame after another (default: the number of cores, at most " +
+               std::to_string(kOverlappingRequests) + "). At most " + std::to_string(kMaxRequests) +
                ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
         ->capture_default_str();

@@ -101,7 +101,7 @@ private:
         ScriptEnvironment env;
         // Measuring is processor work: workers past the cores would only
         // hold more frames (a 2160p frame is 12 MB each).
-        env.SetFrameWorkers(std::min(options_.requests, DefaultRequests()));
+        env.SetFrameWorkers(std::min(options_.requests, ProcessorCount()));
         files_ = &env.HostFiles();
         files_->SetStandardOutput(frames_descriptor_);
         // Before anything runs, so that no output of the script or of the

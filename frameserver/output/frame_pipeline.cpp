@@ -117,7 +117,9 @@ private:
 
 }  // namespace
 
-int DefaultRequests() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int ProcessorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+int DefaultRequests() { return std::min(ProcessorCount(), kOverlappingRequests); }
 
 std::uint64_t FrameMemoryBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);

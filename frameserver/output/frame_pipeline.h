@@ -12,7 +12,18 @@
 #include "frameserver/output/frame_writer.h"
 #include "plugin/host_interface.h"
 
-// The default of --requests: the number of cores, at least 1.
+// The cores the process may run on, at least 1.
+int ProcessorCount();
+
+// Requests past which reading, filtering and writing stop overlapping more:
+// each request streams its frame through memory (read from the page cache,
+// filtered in place, written), and a few streams fill the memory system.
+// 1080p and 2160p Y4M files through Huemimic and PolarHuemimic to /dev/null
+// on 15 cores were fastest at 6 to 10 requests, and 1.3-1.5x as slow at 15:
+// each request past these only holds one frame more (12 MB at 2160p).
+inline constexpr int kOverlappingRequests = 8;
+
+// The default of --requests: the cores, at most kOverlappingRequests.
 int DefaultRequests();
 
 // Most requests (and so worker threads) a run may ask for.

@@ -827,7 +827,9 @@ TEST(RequestsOptionTest, TakesACountOfOneOrMore) {
         EXPECT_EQ(seen, row.expected) << row.argv[0] << " " << row.argv[1];
     }
     EXPECT_GE(DefaultRequests(), 1);
-    EXPECT_EQ(DefaultRequests(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(
+        DefaultRequests(),
+        std::min(kOverlappingRequests, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
     const char* help[] = {"huemimic", "--help"};
     EXPECT_NE(ParseCommandLine(2, help).text.find("-r,--requests"), std::string::npos);
 }
