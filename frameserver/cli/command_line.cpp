@@ -94,7 +94,8 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
            "-r,--requests", options.requests,
            "Frames of the clip requested at once, each by a worker thread, while reading and writing "
            "overlap; 1 makes and writes one frame after another (default: the number of cores, at most " +
-               std::to_string(kOverlappingRequests) + "). At most " + std::to_string(kMaxRequests) +
+               std::to_string(kOverlappingRequests) +
+               "; measuring functions then count on every core). At most " + std::to_string(kMaxRequests) +
                ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
         ->capture_default_str();
@@ -224,6 +225,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     given.picture_given = app.count("--picture") > 0;
     given.start_given = app.count("--start") > 0;
     given.end_given = app.count("--end") > 0;
+    options.requests_given = app.count("--requests") > 0;
 
     if (given.picture_given || given.distance) return HistogramToolCommand(given);
     std::string refusal = SetScriptAndOutput(given, options);

@@ -24,6 +24,7 @@ struct CommandOptions {
     bool progress = false;
     // --requests: frames asked of the clip at once; 1 makes them one by one on the calling thread.
     int requests = 1;
+    bool requests_given = false;  // else measuring counts on every core
     std::string plugin_path;
     // --picture SVG and --distance: the two histogram files, source first.
     std::string picture_path;

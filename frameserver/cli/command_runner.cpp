@@ -96,12 +96,17 @@ private:
     }
 
     void LoadAndWrite() {
-        // Workers may ask a stream for frames up to `requests` apart.
-        const StreamReading streams{options_.requests, options_.requests > 1};
-        ScriptEnvironment env;
         // Measuring is processor work: workers past the cores would only
-        // hold more frames (a 2160p frame is 12 MB each).
-        env.SetFrameWorkers(std::min(options_.requests, ProcessorCount()));
+        // hold more frames (a 2160p frame is 12 MB each). Unlike the
+        // output's requests, it gains from every core (a 2160p
+        // WritePolarHistogram took 0.146 s with 15 workers, 0.175 s with 8).
+        const int counting_workers =
+            options_.requests_given ? std::min(options_.requests, ProcessorCount()) : ProcessorCount();
+        // Workers may ask a stream for frames up to this many apart.
+        const int window = std::max(options_.requests, counting_workers);
+        const StreamReading streams{window, window > 1};
+        ScriptEnvironment env;
+        env.SetFrameWorkers(counting_workers);
         files_ = &env.HostFiles();
         files_->SetStandardOutput(frames_descriptor_);
         // Before anything runs, so that no output of the script or of the

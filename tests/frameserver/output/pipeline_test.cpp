@@ -830,6 +830,11 @@ TEST(RequestsOptionTest, TakesACountOfOneOrMore) {
     EXPECT_EQ(
         DefaultRequests(),
         std::min(kOverlappingRequests, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+    // Without -r, measuring counts on every core rather than on the output's requests.
+    const char* bare[] = {"huemimic", "a.avs", "-"};
+    EXPECT_FALSE(ParseCommandLine(3, bare).options.requests_given);
+    const char* given[] = {"huemimic", "-r", "8", "a.avs", "-"};
+    EXPECT_TRUE(ParseCommandLine(5, given).options.requests_given);
     const char* help[] = {"huemimic", "--help"};
     EXPECT_NE(ParseCommandLine(2, help).text.find("-r,--requests"), std::string::npos);
 }
