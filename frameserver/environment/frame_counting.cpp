@@ -8,9 +8,24 @@
 #include <mutex>
 #include <vector>
 
+#include "frameserver/environment/frame_allocation_mapped.h"
 #include "frameserver/environment/worker_thread.h"
 
 namespace {
+
+thread_local bool t_counting = false;
+
+// Marks the calling thread as counting frames while it lives.
+class CountingScope {
+public:
+    CountingScope() : was_(t_counting) { t_counting = true; }
+    ~CountingScope() { t_counting = was_; }
+    CountingScope(const CountingScope&) = delete;
+    CountingScope& operator=(const CountingScope&) = delete;
+
+private:
+    bool was_;
+};
 
 // Items are handed out in order; item k is marked done in slot k % window,
 // and `lowest_` moves past the items that are done, so no item starts
@@ -49,6 +64,7 @@ private:
     }
 
     void Work(int worker) {
+        const CountingScope scope;
         const int window = static_cast<int>(done_.size());
         for (;;) {
             int item = 0;
@@ -103,10 +119,15 @@ void CountFramesInParallel(int items, int step, int workers, FrameCounting& coun
     const int window = static_cast<int>(
         std::min<std::int64_t>(items, (std::max(workers, 1) - 1) / std::max<std::int64_t>(step, 1) + 1));
     workers = std::max(1, std::min(workers, window));
+    const std::uint64_t faults = MappedFileFaults();
     counting.Prepare(workers);
     if (workers == 1) {
+        const CountingScope scope;
         for (int item = 0; item < items; ++item) counting.Count(0, item);
-        return;
+    } else {
+        CountingRun(items, window, counting).Run(workers);
     }
-    CountingRun(items, window, counting).Run(workers);
+    ThrowIfMappedFilesShrank(faults);
 }
+
+bool ThreadCountsFrames() { return t_counting; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "frameserver/environment/frame_counting.h"
 #include "frameserver/environment/gathered_io.h"
 
 using namespace avs25;
@@ -52,4 +53,46 @@ std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows) {
         AdvanceSpans(rows, &first, static_cast<std::size_t>(got));
     }
     return total;
+}
+
+namespace {
+
+int SlotOf(int plane) {
+    switch (plane) {
+        case PLANAR_U:
+        case PLANAR_B:
+            return 1;
+        case PLANAR_V:
+        case PLANAR_R:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void MappedFrames::Map(int fd, std::uint64_t size, const std::string& name, const VideoInfo& vi,
+                       const std::vector<int>& planes) {
+    std::size_t offset = 0;
+    for (const int plane : planes) {
+        PlaneLayout& layout = planes_[SlotOf(plane)];
+        layout.offset = offset;
+        layout.row_size = vi.RowSize(plane);
+        layout.pitch = layout.row_size;
+        layout.height = vi.PlaneHeight(plane);
+        offset += static_cast<std::size_t>(layout.row_size) * static_cast<std::size_t>(layout.height);
+    }
+    frame_bytes_ = offset;
+    alignment_ = static_cast<std::uint64_t>(std::max(1, vi.ComponentSize()));
+    file_ = MappedFile::Map(fd, size, name);
+}
+
+PVideoFrame MappedFrames::Frame(std::uint64_t offset, bool* shrank) const {
+    // Once the file has shrunk under the mapping, no frame of it is served, read or mapped.
+    *shrank = file_ && file_->Shrank();
+    if (!file_ || *shrank || !ThreadCountsFrames() || offset % alignment_ != 0 ||
+        offset + frame_bytes_ > file_->Size())
+        return PVideoFrame();
+    return file_->Frame(offset, frame_bytes_, planes_);
 }

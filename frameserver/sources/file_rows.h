@@ -6,8 +6,11 @@
 #include <sys/uio.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "frameserver/environment/frame_allocation_mapped.h"
 #include "plugin/host_interface.h"
 
 // An open file descriptor, closed with its owner.
@@ -34,3 +37,25 @@ std::vector<iovec> FrameRows(const avs25::VideoFrame& frame, const std::vector<i
 // reads. Returns the bytes read, fewer only at the end of the file, or -1
 // with errno set.
 std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows);
+
+// The frames of a regular file whose frames lie at known offsets, served to
+// threads that count frames as views of the file's mapped pages (no copy),
+// and read into frames of their own for every other thread.
+class MappedFrames {
+public:
+    MappedFrames() = default;
+    // Maps the file; frames whose samples are not aligned to their sample
+    // size (a 16-bit frame at an odd offset) are always read.
+    void Map(int fd, std::uint64_t size, const std::string& name, const avs25::VideoInfo& vi,
+             const std::vector<int>& planes);
+    // The mapped frame at `offset` for a thread that counts frames, or null
+    // when it is to be read. Sets *shrank, and returns null, once the file
+    // has shrunk under the mapping.
+    avs25::PVideoFrame Frame(std::uint64_t offset, bool* shrank) const;
+
+private:
+    std::shared_ptr<MappedFile> file_;
+    avs25::PlaneLayout planes_[3]{};  // packed, as the file holds them
+    std::size_t frame_bytes_ = 0;
+    std::uint64_t alignment_ = 1;
+};

@@ -72,6 +72,7 @@ RawSource::RawSource(const std::string& path, const VideoInfo& format, IScriptEn
         Raise(env, kRawSource,
               Quoted(path) + " holds more than " + std::to_string(INT_MAX) + " frames of " + layout);
     vi_.num_frames = frames > 0 ? frames : static_cast<int>(held);
+    mapped_.Map(fd, size, path, vi_, planes_);
 }
 
 void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment* env) {
@@ -89,6 +90,13 @@ void RawSource::OpenStream(int frames, StreamReading reading, IScriptEnvironment
 PVideoFrame RawSource::GetFrame(int n, IScriptEnvironment* env) {
     n = std::clamp(n, 0, vi_.num_frames - 1);
     if (stream_) return stream_->Get(n, env);
+    bool shrank = false;
+    PVideoFrame mapped =
+        mapped_.Frame(static_cast<std::uint64_t>(frame_bytes_) * static_cast<std::uint64_t>(n), &shrank);
+    if (shrank)
+        Raise(env, kRawSource,
+              Quoted(path_) + " has shrunk since it was opened (frame " + std::to_string(n) + ")");
+    if (mapped) return mapped;
     PVideoFrame frame = env->NewVideoFrame(vi_);
     const std::int64_t got =
         ReadRows(file_.Get(), static_cast<std::int64_t>(frame_bytes_) * n, FrameRows(*frame, planes_));

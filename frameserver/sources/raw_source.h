@@ -41,6 +41,7 @@ private:
     avs25::VideoInfo vi_;
     std::size_t frame_bytes_ = 0;
     std::vector<int> planes_;  // in file order
+    MappedFrames mapped_;      // a regular file's frames, for measuring
     std::unique_ptr<ReadOnceFrameStream> stream_;
 };
 

@@ -61,6 +61,7 @@ Y4MSource::Y4MSource(const std::string& path, int frames, IScriptEnvironment* en
     if (parsed.scan == Y4MScan::kIncomplete) Fail(env, Quoted(path) + " ends inside its stream header");
     SetUp(parsed.header, env);
     IndexFile(size, frames, env);
+    mapped_.Map(fd, size, path, vi_, planes_);
 }
 
 Y4MSource::Y4MSource(int fd, std::string name, int frames, IScriptEnvironment* env, StreamReading reading)
@@ -164,6 +165,11 @@ PVideoFrame Y4MSource::GetFrame(int n, IScriptEnvironment* env) {
 }
 
 PVideoFrame Y4MSource::ReadFileFrame(int n, IScriptEnvironment* env) {
+    bool shrank = false;
+    PVideoFrame mapped = mapped_.Frame(OffsetOf(n), &shrank);
+    if (shrank)
+        Fail(env, Quoted(name_) + " has shrunk since it was opened (frame " + std::to_string(n) + ")");
+    if (mapped) return mapped;
     PVideoFrame frame = env->NewVideoFrame(vi_);
     const std::int64_t got =
         ReadRows(file_.Get(), static_cast<std::int64_t>(OffsetOf(n)), FrameRows(*frame, planes_));

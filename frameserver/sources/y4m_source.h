@@ -64,6 +64,7 @@ private:
     std::vector<int> planes_;  // in file order
 
     std::vector<Run> runs_;
+    MappedFrames mapped_;  // a regular file's frames, for measuring
 
     std::unique_ptr<ReadOnceFrameStream> stream_frames_;
 };
