@@ -15,9 +15,10 @@
 // done (see frame_allocation_mapped.h).
 void CountFramesInParallel(int items, int step, int workers, FrameCounting& counting);
 
-// True while the calling thread counts frames for CountFramesInParallel.
-// Sources then serve it a file's mapped bytes, which a measuring function
-// only reads; other threads get frames of their own to change (copying a
-// frame out of a mapping for a filter was slower than reading it: a 2160p
-// Huemimic pass took 1.1-1.2x the time).
+// True while the calling thread counts frames for CountFramesInParallel
+// with four workers or more. Sources then serve it a file's mapped bytes,
+// which a measuring function only reads; other threads get frames of their
+// own to change (copying a frame out of a mapping for a filter was slower
+// than reading it: a 2160p Huemimic pass took 1.1-1.2x the time), and so do
+// fewer workers, which counted mapped pages more slowly than frames read.
 bool ThreadCountsFrames();

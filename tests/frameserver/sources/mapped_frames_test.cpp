@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,12 +114,14 @@ TEST_F(MappedFramesTest, CountingThreadsSeeTheFileItselfOthersReadFramesOfTheirO
         const bool odd = source.Header().length % 2 == 1;
         SCOPED_TRACE(std::string(c.name) + (odd ? ", odd offsets" : ", even offsets"));
         // A 16-bit sample at an odd address is not one a kernel may read: such frames are read.
-        const bool mapped = c.sample_bytes == 1 || !odd;
+        const bool aligned = c.sample_bytes == 1 || !odd;
         if (c.sample_bytes == 2 && odd) ++odd_16_bit_offsets;
         std::vector<std::vector<std::vector<std::uint8_t>>> read(kFrames);
         for (int n = 0; n < kFrames; ++n) read[n] = Content(source.GetFrame(n, &env));
-        for (const int workers : {1, 3}) {
+        // Fewer workers count frames read: they counted mapped pages more slowly.
+        for (const int workers : {1, 3, 4}) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
+            const bool mapped = aligned && workers >= 4;
             FrameVisitor visitor(source, &env, [&](int n, const PVideoFrame& frame) {
                 const std::uint8_t* file_bytes = frame->GetReadPtr(PLANAR_Y);
                 const bool in_mapping = frame->GetPitch(PLANAR_Y) == frame->GetRowSize(PLANAR_Y);
@@ -149,12 +153,12 @@ TEST_F(MappedFramesTest, RawFilesAreMappedAsY4MFilesAre) {
     RawSource source(path, vi, &env, 0);
     std::vector<std::vector<std::vector<std::uint8_t>>> read(kFrames);
     for (int n = 0; n < kFrames; ++n) read[n] = Content(source.GetFrame(n, &env));
-    int mapped = 0;
+    std::atomic<int> mapped{0};
     FrameVisitor visitor(source, &env, [&](int n, const PVideoFrame& frame) {
         if (frame->GetPitch(PLANAR_Y) == frame->GetRowSize(PLANAR_Y)) ++mapped;
         EXPECT_EQ(Content(frame), read[n]) << "frame " << n;
     });
-    CountFramesInParallel(kFrames, 1, 1, visitor);
+    CountFramesInParallel(kFrames, 1, 4, visitor);
     EXPECT_EQ(mapped, kFrames);
 }
 
@@ -162,6 +166,7 @@ TEST_F(MappedFramesTest, FramesLetGoLeaveTheResidentSet) {
     const std::string path = scratch.Path("clip.y4m");
     WriteFile(path, Y4MFile("420jpeg", 1, ""));
     Y4MSource source(path, 0, &env);
+    std::mutex mutex;
     const std::uint8_t* mapping = nullptr;
     long while_held = 0;
     FrameVisitor visitor(source, &env, [&](int, const PVideoFrame& frame) {
@@ -169,10 +174,11 @@ TEST_F(MappedFramesTest, FramesLetGoLeaveTheResidentSet) {
         for (const auto& plane : Content(frame))
             for (const std::uint8_t byte : plane) sum += byte;
         EXPECT_GT(sum, 0u);
+        const std::lock_guard<std::mutex> lock(mutex);
         mapping = frame->GetReadPtr(PLANAR_Y);
         while_held = std::max(while_held, ResidentKilobytesAround(mapping));
     });
-    CountFramesInParallel(kFrames, 1, 1, visitor);
+    CountFramesInParallel(kFrames, 1, 4, visitor);
     const long frame_kilobytes = kWidth * kHeight * 3 / 2 / 1024;
     EXPECT_GE(while_held, frame_kilobytes / 2);
     // What is left is at most what the kernel mapped around a fault past
@@ -198,7 +204,7 @@ TEST_F(MappedFramesTest, AFileThatShrinksWhileItIsCountedIsAnErrorNotASignal) {
         for (const std::uint8_t byte : PlaneBytes(frame, PLANAR_Y)) zeros += byte == 0;
     });
     try {
-        CountFramesInParallel(kFrames, 1, 1, visitor);
+        CountFramesInParallel(kFrames, 1, 4, visitor);
         ADD_FAILURE() << "a file that shrank was counted";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -209,7 +215,7 @@ TEST_F(MappedFramesTest, AFileThatShrinksWhileItIsCountedIsAnErrorNotASignal) {
     EXPECT_EQ(zeros, static_cast<std::uint64_t>(kWidth) * kHeight);
     // Every frame asked for afterwards is refused, mapped or read, even one the file still holds.
     FrameVisitor after(source, &env, [](int, const PVideoFrame&) {});
-    EXPECT_THROW(CountFramesInParallel(kFrames, 1, 1, after), AvisynthError);
+    EXPECT_THROW(CountFramesInParallel(kFrames, 1, 4, after), AvisynthError);
     EXPECT_THROW(source.GetFrame(3, &env), AvisynthError);
 }
 
