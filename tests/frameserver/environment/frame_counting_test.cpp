@@ -238,4 +238,46 @@ TEST(MeasuringWithWorkers, MeasuresAStreamFromStandardInput) {
     }
 }
 
+// A regular file is counted from its mapped pages by four workers or more,
+// and read by fewer: the files are the same bytes, 8-bit and 16-bit, with
+// the samples of each frame at even and at odd offsets.
+TEST(MeasuringWithWorkers, MeasuresAFileFromItsMappedPagesAsFromFramesRead) {
+    ScratchDirectory scratch;
+    const int frames = 12;
+    for (const int bytes : {1, 2}) {
+        for (const std::string tag : {"", " XA"}) {
+            std::string clip = std::string("YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C") +
+                               (bytes == 1 ? "420jpeg" : "420p16") + tag + "\n";
+            for (int n = 0; n < frames; ++n) {
+                clip += "FRAME\n";
+                const int sizes[3][2] = {{32, 16}, {16, 8}, {16, 8}};
+                for (int plane = 0; plane < 3; ++plane)
+                    for (int y = 0; y < sizes[plane][1]; ++y)
+                        for (int x = 0; x < sizes[plane][0] * bytes; ++x)
+                            clip += static_cast<char>(Sample(n, plane, x, y));
+            }
+            WriteFile(scratch.Path("in.y4m"), clip);
+            for (const char* function : {"WriteHistogram", "WritePolarHistogram"}) {
+                std::string reference;
+                for (const int workers : {1, 4, 8}) {
+                    SCOPED_TRACE(std::string(function) + ", " + std::to_string(bytes * 8) + " bits, tag '" +
+                                 tag + "', " + std::to_string(workers) + " workers");
+                    const std::string script =
+                        std::string("Y4MSource(\"in.y4m\").") + function + "(\"measured\")";
+                    const CommandOutcome outcome =
+                        RunHuemimic(scratch.Root(), "-r " + std::to_string(workers) + " --eval " +
+                                                        ShellQuote(script) + " --");
+                    ASSERT_EQ(outcome.status, 0) << outcome.err;
+                    const std::string written = ReadFile(scratch.Path("measured"));
+                    if (workers == 1) {
+                        reference = written;
+                    } else {
+                        EXPECT_EQ(Difference(written, reference), "");
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
