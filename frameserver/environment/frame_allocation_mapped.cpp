@@ -38,12 +38,16 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
     for (MappingSlot& slot : g_slots) {
         const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
         if (begin == 0 || address < begin || address >= slot.end.load(std::memory_order_acquire)) continue;
-        // Zeros where the file's pages were: the read goes on, and what
-        // read them is refused once it is done. (mmap is a plain system
-        // call, safe here though POSIX does not list it.)
-        void* page = reinterpret_cast<void*>(address / g_page_bytes * g_page_bytes);
-        if (mmap(page, g_page_bytes, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) !=
-            MAP_FAILED) {
+        // Zeros from here to the end of the mapping, all past the file's
+        // new end: the read goes on, and what read them is refused once it
+        // is done; one fault and one mapping for each shrink. (mmap is a
+        // plain system call, safe here though POSIX does not list it.)
+        const std::uintptr_t page = address / g_page_bytes * g_page_bytes;
+        const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+        const auto length =
+            static_cast<std::size_t>((end - page + g_page_bytes - 1) / g_page_bytes * g_page_bytes);
+        if (mmap(reinterpret_cast<void*>(page), length, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
+                 -1, 0) != MAP_FAILED) {
             slot.shrank.store(true, std::memory_order_release);
             g_faults.fetch_add(1, std::memory_order_acq_rel);
             return;
