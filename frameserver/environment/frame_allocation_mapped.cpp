@@ -80,9 +80,9 @@ int TakeSlot(const std::string& name) {
     for (int i = 0; i < kMappingSlots; ++i) {
         bool expected = false;
         if (!g_slots[i].taken.compare_exchange_strong(expected, true)) continue;
+        // `shrank` is false in a free slot, and set only once `begin` is: the name is read after.
         std::strncpy(g_slots[i].name, name.c_str(), sizeof g_slots[i].name - 1);
         g_slots[i].name[sizeof g_slots[i].name - 1] = '\0';
-        g_slots[i].shrank.store(false);
         return i;
     }
     return -1;
@@ -135,6 +135,7 @@ MappedFile::~MappedFile() {
     MappingSlot& slot = g_slots[slot_];
     slot.begin.store(0, std::memory_order_release);
     munmap(data_, static_cast<std::size_t>(size_));
+    slot.shrank.store(false, std::memory_order_release);
     slot.taken.store(false, std::memory_order_release);
 }
 
@@ -161,7 +162,7 @@ void ThrowIfMappedFilesShrank(std::uint64_t faults) {
     if (MappedFileFaults() == faults) return;
     std::string names;
     for (const MappingSlot& slot : g_slots) {
-        if (!slot.taken.load() || !slot.shrank.load()) continue;
+        if (!slot.shrank.load(std::memory_order_acquire)) continue;
         names += (names.empty() ? "'" : ", '") + std::string(slot.name) + "'";
     }
     if (names.empty()) names = "a file";

@@ -1,15 +1,15 @@
 // A regular file mapped for reading, so that measuring counts the page
 // cache's own bytes: a frame read with preadv is copied once into memory of
 // its own and read again to be counted, which holds a measuring run at
-// memory speed (a 2160p WriteHistogram took 0.99x cat's time reading, 0.65x
-// counting the mapped pages).
+// memory speed (a 2160p WriteHistogram of 300 frames with 15 workers took
+// 0.151 s reading its frames, 0.117 s counting the mapped pages).
 //
 // A file that shrinks under a mapping would end the run with SIGBUS at the
-// first page past its new end. The process's handler maps a page of zeros
-// there instead and notes the fault; the file's source then refuses every
-// frame, and the counting and the output that may have met the zeros refuse
-// to go on (ThrowIfMappedFilesShrank), so the run ends with an error, as for
-// a file that shrinks between two reads.
+// first page past its new end. The process's handler maps zeros from there
+// to the end of the mapping instead and notes the fault; the file's source
+// then refuses every frame, and the counting that may have met the zeros
+// refuses to go on (ThrowIfMappedFilesShrank), so the run ends with an
+// error, as for a file that shrinks between two reads.
 #pragma once
 
 #include <cstddef>
