@@ -94,8 +94,11 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
            "-r,--requests", options.requests,
            "Frames of the clip requested at once, each by a worker thread, while reading and writing "
            "overlap; 1 makes and writes one frame after another (default: the number of cores, at most " +
-               std::to_string(kOverlappingRequests) +
-               "; measuring functions then count on every core). At most " + std::to_string(kMaxRequests) +
+               std::to_string(kOverlappingRequests) + ", or " +
+               std::to_string(kOverlappingSmallFrameRequests) + " for frames of " +
+               std::to_string(kSmallFrameBytes >> 20) +
+               " MiB or less; measuring functions then count on every core). At most " +
+               std::to_string(kMaxRequests) +
                ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
         ->capture_default_str();

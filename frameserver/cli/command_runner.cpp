@@ -183,11 +183,12 @@ private:
     // --requests, bounded by the frames there are and by the memory that
     // many frames in flight would take; a cut is told, not silent.
     int RequestsFor(const VideoInfo& vi, int count) const {
-        const int wanted = std::min(options_.requests, std::max(count, 1));
+        const int requests_asked = options_.requests_given ? options_.requests : DefaultRequestsFor(vi);
+        const int wanted = std::min(requests_asked, std::max(count, 1));
         const std::uint64_t budget = FrameMemoryBudget();
         const int requests = RequestsWithinBudget(wanted, vi, budget);
         if (requests < wanted)
-            PrintError("--requests " + std::to_string(options_.requests) + ": making " +
+            PrintError("--requests " + std::to_string(requests_asked) + ": making " +
                        std::to_string(requests) + " frames at once, since " + std::to_string(wanted) +
                        " frames of " + std::to_string(vi.width) + "x" + std::to_string(vi.height) +
                        " would take more than a quarter of the machine's memory (" +

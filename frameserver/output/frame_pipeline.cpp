@@ -121,6 +121,12 @@ int ProcessorCount() { return std::max(1, static_cast<int>(std::thread::hardware
 
 int DefaultRequests() { return std::min(ProcessorCount(), kOverlappingRequests); }
 
+int DefaultRequestsFor(const VideoInfo& vi) {
+    const int overlapping =
+        FrameBytes(vi) <= kSmallFrameBytes ? kOverlappingSmallFrameRequests : kOverlappingRequests;
+    return std::min(ProcessorCount(), overlapping);
+}
+
 std::uint64_t FrameMemoryBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);

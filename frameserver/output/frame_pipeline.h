@@ -22,9 +22,20 @@ int ProcessorCount();
 // on 15 cores were fastest at 6 to 10 requests, and 1.3-1.5x as slow at 15:
 // each request past these only holds one frame more (12 MB at 2160p).
 inline constexpr int kOverlappingRequests = 8;
+// Small frames gain from a few more: twelve frames of up to 4 MiB stay in
+// part in the last caches between their read and their filter (1080p, 3.2 MB
+// a frame, was fastest at 10-12 requests in three runs, and 8 took
+// 1.06-1.11x as long).
+inline constexpr int kOverlappingSmallFrameRequests = 12;
+inline constexpr std::uint64_t kSmallFrameBytes = std::uint64_t{4} << 20;
 
-// The default of --requests: the cores, at most kOverlappingRequests.
+// The default of --requests before the clip is known: the cores, at most
+// kOverlappingRequests.
 int DefaultRequests();
+// The default for the frames of `vi`: the cores, at most
+// kOverlappingSmallFrameRequests for frames of kSmallFrameBytes or less and
+// kOverlappingRequests for larger ones.
+int DefaultRequestsFor(const avs25::VideoInfo& vi);
 
 // Most requests (and so worker threads) a run may ask for.
 inline constexpr int kMaxRequests = 1024;

@@ -830,6 +830,16 @@ TEST(RequestsOptionTest, TakesACountOfOneOrMore) {
     EXPECT_EQ(
         DefaultRequests(),
         std::min(kOverlappingRequests, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+    // Without -r, the clip's frames choose: a few more requests for small ones.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const struct {
+        int width, height;
+        int expected;
+    } defaults[] = {{64, 32, 12}, {1920, 1080, 12}, {2560, 1440, 8}, {3840, 2160, 8}};
+    for (const auto& row : defaults) {
+        const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, row.width, row.height, 1);
+        EXPECT_EQ(DefaultRequestsFor(vi), std::min(cores, row.expected)) << row.width << "x" << row.height;
+    }
     // Without -r, measuring counts on every core rather than on the output's requests.
     const char* bare[] = {"huemimic", "a.avs", "-"};
     EXPECT_FALSE(ParseCommandLine(3, bare).options.requests_given);
