@@ -17,6 +17,7 @@
 #include "kernels/kernel_table.h"
 #include "plugin/frameserver/filters/rgb_apply_curves.h"
 #include "plugin/frameserver/filters/yv12_apply_curves.h"
+#include "tests/support/recycling_clip.h"
 
 using namespace avs25;
 
@@ -33,26 +34,6 @@ VideoInfo FrameFormat(int pixel_type) {
     vi.num_frames = 1;
     return vi;
 }
-
-// Hands out the one frame it holds and takes it back after the filter is
-// done, so the filter always meets an unshared frame and maps it in place,
-// as it does behind a source that makes a new frame per request.
-class RecyclingClip final : public IClip {
-public:
-    RecyclingClip(const VideoInfo& vi, PVideoFrame frame) : vi_(vi), frame_(std::move(frame)) {}
-
-    PVideoFrame GetFrame(int, IScriptEnvironment*) override { return std::exchange(frame_, PVideoFrame()); }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
-
-    void GiveBack(PVideoFrame frame) { frame_ = std::move(frame); }
-
-private:
-    VideoInfo vi_;
-    PVideoFrame frame_;
-};
 
 PVideoFrame NoisyFrame(IScriptEnvironment& env, const VideoInfo& vi) {
     PVideoFrame frame = env.NewVideoFrame(vi);
@@ -164,26 +145,10 @@ struct PlaneRows {
     std::vector<std::uint8_t> bytes;
 };
 
-void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
-    if (!Available(state, level)) return;
-    const CurveRowKernel kernel = InitKernels(level).curve_row;
-    PlaneRows plane(kWidth, kHeight);
-    const Curve curve = SomeCurves()[0];
-    for (auto _ : state) {
-        for (std::size_t y = 0; y < plane.height; ++y)
-            kernel(plane.bytes.data() + y * plane.pitch, plane.bytes.data() + y * plane.pitch, plane.row_size,
-                   curve);
-        benchmark::DoNotOptimize(plane.bytes.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plane.row_size * plane.height));
-}
-
-void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
-    if (!Available(state, level)) return;
-    const PixelRowKernel kernel = InitKernels(level).PixelRow(flags);
-    PlaneRows plane(std::size_t{kWidth} * 4, kHeight);
-    const ChannelCurveSet curves = SomeCurves();
+// Every row of a plane of `row_size` bytes mapped in place by `kernel`.
+template <typename Kernel, typename Curves>
+void RowKernelOnPlane(benchmark::State& state, Kernel kernel, std::size_t row_size, const Curves& curves) {
+    PlaneRows plane(row_size, kHeight);
     for (auto _ : state) {
         for (std::size_t y = 0; y < plane.height; ++y)
             kernel(plane.bytes.data() + y * plane.pitch, plane.bytes.data() + y * plane.pitch, plane.row_size,
@@ -192,6 +157,16 @@ void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLe
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plane.row_size * plane.height));
+}
+
+void CurveRowKernelOnPlane(benchmark::State& state, KernelLevel level) {
+    if (!Available(state, level)) return;
+    RowKernelOnPlane(state, InitKernels(level).curve_row, kWidth, SomeCurves()[0]);
+}
+
+void PixelRowKernelOnPlane(benchmark::State& state, ChannelFlags flags, KernelLevel level) {
+    if (!Available(state, level)) return;
+    RowKernelOnPlane(state, InitKernels(level).PixelRow(flags), std::size_t{kWidth} * 4, SomeCurves());
 }
 
 constexpr ChannelFlags kAll{true, true, true};

@@ -121,39 +121,37 @@ ScriptEnvironment& Host() {
     return env;
 }
 
-// A YV12 frame whose Y plane holds channel 0 of the content.
-PVideoFrame LumaFrame(Content content) {
+// A frame of `pixel_type` whose first plane's rows `fill(row, y, picture)`
+// writes from the content.
+template <typename FillRow>
+PVideoFrame ContentFrame(Content content, int pixel_type, const FillRow& fill) {
     VideoInfo vi;
     vi.width = kWidth;
     vi.height = kHeight;
     vi.num_frames = 1;
-    vi.pixel_type = VideoInfo::CS_YV12;
+    vi.pixel_type = pixel_type;
     PVideoFrame frame = Host().NewVideoFrame(vi);
     Picture picture(content);
     std::uint8_t* row = frame->GetWritePtr(PLANAR_Y);
-    for (int y = 0; y < kHeight; ++y, row += frame->GetPitch(PLANAR_Y)) {
-        for (int x = 0; x < kWidth; ++x) row[x] = picture.Sample(x, y, 0);
-    }
+    for (int y = 0; y < kHeight; ++y, row += frame->GetPitch(PLANAR_Y)) fill(row, y, picture);
     return frame;
+}
+
+// A YV12 frame whose Y plane holds channel 0 of the content.
+PVideoFrame LumaFrame(Content content) {
+    return ContentFrame(content, VideoInfo::CS_YV12, [](std::uint8_t* row, int y, Picture& picture) {
+        for (int x = 0; x < kWidth; ++x) row[x] = picture.Sample(x, y, 0);
+    });
 }
 
 // An RGB32 frame: channels 0, 1, 2 of the content in bytes 0, 1, 2, alpha 255.
 PVideoFrame PixelFrame(Content content) {
-    VideoInfo vi;
-    vi.width = kWidth;
-    vi.height = kHeight;
-    vi.num_frames = 1;
-    vi.pixel_type = VideoInfo::CS_BGR32;
-    PVideoFrame frame = Host().NewVideoFrame(vi);
-    Picture picture(content);
-    std::uint8_t* row = frame->GetWritePtr();
-    for (int y = 0; y < kHeight; ++y, row += frame->GetPitch()) {
+    return ContentFrame(content, VideoInfo::CS_BGR32, [](std::uint8_t* row, int y, Picture& picture) {
         for (int x = 0; x < kWidth; ++x) {
             for (int k = 0; k < 3; ++k) row[4 * x + k] = picture.Sample(x, y, k);
             row[4 * x + 3] = 255;
         }
-    }
-    return frame;
+    });
 }
 
 std::int64_t PlaneBytes(const PVideoFrame& frame, int plane) {

@@ -26,6 +26,7 @@
 #include "matching/polar_matching.h"
 #include "matching/saturation_map.h"
 #include "plugin/frameserver/filters/yv12_apply_polar_curves.h"
+#include "tests/support/recycling_clip.h"
 
 using namespace avs25;
 
@@ -84,26 +85,6 @@ void CopyPlanes(const VideoFrame& from, VideoFrame& to) {
         }
     }
 }
-
-// Hands out the one frame it holds and takes it back, so the filter meets an
-// unshared frame and maps it in place, as behind a source that makes a new
-// frame per request.
-class RecyclingClip final : public IClip {
-public:
-    RecyclingClip(const VideoInfo& vi, PVideoFrame frame) : vi_(vi), frame_(std::move(frame)) {}
-
-    PVideoFrame GetFrame(int, IScriptEnvironment*) override { return std::exchange(frame_, PVideoFrame()); }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
-
-    void GiveBack(PVideoFrame frame) { frame_ = std::move(frame); }
-
-private:
-    VideoInfo vi_;
-    PVideoFrame frame_;
-};
 
 std::int64_t LumaBytes() { return std::int64_t{kWidth} * kHeight; }
 std::int64_t ChromaBytes() { return 2 * std::int64_t{kWidth / 2} * (kHeight / 2); }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 
 #include "core/kernel_level.h"
 #include "histogram/chroma_pair_accumulator.h"
@@ -12,15 +14,22 @@
 #include "histogram/deep_polar_histogram.h"
 #include "histogram/plane_accumulator.h"
 
-struct ChannelPlaneCounts {
-    ChannelPlaneCounts() = default;
-    explicit ChannelPlaneCounts(KernelLevel level)
-        : channels{PlaneAccumulator(level), PlaneAccumulator(level), PlaneAccumulator(level)} {}
-    std::array<PlaneAccumulator, 3> channels;  // in the channel order of the file
-    void Merge(ChannelPlaneCounts& other) {
+// Three planes, each accumulator made from the same argument (the kernel
+// level of 8-bit clips, the depth of deeper ones).
+template <typename Accumulator>
+struct ThreePlaneCounts {
+    ThreePlaneCounts() = default;
+    template <typename Made>
+    requires std::constructible_from<Accumulator, Made>
+    explicit ThreePlaneCounts(Made made)
+        : channels{Accumulator(made), Accumulator(made), Accumulator(made)} {}
+    std::array<Accumulator, 3> channels;  // in the channel order of the file
+    void Merge(ThreePlaneCounts& other) {
         for (std::size_t k = 0; k < channels.size(); ++k) channels[k].Merge(other.channels[k]);
     }
 };
+
+using ChannelPlaneCounts = ThreePlaneCounts<PlaneAccumulator>;
 
 struct PolarCounts {
     PolarCounts() = default;
@@ -34,14 +43,7 @@ struct PolarCounts {
 };
 
 // The same for clips of 9 to 16 bits, made for their depth.
-struct DeepChannelPlaneCounts {
-    explicit DeepChannelPlaneCounts(int bits)
-        : channels{DeepPlaneAccumulator(bits), DeepPlaneAccumulator(bits), DeepPlaneAccumulator(bits)} {}
-    std::array<DeepPlaneAccumulator, 3> channels;  // in the channel order of the file
-    void Merge(DeepChannelPlaneCounts& other) {
-        for (std::size_t k = 0; k < channels.size(); ++k) channels[k].Merge(other.channels[k]);
-    }
-};
+using DeepChannelPlaneCounts = ThreePlaneCounts<DeepPlaneAccumulator>;
 
 struct DeepPolarCounts {
     explicit DeepPolarCounts(int bits) : luma(bits), chroma(bits) {}

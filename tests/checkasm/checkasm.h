@@ -53,6 +53,19 @@ public:
 
     // Records a mismatch found by a check of its own.
     void Fail(const std::string& kernel, const std::string& where);
+    // Records a failure unless the plain table's `entry` is `expected`.
+    template <typename Kernel>
+    void ExpectPlainEntry(const std::string& kernel, Kernel entry, Kernel expected,
+                          const std::string& expected_name) {
+        if (entry != expected) Fail(kernel, "the plain table's entry is not " + expected_name);
+    }
+    // Above the plain level, records a failure where the tested table keeps
+    // the plain entry.
+    template <typename Kernel>
+    void ExpectOwnEntry(const std::string& kernel, Kernel tested, Kernel plain) {
+        if (level_ != KernelLevel::kPlain && tested == plain)
+            Fail(kernel, "the level has no kernel of its own");
+    }
     // Counts one case checked.
     void Checked() { ++cases_; }
 

@@ -165,23 +165,16 @@ void CheckCurveKernels(Checker& checker) {
     const KernelTable plain = InitKernels(KernelLevel::kPlain);
     // The plain table holds the plain kernels; above it, every 8-bit entry
     // is the level's own.
-    if (plain.curve_row != &ApplyCurveToRow)
-        checker.Fail("curve_row", "the plain table's entry is not ApplyCurveToRow");
-    if (plain.chroma_row != &ApplyChromaMapToRows)
-        checker.Fail("chroma_row", "the plain table's entry is not ApplyChromaMapToRows");
+    checker.ExpectPlainEntry("curve_row", plain.curve_row, &ApplyCurveToRow, "ApplyCurveToRow");
+    checker.ExpectPlainEntry("chroma_row", plain.chroma_row, &ApplyChromaMapToRows, "ApplyChromaMapToRows");
     for (unsigned index = 0; index < kPixelKernelCount; ++index) {
-        if (plain.pixel_row[index] != PlainPixelRowKernel(FlagsOfPixelKernel(index)))
-            checker.Fail("pixel_row[" + std::to_string(index) + "]",
-                         "the plain table's entry is not the plain kernel");
-        if (checker.Level() != KernelLevel::kPlain && tested.pixel_row[index] == plain.pixel_row[index])
-            checker.Fail("pixel_row[" + std::to_string(index) + "]", "the level has no kernel of its own");
+        const std::string name = "pixel_row[" + std::to_string(index) + "]";
+        checker.ExpectPlainEntry(name, plain.pixel_row[index], PlainPixelRowKernel(FlagsOfPixelKernel(index)),
+                                 "the plain kernel");
+        checker.ExpectOwnEntry(name, tested.pixel_row[index], plain.pixel_row[index]);
     }
-    if (checker.Level() != KernelLevel::kPlain) {
-        if (tested.curve_row == plain.curve_row)
-            checker.Fail("curve_row", "the level has no kernel of its own");
-        if (tested.chroma_row == plain.chroma_row)
-            checker.Fail("chroma_row", "the level has no kernel of its own");
-    }
+    checker.ExpectOwnEntry("curve_row", tested.curve_row, plain.curve_row);
+    checker.ExpectOwnEntry("chroma_row", tested.chroma_row, plain.chroma_row);
     CheckCurveRow(checker, tested, plain);
     CheckPixelRows(checker, tested, plain);
     CheckChromaRow(checker, tested, plain);

@@ -15,6 +15,7 @@
 #include "matching/polar_matching.h"
 #include "matching/radius_scale.h"
 #include "tests/checkasm/checkasm.h"
+#include "tests/support/chroma_cases.h"
 
 namespace checkasm {
 namespace {
@@ -60,19 +61,6 @@ void CheckDeepCurveRow(Checker& checker, const KernelTable& tested, const Kernel
     }
 }
 
-ChromaTable RandomChroma(unsigned seed, double spread) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> offset(0.0, spread);
-    ChromaTable table;
-    for (int i = 0; i < 20000; ++i) {
-        const int u = std::clamp(static_cast<int>(std::lround(128 + offset(random))), 0, 255);
-        const int v = std::clamp(static_cast<int>(std::lround(128 + offset(random))), 0, 255);
-        table[static_cast<std::size_t>(u)][v] += 1.0;
-    }
-    for (double& cell : table.Cells()) cell /= 20000.0;
-    return table;
-}
-
 // A grid of every 8-bit radius with the scale that `scale` gives its index.
 std::vector<RadiusScale> GridOf(const std::function<double(int index)>& scale) {
     std::vector<RadiusScale> grid = MatchRadiusScales(RandomChroma(1, 20.0), RandomChroma(2, 35.0));
@@ -108,33 +96,6 @@ std::vector<ScaleSet> KernelScaleSets() {
         {"infinite", GridOf([](int i) { return i == 30 ? HUGE_VAL : 1.1; })},
         {"out of order", unordered},
     };
-}
-
-// Pairs that every chroma check meets: the neutral point and its neighbours,
-// the corners and edges of the range and, below 16 bits, samples with stray
-// high bits (the top level).
-std::vector<std::pair<int, int>> EdgePairs(int bits) {
-    const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
-    std::vector<std::pair<int, int>> edges = {
-        {neutral, neutral},
-        {neutral + 1, neutral},
-        {neutral - 1, neutral + 1},
-        {neutral, neutral - 1},
-        {0, 0},
-        {top, top},
-        {0, top},
-        {top, 0},
-        {0, neutral},
-        {neutral, top},
-        {top, neutral},
-        {1, 1},
-        {top - 1, neutral + 1},
-    };
-    if (bits < 16) {
-        for (const int stray : {top + 1, 0xFFFF, top | 0x8000, (top + 1) * 2 + 5})
-            edges.insert(edges.end(), {{stray, neutral}, {stray, stray}, {0, stray}});
-    }
-    return edges;
 }
 
 // A row of U and a row of V: random pairs (with stray high bits below 16
@@ -311,16 +272,11 @@ void BenchDeepKernels(Checker& checker, const KernelTable& tested, const KernelT
 void CheckDeepKernels(Checker& checker) {
     const KernelTable tested = InitKernels(checker.Level());
     const KernelTable plain = InitKernels(KernelLevel::kPlain);
-    if (plain.deep_curve_row != &ApplyDeepCurveToRow)
-        checker.Fail("deep_curve_row", "the plain table's entry is not ApplyDeepCurveToRow");
-    if (checker.Level() != KernelLevel::kPlain) {
-        if (tested.deep_curve_row == plain.deep_curve_row)
-            checker.Fail("deep_curve_row", "the level has no kernel of its own");
-        if (tested.matched_chroma_row == plain.matched_chroma_row)
-            checker.Fail("matched_chroma_row", "the level has no kernel of its own");
-        if (tested.gamma_chroma_row == plain.gamma_chroma_row)
-            checker.Fail("gamma_chroma_row", "the level has no kernel of its own");
-    }
+    checker.ExpectPlainEntry("deep_curve_row", plain.deep_curve_row, &ApplyDeepCurveToRow,
+                             "ApplyDeepCurveToRow");
+    checker.ExpectOwnEntry("deep_curve_row", tested.deep_curve_row, plain.deep_curve_row);
+    checker.ExpectOwnEntry("matched_chroma_row", tested.matched_chroma_row, plain.matched_chroma_row);
+    checker.ExpectOwnEntry("gamma_chroma_row", tested.gamma_chroma_row, plain.gamma_chroma_row);
     CheckDeepCurveRow(checker, tested, plain);
     CheckChromaRows(checker, tested, plain);
     CheckMatchedChromaWindows(checker, tested, plain);

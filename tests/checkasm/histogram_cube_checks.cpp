@@ -1,6 +1,7 @@
 // The accumulators' table (pair counting) and the cube kernels' table.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "histogram/pair_count_kernels.h"
@@ -27,10 +28,8 @@ std::vector<std::uint8_t> PairRow(std::size_t words, int kind, std::mt19937& ran
 void CheckCountPairs(Checker& checker) {
     const HistogramKernelTable tested = InitHistogramKernels(checker.Level());
     const HistogramKernelTable plain = InitHistogramKernels(KernelLevel::kPlain);
-    if (plain.count_pairs != &CountPairsInRow)
-        checker.Fail("count_pairs", "the plain table's entry is not CountPairsInRow");
-    if (checker.Level() != KernelLevel::kPlain && tested.count_pairs == plain.count_pairs)
-        checker.Fail("count_pairs", "the level has no kernel of its own");
+    checker.ExpectPlainEntry("count_pairs", plain.count_pairs, &CountPairsInRow, "CountPairsInRow");
+    checker.ExpectOwnEntry("count_pairs", tested.count_pairs, plain.count_pairs);
     std::mt19937 random(0x70616972);
     std::vector<std::uint32_t> got(65536), want(65536);
     for (const std::size_t words : Widths()) {
@@ -124,12 +123,9 @@ void CheckCubes(Checker& checker) {
     const Cube8RowKernel plain8[2] = {plain.tetrahedral8, plain.trilinear8};
     const Cube16RowKernel tested16[2] = {tested.tetrahedral16, tested.trilinear16};
     const Cube16RowKernel plain16[2] = {plain.tetrahedral16, plain.trilinear16};
-    if (checker.Level() != KernelLevel::kPlain) {
-        for (int k = 0; k < 2; ++k) {
-            if (tested8[k] == plain8[k]) checker.Fail(kCubeNames[k], "the level has no kernel of its own");
-            if (tested16[k] == plain16[k])
-                checker.Fail(kCubeNames[2 + k], "the level has no kernel of its own");
-        }
+    for (int k = 0; k < 2; ++k) {
+        checker.ExpectOwnEntry(kCubeNames[k], tested8[k], plain8[k]);
+        checker.ExpectOwnEntry(kCubeNames[2 + k], tested16[k], plain16[k]);
     }
     std::mt19937 random(0x63756265);
     for (const int size : {2, 17, 33}) {
@@ -158,31 +154,24 @@ void CheckCubes(Checker& checker) {
     std::uniform_int_distribution<int> sample(0, 0xFFFF);
     for (auto& s : planes) s = static_cast<std::uint16_t>(sample(random));
     std::vector<std::uint8_t> planes8(planes.begin(), planes.end()), out8(planes8.size());
+    // Every row of the three planes through `kernel`, at either sample size.
+    const auto rows = [](const auto& in_planes, auto& out_planes, auto kernel, const CubeGrid& cube) {
+        return [&in_planes, &out_planes, kernel, &cube] {
+            using Sample = typename std::remove_cvref_t<decltype(in_planes)>::value_type;
+            for (std::size_t y = 0; y < kRows; ++y) {
+                const std::size_t at = y * kWidth, plane = kWidth * kRows;
+                const Sample* const in[3] = {&in_planes[at], &in_planes[plane + at],
+                                             &in_planes[2 * plane + at]};
+                Sample* const o[3] = {&out_planes[at], &out_planes[plane + at], &out_planes[2 * plane + at]};
+                kernel(in, o, kWidth, cube);
+            }
+        };
+    };
     for (int k = 0; k < 2; ++k) {
-        const auto rows16 = [&](Cube16RowKernel kernel) {
-            return [&, kernel] {
-                for (std::size_t y = 0; y < kRows; ++y) {
-                    const std::size_t at = y * kWidth, plane = kWidth * kRows;
-                    const std::uint16_t* const in[3] = {&planes[at], &planes[plane + at],
-                                                        &planes[2 * plane + at]};
-                    std::uint16_t* const o[3] = {&out[at], &out[plane + at], &out[2 * plane + at]};
-                    kernel(in, o, kWidth, grid);
-                }
-            };
-        };
-        const auto rows8 = [&](Cube8RowKernel kernel) {
-            return [&, kernel] {
-                for (std::size_t y = 0; y < kRows; ++y) {
-                    const std::size_t at = y * kWidth, plane = kWidth * kRows;
-                    const std::uint8_t* const in[3] = {&planes8[at], &planes8[plane + at],
-                                                       &planes8[2 * plane + at]};
-                    std::uint8_t* const o[3] = {&out8[at], &out8[plane + at], &out8[2 * plane + at]};
-                    kernel(in, o, kWidth, grid8);
-                }
-            };
-        };
-        checker.Bench(kCubeNames[k], kWidth * kRows, rows8(tested8[k]), rows8(plain8[k]));
-        checker.Bench(kCubeNames[2 + k], kWidth * kRows, rows16(tested16[k]), rows16(plain16[k]));
+        checker.Bench(kCubeNames[k], kWidth * kRows, rows(planes8, out8, tested8[k], grid8),
+                      rows(planes8, out8, plain8[k], grid8));
+        checker.Bench(kCubeNames[2 + k], kWidth * kRows, rows(planes, out, tested16[k], grid),
+                      rows(planes, out, plain16[k], grid));
     }
 }
 

@@ -148,9 +148,9 @@ TEST(ChannelCurveFilters, LeaveASharedChildFrameAlone) {
 
 // Hands out frames that nobody else holds, with the pitch gaps set to a
 // sentinel where they are not poisoned, and remembers where each frame lives.
-class GapSentinelClip final : public IClip {
+class GapSentinelClip final : public FakeClip {
 public:
-    explicit GapSentinelClip(const VideoInfo& vi) : vi_(vi) {}
+    using FakeClip::FakeClip;
 
     PVideoFrame GetFrame(int, IScriptEnvironment* env) override {
         PVideoFrame frame = env->NewVideoFrame(vi_);
@@ -166,15 +166,10 @@ public:
         last_data_ = frame->GetReadPtr();
         return frame;
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
     const std::uint8_t* LastData() const { return last_data_; }
 
 private:
-    VideoInfo vi_;
     const std::uint8_t* last_data_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "matching/polar_matching.h"
+#include "tests/support/chroma_cases.h"
 #include "tests/support/deep_plane.h"
 #include "tests/support/guarded_row.h"
 #include "tests/support/kernel_levels.h"
@@ -28,19 +29,6 @@ template <typename Scale>
 void ScaleChroma(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v, int bits,
                  const Scale& scale) {
     ApplyChromaScale(u, v, bits, scale, InitKernels(scale.Level()));
-}
-
-ChromaTable RandomChroma(unsigned seed, double spread) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> offset(0.0, spread);
-    ChromaTable table;
-    for (int i = 0; i < 20000; ++i) {
-        const int u = std::clamp(static_cast<int>(std::lround(128 + offset(random))), 0, 255);
-        const int v = std::clamp(static_cast<int>(std::lround(128 + offset(random))), 0, 255);
-        table[static_cast<std::size_t>(u)][v] += 1.0;
-    }
-    for (double& cell : table.Cells()) cell /= 20000.0;
-    return table;
 }
 
 int ReferenceRound(double offset, int lowest, int highest) {
@@ -67,33 +55,6 @@ struct ReferenceMatchedScale {
         return scales[i] + t * (scales[i + 1] - scales[i]);
     }
 };
-
-// Pairs that every chroma test meets: the neutral point and its neighbours,
-// the corners and edges of the range and, below 16 bits, samples with stray
-// high bits (the top level).
-std::vector<std::pair<int, int>> EdgePairs(int bits) {
-    const int top = (1 << bits) - 1, neutral = 1 << (bits - 1);
-    std::vector<std::pair<int, int>> edges = {
-        {neutral, neutral},
-        {neutral + 1, neutral},
-        {neutral - 1, neutral + 1},
-        {neutral, neutral - 1},
-        {0, 0},
-        {top, top},
-        {0, top},
-        {top, 0},
-        {0, neutral},
-        {neutral, top},
-        {top, neutral},
-        {1, 1},
-        {top - 1, neutral + 1},
-    };
-    if (bits < 16) {
-        for (const int stray : {top + 1, 0xFFFF, top | 0x8000, (top + 1) * 2 + 5})
-            edges.insert(edges.end(), {{stray, neutral}, {stray, stray}, {0, stray}});
-    }
-    return edges;
-}
 
 // Random pairs, the edge pairs at the start of the first row and at the end
 // of the last (in a vector step and in a row's tail, for most widths).

@@ -134,19 +134,14 @@ TEST_F(PolarCurveFilterTest, KeepsTheChildDescription) {
 
 // A clip that hands out the same frame every time, so the frame reaching the
 // filter is shared and has to be copied before it is written.
-class SharedFrameClip final : public IClip {
+class SharedFrameClip final : public FakeClip {
 public:
     SharedFrameClip(IScriptEnvironment* env, const VideoInfo& vi)
-        : vi_(vi), frame_(MakeFrame(env, vi, FrameContent(0))) {}
+        : FakeClip(vi), frame_(MakeFrame(env, vi, FrameContent(0))) {}
     PVideoFrame GetFrame(int, IScriptEnvironment*) override { return frame_; }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
     const PVideoFrame& Frame() const { return frame_; }
 
 private:
-    VideoInfo vi_;
     PVideoFrame frame_;
 };
 
@@ -177,9 +172,9 @@ public:
 
 constexpr std::uint8_t kGapMarker = 0xA5;
 
-class MarkedGapClip final : public IClip {
+class MarkedGapClip final : public FakeClip {
 public:
-    explicit MarkedGapClip(const VideoInfo& vi) : vi_(vi) {}
+    using FakeClip::FakeClip;
     PVideoFrame GetFrame(int, IScriptEnvironment*) override {
         const PlaneLayout y{0, 13, 10, 6};
         const PlaneLayout u{13 * 6, 7, 5, 3};
@@ -197,13 +192,6 @@ public:
         }
         return frame;
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
-
-private:
-    VideoInfo vi_;
 };
 
 TEST_F(PolarCurveFilterTest, TouchesNoByteBetweenRowSizeAndPitch) {

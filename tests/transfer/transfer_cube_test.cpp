@@ -15,23 +15,11 @@
 
 #include "lut/cube_kernels.h"
 #include "tests/lut/ffmpeg_raw.h"
+#include "tests/transfer/binned_colours.h"
 
 namespace {
 
 using Vec = std::array<double, 3>;
-
-JointHistogram Bin(const std::vector<Vec>& colours, int bins) {
-    std::map<std::array<int, 3>, std::uint64_t> counts;  // blue, green, red: the file's order
-    for (const Vec& c : colours) {
-        int b[3];
-        for (int k = 0; k < 3; ++k) b[k] = std::clamp(static_cast<int>(c[k] * bins), 0, bins - 1);
-        ++counts[{b[2], b[1], b[0]}];
-    }
-    JointHistogram h;
-    h.bins = bins;
-    for (const auto& [key, count] : counts) h.occupied.push_back({key[2], key[1], key[0], count});
-    return h;
-}
 
 // A spread of colours and the same through a grade that mixes channels.
 struct Pair {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "histogram/histogram_input_error.h"
+#include "tests/transfer/binned_colours.h"
 #include "transfer/lut_smoothing.h"
 
 namespace {
@@ -36,20 +37,6 @@ Points CentresOf(const JointHistogram& h) {
         p.weight.push_back(static_cast<double>(bin.count) / total);
     }
     return p;
-}
-
-// Colours binned into a histogram of `bins` per axis.
-JointHistogram Bin(const std::vector<Vec>& colours, int bins) {
-    std::map<std::array<int, 3>, std::uint64_t> counts;  // blue, green, red
-    for (const Vec& c : colours) {
-        int b[3];
-        for (int k = 0; k < 3; ++k) b[k] = std::clamp(static_cast<int>(c[k] * bins), 0, bins - 1);
-        ++counts[{b[2], b[1], b[0]}];
-    }
-    JointHistogram h;
-    h.bins = bins;
-    for (const auto& [key, count] : counts) h.occupied.push_back({key[2], key[1], key[0], count});
-    return h;
 }
 
 std::vector<Vec> Cluster(unsigned seed, int count, Vec centre, double spread) {
