@@ -207,12 +207,14 @@ void CountPairsPlane(benchmark::State& state, const PVideoFrame& frame) {
     }
 }
 
-void PlainLoopPlane(benchmark::State& state, const PVideoFrame& frame) {
-    std::array<std::uint64_t, 256> counts{};
+// The plain counting loop over the rows of the frame's first plane.
+template <typename Counts, typename CountRow>
+void PlainLoopRows(benchmark::State& state, const PVideoFrame& frame, const CountRow& count_row) {
+    Counts counts{};
     for (auto _ : state) {
         const std::uint8_t* row = frame->GetReadPtr(PLANAR_Y);
         for (int y = 0; y < frame->GetHeight(PLANAR_Y); ++y, row += frame->GetPitch(PLANAR_Y)) {
-            CountBytesOfRow(row, frame->GetRowSize(PLANAR_Y), counts.data());
+            count_row(row, frame->GetRowSize(PLANAR_Y), counts.data());
         }
         benchmark::DoNotOptimize(counts.data());
         benchmark::ClobberMemory();
@@ -220,8 +222,8 @@ void PlainLoopPlane(benchmark::State& state, const PVideoFrame& frame) {
     state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
 }
 
-void MemcpyPlane(benchmark::State& state, const PVideoFrame& frame) {
-    const PVideoFrame copy = LumaFrame(Content::kConstant);
+// memcpy of the rows of the frame's first plane into `copy`, a frame of its shape.
+void MemcpyRows(benchmark::State& state, const PVideoFrame& frame, const PVideoFrame& copy) {
     for (auto _ : state) {
         const std::uint8_t* from = frame->GetReadPtr(PLANAR_Y);
         std::uint8_t* to = copy->GetWritePtr(PLANAR_Y);
@@ -235,6 +237,14 @@ void MemcpyPlane(benchmark::State& state, const PVideoFrame& frame) {
     state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
 }
 
+void PlainLoopPlane(benchmark::State& state, const PVideoFrame& frame) {
+    PlainLoopRows<std::array<std::uint64_t, 256>>(state, frame, CountBytesOfRow);
+}
+
+void MemcpyPlane(benchmark::State& state, const PVideoFrame& frame) {
+    MemcpyRows(state, frame, LumaFrame(Content::kConstant));
+}
+
 void AddFrame(benchmark::State& state, const PVideoFrame& frame) {
     RGB32Accumulator accumulator;
     for (auto _ : state) accumulator.AddFrame(ReadPlane(*frame));
@@ -243,31 +253,11 @@ void AddFrame(benchmark::State& state, const PVideoFrame& frame) {
 }
 
 void PlainLoopPixels(benchmark::State& state, const PVideoFrame& frame) {
-    std::array<std::array<std::uint64_t, 256>, 3> counts{};
-    for (auto _ : state) {
-        const std::uint8_t* row = frame->GetReadPtr();
-        for (int y = 0; y < frame->GetHeight(); ++y, row += frame->GetPitch()) {
-            CountPixelBytesOfRow(row, frame->GetRowSize(), counts.data());
-        }
-        benchmark::DoNotOptimize(counts.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
+    PlainLoopRows<std::array<std::array<std::uint64_t, 256>, 3>>(state, frame, CountPixelBytesOfRow);
 }
 
 void MemcpyPixels(benchmark::State& state, const PVideoFrame& frame) {
-    const PVideoFrame copy = PixelFrame(Content::kConstant);
-    for (auto _ : state) {
-        const std::uint8_t* from = frame->GetReadPtr();
-        std::uint8_t* to = copy->GetWritePtr();
-        for (int y = 0; y < frame->GetHeight(); ++y) {
-            std::memcpy(to, from, static_cast<std::size_t>(frame->GetRowSize()));
-            from += frame->GetPitch();
-            to += copy->GetPitch();
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * PlaneBytes(frame, PLANAR_Y));
+    MemcpyRows(state, frame, PixelFrame(Content::kConstant));
 }
 
 // Each content's frames are made once and shared by its benchmarks.
