@@ -17,7 +17,7 @@ public:
                        KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the pixels would be left as they are.
-    bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
+    bool ChangesAnything() const { return flags_.Any(); }
 
     // Maps the visible bytes of every row; the pitch gap is never touched.
     void Apply(const WritablePlaneView& pixels) const noexcept;

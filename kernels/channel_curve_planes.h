@@ -17,7 +17,7 @@ public:
                        KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the planes would be left as they are.
-    bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
+    bool ChangesAnything() const { return flags_.Any(); }
 
     // Maps the visible bytes of each plane whose flag is set; a plane's pitch
     // gap is never touched.

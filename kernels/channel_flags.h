@@ -5,4 +5,7 @@ struct ChannelFlags {
     bool first = true;
     bool second = true;
     bool third = true;
+
+    // False when every flag is off: the filter would leave its frame as it is.
+    constexpr bool Any() const { return first || second || third; }
 };

@@ -25,7 +25,7 @@ public:
                            KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the planes would be left as they are.
-    bool ChangesAnything() const { return flags_.first || flags_.second || flags_.third; }
+    bool ChangesAnything() const { return flags_.Any(); }
     void Apply(const WritableDeepPlaneView& first, const WritableDeepPlaneView& second,
                const WritableDeepPlaneView& third) const;
     void Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
