@@ -1,11 +1,11 @@
 // The script functions of the plug-in in our own frame server, registered in
-// this order.
+// the order of their descriptions, each with its generated signature.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-#include "plugin/function_signatures.h"
+#include "plugin/function_descriptions.h"
 #include "plugin/host_interface.h"
 
 struct FunctionEntry {
@@ -30,14 +30,14 @@ class SaturationMaps;
 // The SaturationMaps that the environment keeps for SaturationGamma.
 SaturationMaps& EnvironmentSaturationMaps(avs25::IScriptEnvironment* env);
 
-inline constexpr std::array<FunctionEntry, kFunctionSignatures.size()> kFunctionTable = [] {
-    // In the order of kFunctionSignatures.
+inline constexpr std::array<FunctionEntry, kFunctionDescriptions.size()> kFunctionTable = [] {
+    // In the order of the descriptions.
     constexpr avs25::ApplyFunc creators[] = {
         CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram, CreateWriteHuemimicCurve,
         CreateHuemimic,       CreatePolarHuemimic,       CreateApplyAMP,           CreateSaturationGamma};
-    static_assert(std::size(creators) == kFunctionSignatures.size());
-    std::array<FunctionEntry, kFunctionSignatures.size()> table{};
+    static_assert(std::size(creators) == kFunctionDescriptions.size());
+    std::array<FunctionEntry, kFunctionDescriptions.size()> table{};
     for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = {kFunctionSignatures[i].name, kFunctionSignatures[i].signature, creators[i]};
+        table[i] = {kFunctionDescriptions[i].name.data(), kAvisynthSignatures[i].c_str(), creators[i]};
     return table;
 }();

@@ -1,5 +1,5 @@
 // The AviSynth+ creators of the eight script functions, in the order of
-// kFunctionSignatures. Each takes its arguments as the host's creators do and
+// kFunctionDescriptions. Each takes its arguments as the host's creators do and
 // runs the same shared steps, in the same order, with the same messages.
 #pragma once
 

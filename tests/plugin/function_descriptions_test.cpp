@@ -1,0 +1,43 @@
+// The registration strings every host is given are generated from the
+// functions' descriptions: they must stay exactly the ones scripts know.
+#include "plugin/function_descriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments) {
+    struct Row {
+        std::string name;
+        std::string avisynth;
+        std::string vapoursynth;
+        std::string vapoursynth_returns;
+    };
+    const std::string channel_flags = "affectfirst:int:opt;affectsecond:int:opt;affectthird:int:opt;";
+    const Row rows[] = {
+        {"WriteHistogram", "cs[every]i", "clip:vnode;path:data;every:int:opt;", "clip:vnode;"},
+        {"WritePolarHistogram", "cs[every]i", "clip:vnode;path:data;every:int:opt;", "clip:vnode;"},
+        {"CopyPolarHistogram", "ss", "source:data;path:data;", ""},
+        {"WriteHuemimicCurve", "sss", "path:data;source:data;target:data;", ""},
+        {"Huemimic", "css[affectfirst]b[affectsecond]b[affectthird]b",
+         "clip:vnode;source:data;target:data;" + channel_flags, "clip:vnode;"},
+        {"PolarHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b",
+         "clip:vnode;source:data;target:data;" + channel_flags, "clip:vnode;"},
+        {"ApplyAMP", "cs", "clip:vnode;path:data;", "clip:vnode;"},
+        {"SaturationGamma", "cf[fixed]f", "clip:vnode;gamma:float;fixed:float:opt;", "clip:vnode;"},
+    };
+    ASSERT_EQ(kFunctionDescriptions.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(kFunctionDescriptions[i].name, rows[i].name);
+        EXPECT_EQ(std::string(kAvisynthSignatures[i].c_str()), rows[i].avisynth);
+        EXPECT_EQ(kAvisynthSignatures[i].View(), rows[i].avisynth);
+        EXPECT_EQ(std::string(kVapourSynthArguments[i].c_str()), rows[i].vapoursynth);
+        EXPECT_EQ(VapourSynthReturns(kFunctionDescriptions[i]), rows[i].vapoursynth_returns);
+    }
+}
+
+}  // namespace
