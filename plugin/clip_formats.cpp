@@ -7,9 +7,7 @@
 
 using namespace avs25;
 
-namespace {
-
-std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
+std::optional<SampleFormat> SampleFormatOf(const VideoInfo& vi) {
     if (vi.IsRGB32()) return SampleFormat{SampleLayout::kPackedRGB32, 8};
     if (!vi.IsPlanar() || vi.IsY()) return std::nullopt;
     const int bits = vi.BitsPerComponent();
@@ -18,6 +16,8 @@ std::optional<SampleFormat> Recognise(const VideoInfo& vi) {
         return SampleFormat{SampleLayout::kPlanarYUV, bits};
     return std::nullopt;
 }
+
+namespace {
 
 // "YV12", "YUV422P10", "RGBP16", "Y8", "YUY2": the names scripts give them.
 std::string FormatName(const VideoInfo& vi) {
@@ -30,7 +30,7 @@ std::string FormatName(const VideoInfo& vi) {
 
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
                            IScriptEnvironment* env) {
-    const std::optional<SampleFormat> format = Recognise(vi);
+    const std::optional<SampleFormat> format = SampleFormatOf(vi);
     const std::string refusal = AvisynthFormatRefusal(function, taken, format, FormatName(vi));
     if (!refusal.empty()) env->ThrowError(refusal.c_str());
     return *format;

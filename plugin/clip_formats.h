@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "plugin/host_interface.h"
 #include "plugin/sample_format.h"
+
+// The format of a clip that one of the functions takes, or nothing.
+std::optional<SampleFormat> SampleFormatOf(const avs25::VideoInfo& vi);
 
 // The format of a clip that `function` takes: planar YUV (4:2:0, 4:2:2 or
 // 4:4:4) or planar RGB of 8 to 16 bits, or RGB32. Raises "<function>

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "plugin/function_descriptions.h"
 #include "plugin/host_interface.h"
@@ -14,30 +15,23 @@ struct FunctionEntry {
     avs25::ApplyFunc create;
 };
 
-avs25::AVSValue CreateWriteHistogram(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateWritePolarHistogram(avs25::AVSValue args, void* user_data,
-                                          avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateCopyPolarHistogram(avs25::AVSValue args, void* user_data,
-                                         avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateWriteHuemimicCurve(avs25::AVSValue args, void* user_data,
-                                         avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateHuemimic(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
-avs25::AVSValue CreatePolarHuemimic(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateApplyAMP(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
-avs25::AVSValue CreateSaturationGamma(avs25::AVSValue args, void* user_data, avs25::IScriptEnvironment* env);
+// The one creator of every function: reads the call's arguments by the
+// function's description, runs its plan and wraps what the plan leaves.
+avs25::AVSValue CreateFunction(FunctionId id, avs25::AVSValue args, avs25::IScriptEnvironment* env);
+
+template <FunctionId id>
+avs25::AVSValue CreatorOf(avs25::AVSValue args, void*, avs25::IScriptEnvironment* env) {
+    return CreateFunction(id, std::move(args), env);
+}
 
 class SaturationMaps;
 // The SaturationMaps that the environment keeps for SaturationGamma.
 SaturationMaps& EnvironmentSaturationMaps(avs25::IScriptEnvironment* env);
 
-inline constexpr std::array<FunctionEntry, kFunctionDescriptions.size()> kFunctionTable = [] {
-    // In the order of the descriptions.
-    constexpr avs25::ApplyFunc creators[] = {
-        CreateWriteHistogram, CreateWritePolarHistogram, CreateCopyPolarHistogram, CreateWriteHuemimicCurve,
-        CreateHuemimic,       CreatePolarHuemimic,       CreateApplyAMP,           CreateSaturationGamma};
-    static_assert(std::size(creators) == kFunctionDescriptions.size());
-    std::array<FunctionEntry, kFunctionDescriptions.size()> table{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = {kFunctionDescriptions[i].name.data(), kAvisynthSignatures[i].c_str(), creators[i]};
-    return table;
-}();
+inline constexpr std::array<FunctionEntry, kFunctionDescriptions.size()> kFunctionTable =
+    []<std::size_t... i>(std::index_sequence<i...>) {
+    return std::array<FunctionEntry, kFunctionDescriptions.size()>{
+        {{kFunctionDescriptions[i].name.data(), kAvisynthSignatures[i].c_str(),
+          CreatorOf<static_cast<FunctionId>(i)>}...}};
+}
+(std::make_index_sequence<kFunctionDescriptions.size()>());

@@ -2,19 +2,20 @@
 
 #include <utility>
 
-#include "plugin/frameserver/frame_planes.h"
+#include "plugin/frame_job_steps.h"
 
-RGBApplyCurves::RGBApplyCurves(avs25::PClip clip, ChannelCurveSet curves, ChannelFlags flags,
+namespace {
+
+constexpr SampleFormat kRGB32{SampleLayout::kPackedRGB32, 8};
+
+avs25::PClip RequireRGB32(avs25::PClip clip, avs25::IScriptEnvironment* env) {
+    if (!clip->GetVideoInfo().IsRGB32()) env->ThrowError("Huemimic: RGBApplyCurves requires RGB32.");
+    return clip;
+}
+
+}  // namespace
+
+RGBApplyCurves::RGBApplyCurves(avs25::PClip clip, const ChannelCurveSet& curves, ChannelFlags flags,
                                avs25::IScriptEnvironment* env, KernelLevel level)
-    : avs25::GenericVideoFilter(std::move(clip)), pixels_(curves, flags, level) {
-    if (!vi.IsRGB32()) env->ThrowError("Huemimic: RGBApplyCurves requires RGB32.");
-}
-
-avs25::PVideoFrame RGBApplyCurves::GetFrame(int n, avs25::IScriptEnvironment* env) {
-    avs25::PVideoFrame frame = child->GetFrame(n, env);
-    // Nothing to change: hand the child's frame on without a copy.
-    if (!pixels_.ChangesAnything()) return frame;
-    env->MakeWritable(&frame);
-    pixels_.Apply(WritePlane(*frame));
-    return frame;
-}
+    : FrameJobFilter(RequireRGB32(std::move(clip), env),
+                     JobOf(kRGB32, level, ChannelCurveSteps(curves, flags, kRGB32, level)), env) {}

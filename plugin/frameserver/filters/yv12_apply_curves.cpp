@@ -2,20 +2,20 @@
 
 #include <utility>
 
-#include "plugin/frameserver/frame_planes.h"
+#include "plugin/frame_job_steps.h"
 
-YV12ApplyCurves::YV12ApplyCurves(avs25::PClip clip, ChannelCurveSet curves, ChannelFlags flags,
+namespace {
+
+constexpr SampleFormat kYV12{SampleLayout::kPlanarYUV, 8};
+
+avs25::PClip RequireYV12(avs25::PClip clip, avs25::IScriptEnvironment* env) {
+    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("Huemimic: YV12ApplyCurves requires YV12.");
+    return clip;
+}
+
+}  // namespace
+
+YV12ApplyCurves::YV12ApplyCurves(avs25::PClip clip, const ChannelCurveSet& curves, ChannelFlags flags,
                                  avs25::IScriptEnvironment* env, KernelLevel level)
-    : avs25::GenericVideoFilter(std::move(clip)), planes_(curves, flags, level) {
-    if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyCurves requires YV12.");
-}
-
-avs25::PVideoFrame YV12ApplyCurves::GetFrame(int n, avs25::IScriptEnvironment* env) {
-    avs25::PVideoFrame frame = child->GetFrame(n, env);
-    // Nothing to change: hand the child's frame on without a copy.
-    if (!planes_.ChangesAnything()) return frame;
-    env->MakeWritable(&frame);
-    planes_.Apply(WritePlane(*frame, avs25::PLANAR_Y), WritePlane(*frame, avs25::PLANAR_U),
-                  WritePlane(*frame, avs25::PLANAR_V));
-    return frame;
-}
+    : FrameJobFilter(RequireYV12(std::move(clip), env),
+                     JobOf(kYV12, level, ChannelCurveSteps(curves, flags, kYV12, level)), env) {}

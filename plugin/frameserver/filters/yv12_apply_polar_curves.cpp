@@ -2,9 +2,20 @@
 
 #include <utility>
 
-#include "plugin/frameserver/frame_planes.h"
+#include "plugin/frame_job_steps.h"
 
-YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curves, PolarFlags flags,
+namespace {
+
+constexpr SampleFormat kYV12{SampleLayout::kPlanarYUV, 8};
+
+avs25::PClip RequireYV12(avs25::PClip clip, avs25::IScriptEnvironment* env) {
+    if (!clip->GetVideoInfo().IsYV12()) env->ThrowError("Huemimic: YV12ApplyPolarCurves requires YV12.");
+    return clip;
+}
+
+}  // namespace
+
+YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, const PolarCurveSet& curves, PolarFlags flags,
                                            avs25::IScriptEnvironment* env, KernelLevel level)
     : YV12ApplyPolarCurves(std::move(clip), curves.luma, ChromaLookupTable(curves.chroma), flags, env,
                            level) {}
@@ -12,14 +23,5 @@ YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, PolarCurveSet curv
 YV12ApplyPolarCurves::YV12ApplyPolarCurves(avs25::PClip clip, const Curve& luma, ChromaLookupTable chroma,
                                            PolarFlags flags, avs25::IScriptEnvironment* env,
                                            KernelLevel level)
-    : avs25::GenericVideoFilter(std::move(clip)), planes_(luma, std::move(chroma), flags, level) {
-    if (!vi.IsYV12()) env->ThrowError("Huemimic: YV12ApplyPolarCurves requires YV12.");
-}
-
-avs25::PVideoFrame YV12ApplyPolarCurves::GetFrame(int n, avs25::IScriptEnvironment* env) {
-    avs25::PVideoFrame frame = child->GetFrame(n, env);
-    env->MakeWritable(&frame);
-    planes_.Apply(WritePlane(*frame, avs25::PLANAR_Y), WritePlane(*frame, avs25::PLANAR_U),
-                  WritePlane(*frame, avs25::PLANAR_V));
-    return frame;
-}
+    : FrameJobFilter(RequireYV12(std::move(clip), env),
+                     JobOf(kYV12, level, PolarCurveSteps(luma, std::move(chroma), flags, level)), env) {}

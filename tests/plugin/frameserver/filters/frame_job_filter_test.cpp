@@ -1,15 +1,18 @@
-// The filters of our frame server for the planar formats beside YV12 and
-// RGB32: every subsampling and planar RGB, at 8 to 16 bits.
+// Our frame server's frame job filter on the planar formats beside YV12 and
+// RGB32: every subsampling and planar RGB, at 8 to 16 bits, with the jobs
+// of Huemimic, PolarHuemimic and SaturationGamma.
+#include "plugin/frameserver/filters/frame_job_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "matching/deep_polar_matching.h"
 #include "matching/match_curve.h"
 #include "matching/saturation_map.h"
-#include "plugin/frameserver/filters/planar_apply_curves.h"
-#include "plugin/frameserver/filters/planar_apply_polar_curves.h"
+#include "plugin/frame_job_steps.h"
 #include "plugin/saturation_maps.h"
 #include "tests/support/test_support.h"
 
@@ -39,6 +42,49 @@ std::vector<int> ChannelPlaneIds(const VideoInfo& vi) {
     return {PLANAR_Y, PLANAR_U, PLANAR_V};
 }
 
+SampleFormat PlanarFormat(const VideoInfo& vi, int bits) {
+    return {vi.IsPlanarRGB() ? SampleLayout::kPlanarRGB : SampleLayout::kPlanarYUV, bits};
+}
+
+// The filter over Huemimic's job: curve k on channel k, as flagged.
+PClip ChannelFilter(const PClip& clip, const DeepChannelCurveSet& curves, ChannelFlags flags,
+                    IScriptEnvironment* env) {
+    const SampleFormat format = PlanarFormat(clip->GetVideoInfo(), curves.bits);
+    const KernelLevel level = ChooseKernelLevel();
+    return new FrameJobFilter(clip, JobOf(format, level, ChannelCurveSteps(curves, flags, format, level)),
+                              env);
+}
+
+// The filter over PolarHuemimic's job on planar YUV of the curves' depth.
+PClip PolarFilter(const PClip& clip, const DeepPolarCurveSet& curves, IScriptEnvironment* env) {
+    const SampleFormat format{SampleLayout::kPlanarYUV, curves.bits};
+    const KernelLevel level = ChooseKernelLevel();
+    std::vector<PlaneStep> steps;
+    if (curves.bits > 8) {
+        steps.push_back(DeepCurveStep{0, DeepCurveTable(curves.luma)});
+        steps.push_back(ChromaScaleStep{curves.bits, MatchedRadiusScale(curves.radius_scales, level)});
+    } else {
+        Curve luma{};
+        std::copy(curves.luma.begin(), curves.luma.begin() + 256, luma.begin());
+        steps = PolarCurveSteps(luma, ChromaLookupTable(curves.chroma), {}, level);
+    }
+    return new FrameJobFilter(clip, JobOf(format, level, std::move(steps)), env);
+}
+
+// SaturationGamma's job on planar YUV of `bits`: the power's scale deeper,
+// the shared table at 8 bits.
+PClip SaturationFilter(const PClip& clip, int bits, IScriptEnvironment* env) {
+    const SampleFormat format{SampleLayout::kPlanarYUV, bits};
+    const KernelLevel level = ChooseKernelLevel();
+    std::vector<PlaneStep> steps;
+    if (bits > 8) {
+        steps.push_back(ChromaScaleStep{bits, SaturationRadiusScale(0.5, 127.0, level)});
+    } else {
+        steps = PolarCurveSteps(IdentityCurve(), SaturationMaps().Table(0.5, 127.0), {false, true}, level);
+    }
+    return new FrameJobFilter(clip, JobOf(format, level, std::move(steps)), env);
+}
+
 int Top(int bits) { return (1 << bits) - 1; }
 
 // Distinct in every plane and position, over the whole range of the depth.
@@ -63,7 +109,7 @@ DeepChannelCurveSet DistinctCurves(int bits) {
     return curves;
 }
 
-TEST(PlanarApplyCurves, MapsExactlyTheFlaggedChannelsOfEveryLayoutAndDepth) {
+TEST(FrameJobFilter, MapsExactlyTheFlaggedChannelsOfEveryLayoutAndDepth) {
     TestHost host;
     for (const Format& format : kFormats) {
         const VideoInfo vi = MakeVideoInfo(format.pixel_type, format.width, format.height, 2);
@@ -74,7 +120,7 @@ TEST(PlanarApplyCurves, MapsExactlyTheFlaggedChannelsOfEveryLayoutAndDepth) {
         for (int mask = 1; mask < 8; ++mask) {
             const ChannelFlags flags{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
             SCOPED_TRACE(std::string(format.name) + ", flags " + std::to_string(mask));
-            const PClip filter(new PlanarApplyCurves(clip, curves, flags, &host.Env()));
+            const PClip filter = ChannelFilter(clip, curves, flags, &host.Env());
             const PVideoFrame in = clip->GetFrame(1, &host.Env());
             const PVideoFrame out = filter->GetFrame(1, &host.Env());
             for (std::size_t k = 0; k < 3; ++k) {
@@ -88,11 +134,11 @@ TEST(PlanarApplyCurves, MapsExactlyTheFlaggedChannelsOfEveryLayoutAndDepth) {
     }
 }
 
-TEST(PlanarApplyCurves, WithNoFlagLeavesEveryPlane) {
+TEST(FrameJobFilter, WithNoFlagLeavesEveryPlane) {
     TestHost host;
     const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YUV422P10, 38, 5, 1);
     const PClip clip = PatternClip(host, vi);
-    const PClip filter(new PlanarApplyCurves(clip, DistinctCurves(10), {false, false, false}, &host.Env()));
+    const PClip filter = ChannelFilter(clip, DistinctCurves(10), {false, false, false}, &host.Env());
     const PVideoFrame in = clip->GetFrame(0, &host.Env()), out = filter->GetFrame(0, &host.Env());
     for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V})
         EXPECT_EQ(PlaneBytes(out, plane), PlaneBytes(in, plane)) << "plane " << plane;
@@ -100,7 +146,7 @@ TEST(PlanarApplyCurves, WithNoFlagLeavesEveryPlane) {
 
 // SaturationGamma at 8 bits looks each pair up in the map, whatever the
 // subsampling, and leaves luma alone.
-TEST(PlanarApplyPolarCurves, SaturationGammaLooksPairsUpInTheMapAt8Bits) {
+TEST(FrameJobFilter, SaturationGammaLooksPairsUpInTheMapAt8Bits) {
     TestHost host;
     const ChromaMap map = SaturationChromaMap(0.5, 127.0);
     for (const int pixel_type : {VideoInfo::CS_YV16, VideoInfo::CS_YV24}) {
@@ -123,7 +169,7 @@ TEST(PlanarApplyPolarCurves, SaturationGammaLooksPairsUpInTheMapAt8Bits) {
 
 // Deeper: the neutral pair stays, luma is untouched, and a gamma below 1
 // takes every weak colour further from neutral along its hue.
-TEST(PlanarApplyPolarCurves, SaturationGammaScalesDeepPairsKeepingTheirHue) {
+TEST(FrameJobFilter, SaturationGammaScalesDeepPairsKeepingTheirHue) {
     TestHost host;
     for (const int pixel_type : {VideoInfo::CS_YUV420P10, VideoInfo::CS_YUV444P16}) {
         const VideoInfo vi = MakeVideoInfo(pixel_type, 6, 2, 1);
@@ -136,7 +182,7 @@ TEST(PlanarApplyPolarCurves, SaturationGammaScalesDeepPairsKeepingTheirHue) {
             return neutral + (plane == PLANAR_U ? du : dv) * step;
         }));
         SCOPED_TRACE(bits);
-        const PClip filter(new PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()));
+        const PClip filter = SaturationFilter(clip, bits, &host.Env());
         const PVideoFrame in = clip->GetFrame(0, &host.Env()), out = filter->GetFrame(0, &host.Env());
         EXPECT_EQ(PlaneSamples(out, PLANAR_Y, bits), PlaneSamples(in, PLANAR_Y, bits));
         const std::vector<int> u = PlaneSamples(in, PLANAR_U, bits), v = PlaneSamples(in, PLANAR_V, bits);
@@ -155,11 +201,9 @@ TEST(PlanarApplyPolarCurves, SaturationGammaScalesDeepPairsKeepingTheirHue) {
     }
 }
 
-TEST(PlanarFilters, RefuseClipsOfAnotherLayoutOrDepth) {
+TEST(FrameJobFilter, RefusesClipsOfAnotherLayoutOrDepthThanItsJobs) {
     TestHost host;
-    const char* const channel =
-        "Huemimic: PlanarApplyCurves requires planar YUV or RGB of the curves' depth.";
-    const char* const polar = "Huemimic: PlanarApplyPolarCurves requires planar YUV of the curves' depth.";
+    const char* const refusal = "Huemimic: FrameJobFilter requires a clip of its job's format.";
     struct Case {
         int pixel_type;
         int curve_bits;
@@ -178,23 +222,21 @@ TEST(PlanarFilters, RefuseClipsOfAnotherLayoutOrDepth) {
         const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(c.pixel_type, 8, 4, 1),
                                     [](int, int, int) { return std::uint8_t{0}; });
         if (c.channel_taken) {
-            EXPECT_NO_THROW(PlanarApplyCurves(clip, DistinctCurves(c.curve_bits), {}, &host.Env()));
+            EXPECT_NO_THROW(ChannelFilter(clip, DistinctCurves(c.curve_bits), {}, &host.Env()));
         } else {
-            EXPECT_HOST_ERROR(PlanarApplyCurves(clip, DistinctCurves(c.curve_bits), {}, &host.Env()),
-                              channel);
+            EXPECT_HOST_ERROR(ChannelFilter(clip, DistinctCurves(c.curve_bits), {}, &host.Env()), refusal);
         }
         DeepPolarCurveSet curves;
         curves.bits = c.curve_bits;
         curves.luma = DistinctCurves(c.curve_bits).curves[0];
         if (c.polar_taken) {
-            EXPECT_NO_THROW(PlanarApplyPolarCurves(clip, curves, {}, &host.Env()));
+            EXPECT_NO_THROW(PolarFilter(clip, curves, &host.Env()));
         } else {
-            EXPECT_HOST_ERROR(PlanarApplyPolarCurves(clip, curves, {}, &host.Env()), polar);
+            EXPECT_HOST_ERROR(PolarFilter(clip, curves, &host.Env()), refusal);
         }
     }
-    // SaturationGamma's filters: the power for deeper YUV, a shared 8-bit
-    // table for 8-bit YUV.
-    const ChromaLookupTable table = SaturationMaps().Table(0.5, 127.0);
+    // SaturationGamma's jobs: the power for 10-bit YUV, a shared 8-bit table
+    // for 8-bit YUV.
     for (const int pixel_type : {VideoInfo::CS_RGBP10, VideoInfo::CS_Y16, VideoInfo::CS_BGR32,
                                  VideoInfo::CS_YV16, VideoInfo::CS_YUV444P10}) {
         SCOPED_TRACE(pixel_type);
@@ -202,16 +244,15 @@ TEST(PlanarFilters, RefuseClipsOfAnotherLayoutOrDepth) {
                                     [](int, int, int) { return std::uint8_t{0}; });
         const VideoInfo& vi = clip->GetVideoInfo();
         const bool yuv = vi.IsYUV() && !vi.IsY();
-        if (yuv && vi.BitsPerComponent() > 8) {
-            EXPECT_NO_THROW(PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()));
+        if (yuv && vi.BitsPerComponent() == 10) {
+            EXPECT_NO_THROW(SaturationFilter(clip, 10, &host.Env()));
         } else {
-            EXPECT_HOST_ERROR(PlanarApplyPolarCurves(clip, 0.5, 127.0, &host.Env()), polar);
+            EXPECT_HOST_ERROR(SaturationFilter(clip, 10, &host.Env()), refusal);
         }
         if (yuv && vi.BitsPerComponent() == 8) {
-            EXPECT_NO_THROW(PlanarApplyPolarCurves(clip, IdentityCurve(), table, {false, true}, &host.Env()));
+            EXPECT_NO_THROW(SaturationFilter(clip, 8, &host.Env()));
         } else {
-            EXPECT_HOST_ERROR(
-                PlanarApplyPolarCurves(clip, IdentityCurve(), table, {false, true}, &host.Env()), polar);
+            EXPECT_HOST_ERROR(SaturationFilter(clip, 8, &host.Env()), refusal);
         }
     }
 }
