@@ -2,10 +2,11 @@
 // AvisynthPluginInit2, which our own frame server calls).
 #include <avisynth.h>
 
+#include <array>
 #include <cstddef>
-#include <iterator>
+#include <utility>
 
-#include "plugin/avisynthplus/creators.h"
+#include "plugin/avisynthplus/creator.h"
 #include "plugin/function_descriptions.h"
 
 namespace {
@@ -13,11 +14,10 @@ namespace {
 using Creator = AVSValue(__cdecl*)(AVSValue, void*, IScriptEnvironment*);
 
 // In the order of the descriptions.
-constexpr Creator kCreators[] = {avsplus::CreateWriteHistogram,     avsplus::CreateWritePolarHistogram,
-                                 avsplus::CreateCopyPolarHistogram, avsplus::CreateWriteHuemimicCurve,
-                                 avsplus::CreateHuemimic,           avsplus::CreatePolarHuemimic,
-                                 avsplus::CreateApplyAMP,           avsplus::CreateSaturationGamma};
-static_assert(std::size(kCreators) == kFunctionDescriptions.size());
+constexpr auto kCreators = []<std::size_t... i>(std::index_sequence<i...>) {
+    return std::array<Creator, sizeof...(i)>{avsplus::CreatorOf<static_cast<FunctionId>(i)>...};
+}
+(std::make_index_sequence<kFunctionDescriptions.size()>());
 
 }  // namespace
 

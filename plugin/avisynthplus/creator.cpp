@@ -1,0 +1,63 @@
+#include "plugin/avisynthplus/creator.h"
+
+#include <array>
+#include <utility>
+
+#include "plugin/avisynth_creator.h"
+#include "plugin/avisynthplus/environment_caches.h"
+#include "plugin/avisynthplus/frame_job_filter.h"
+#include "plugin/avisynthplus/frame_planes.h"
+#include "plugin/avisynthplus/host_errors.h"
+#include "plugin/avisynthplus/sample_formats.h"
+#include "plugin/measurement.h"
+
+namespace avsplus {
+
+namespace {
+
+// The clip's frames as the shared measuring counts them.
+struct MeasuredFrames {
+    const PClip& clip;
+    std::array<int, 3> planes;  // by channel
+    IScriptEnvironment* env;
+
+    PVideoFrame Get(int n) const { return clip->GetFrame(n, env); }
+    PlaneView Plane(const PVideoFrame& frame, int channel) const {
+        return ReadPlane(frame, planes[static_cast<std::size_t>(channel)]);
+    }
+    DeepPlaneView DeepPlane(const PVideoFrame& frame, int channel) const {
+        return ReadDeepPlane(frame, planes[static_cast<std::size_t>(channel)]);
+    }
+    PlaneView PackedPlane(const PVideoFrame& frame) const { return ReadPlane(frame); }
+};
+
+struct AvisynthPlusHost {
+    using Value = AVSValue;
+    using Clip = PClip;
+    using Env = IScriptEnvironment;
+    using VideoInfo = ::VideoInfo;
+    using Errors = HostErrors;
+    static constexpr int kChromaPlane = PLANAR_U;
+
+    static CreatorHost& AsHost(HostErrors& errors) { return errors; }
+    static SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
+                                      Env* env) {
+        return avsplus::RequireFormat(function, taken, vi, env);
+    }
+    static SaturationMaps& Saturation(Env* env) { return EnvironmentSaturationMaps(env); }
+    static void Measure(Measurement& measurement, CreatorHost& host, const PClip& clip, Env* env) {
+        RunMeasurement(measurement, host,
+                       MeasuredFrames{clip, ChannelPlanes(measurement.format.layout), env});
+    }
+    static AVSValue Filter(const PClip& clip, FilterPlan plan, Env*) {
+        return new FrameJobFilter(clip, std::move(plan.job), std::move(plan.files_in_use));
+    }
+};
+
+}  // namespace
+
+AVSValue CreateFunction(FunctionId id, AVSValue args, IScriptEnvironment* env) {
+    return AvisynthCreator<AvisynthPlusHost>::Create(id, args, env);
+}
+
+}  // namespace avsplus
