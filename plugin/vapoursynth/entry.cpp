@@ -1,28 +1,26 @@
 #include <array>
 #include <cstddef>
-#include <iterator>
+#include <utility>
 
 #include "VapourSynth4.h"
 #include "plugin/function_descriptions.h"
 #include "plugin/vapoursynth/core_state.h"
-#include "plugin/vapoursynth/creators.h"
+#include "plugin/vapoursynth/creator.h"
 
 namespace {
 
 // Every call hands the core's state to the creator, once tied to the core.
-template <VSPublicFunction create>
+template <FunctionId id>
 void VS_CC InCore(const VSMap* in, VSMap* out, void* state, VSCore* core, const VSAPI* vsapi) {
     static_cast<vapoursynth::CoreState*>(state)->AdoptCore(core, vsapi);
-    create(in, out, state, core, vsapi);
+    vapoursynth::CreateFunction(id, in, out, state, core, vsapi);
 }
 
 // In the order of the descriptions.
-constexpr VSPublicFunction kCreators[] = {
-    InCore<vapoursynth::CreateWriteHistogram>,     InCore<vapoursynth::CreateWritePolarHistogram>,
-    InCore<vapoursynth::CreateCopyPolarHistogram>, InCore<vapoursynth::CreateWriteHuemimicCurve>,
-    InCore<vapoursynth::CreateHuemimic>,           InCore<vapoursynth::CreatePolarHuemimic>,
-    InCore<vapoursynth::CreateApplyAMP>,           InCore<vapoursynth::CreateSaturationGamma>};
-static_assert(std::size(kCreators) == kFunctionDescriptions.size());
+constexpr auto kCreators = []<std::size_t... i>(std::index_sequence<i...>) {
+    return std::array<VSPublicFunction, sizeof...(i)>{InCore<static_cast<FunctionId>(i)>...};
+}
+(std::make_index_sequence<kFunctionDescriptions.size()>());
 
 // Return types, made once for the registration.
 constexpr auto kReturns = [] {

@@ -39,15 +39,6 @@ WritableDeepPlaneView WriteDeepPlane(VSFrame* frame, int plane, const VSAPI* vsa
             vsapi->getFrameHeight(frame, plane)};
 }
 
-std::array<bool, 3> ChangedPlanes(ChannelFlags flags, bool rgb) {
-    const std::array<int, 3>& plane = PlaneOfChannel(rgb);
-    std::array<bool, 3> changed{};
-    changed[static_cast<std::size_t>(plane[0])] = flags.first;
-    changed[static_cast<std::size_t>(plane[1])] = flags.second;
-    changed[static_cast<std::size_t>(plane[2])] = flags.third;
-    return changed;
-}
-
 VSFrame* NewFrameChanging(const VSFrame* source, const std::array<bool, 3>& changed, VSCore* core,
                           const VSAPI* vsapi) {
     const VSFrame* sources[3] = {changed[0] ? nullptr : source, changed[1] ? nullptr : source,

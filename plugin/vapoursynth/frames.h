@@ -7,7 +7,6 @@
 #include "VapourSynth4.h"
 #include "core/deep_plane_view.h"
 #include "core/plane_view.h"
-#include "kernels/channel_flags.h"
 #include "plugin/creator_host.h"
 #include "plugin/vapoursynth/handles.h"
 
@@ -21,9 +20,6 @@ inline constexpr std::array<int, 3> kYUVPlaneOfChannel{0, 1, 2};
 inline const std::array<int, 3>& PlaneOfChannel(bool rgb) {
     return rgb ? kRGBPlaneOfChannel : kYUVPlaneOfChannel;
 }
-
-// The planes, by plane number, that a channel filter with these flags changes.
-std::array<bool, 3> ChangedPlanes(ChannelFlags flags, bool rgb);
 
 // Frame n of the clip, fetched now (at script load, outside any filter's
 // GetFrame); raises "<function>: cannot get frame <n>: <VapourSynth's reason>".
