@@ -48,8 +48,8 @@ public:
 private:
     struct Positional {
         const Value& args;
-        std::string Text(std::size_t k, const ParameterDescription&) const {
-            return args[static_cast<int>(k)].AsString("");
+        std::string Text(std::size_t k, const ParameterDescription& p) const {
+            return args[static_cast<int>(k)].AsString(p.default_text.data());
         }
         int Int(std::size_t k, const ParameterDescription&, int fallback) const {
             return args[static_cast<int>(k)].AsInt(fallback);

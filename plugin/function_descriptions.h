@@ -18,8 +18,10 @@ struct ParameterDescription {
     std::string_view vapoursynth_name;
     // AviSynth names optional arguments only; a required one is positional.
     bool optional = false;
-    // The value of an absent optional argument (a bool's is 0 or 1).
+    // The value of an absent optional argument: a number's (a bool's is 0 or
+    // 1), or a text's (a literal, so data() ends in a NUL).
     double default_value = 0.0;
+    std::string_view default_text = "";
 
     constexpr std::string_view AvisynthName() const {
         return optional ? vapoursynth_name : std::string_view();
@@ -62,10 +64,13 @@ enum class FunctionId {
 namespace function_description_parts {
 
 constexpr ParameterDescription Required(ParameterType type, std::string_view name) {
-    return {type, name, false, 0.0};
+    return {type, name, false, 0.0, ""};
 }
 constexpr ParameterDescription Optional(ParameterType type, std::string_view name, double value) {
-    return {type, name, true, value};
+    return {type, name, true, value, ""};
+}
+constexpr ParameterDescription OptionalText(std::string_view name, std::string_view value) {
+    return {ParameterType::kText, name, true, 0.0, value};
 }
 
 constexpr ParameterDescription kClip = Required(ParameterType::kClip, "clip");

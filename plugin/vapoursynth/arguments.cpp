@@ -8,10 +8,10 @@ namespace vapoursynth {
 
 NodeRef Arguments::Clip() const { return NodeRef(vsapi_->mapGetNode(in_, "clip", 0, nullptr), {vsapi_}); }
 
-std::string Arguments::Text(const char* key) const {
+std::string Arguments::Text(const char* key, const char* fallback) const {
     int error = 0;
     const char* data = vsapi_->mapGetData(in_, key, 0, &error);
-    if (error != 0 || data == nullptr) return {};
+    if (error != 0 || data == nullptr) return fallback;
     const int size = vsapi_->mapGetDataSize(in_, key, 0, nullptr);
     std::string text(data, static_cast<std::size_t>(std::max(size, 0)));
     if (text.find('\0') != std::string::npos) {

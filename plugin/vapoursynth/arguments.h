@@ -18,8 +18,9 @@ public:
 
     // A reference of the caller's own to the clip argument "clip".
     NodeRef Clip() const;
-    // A text (a file name); one holding a NUL byte is refused, as no file has that name.
-    std::string Text(const char* key) const;
+    // A text (a file name); one holding a NUL byte is refused, as no file has
+    // that name. `fallback` when absent.
+    std::string Text(const char* key, const char* fallback = "") const;
     // An int, clamped to the range of int: every value beyond it behaves as its end does.
     int Int(const char* key, int fallback) const;
     // An int read as a bool: anything but 0 is true.

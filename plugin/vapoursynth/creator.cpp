@@ -23,7 +23,7 @@ struct NamedArguments {
     const Arguments& args;
 
     std::string Text(std::size_t, const ParameterDescription& p) const {
-        return args.Text(p.vapoursynth_name.data());
+        return args.Text(p.vapoursynth_name.data(), p.default_text.data());
     }
     int Int(std::size_t, const ParameterDescription& p, int fallback) const {
         return args.Int(p.vapoursynth_name.data(), fallback);

@@ -40,4 +40,19 @@ TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments)
     }
 }
 
+// Texts with defaults and floats, as the functions to come take them.
+TEST(FunctionDescriptions, SpellOptionalTextsInEveryHost) {
+    using namespace function_description_parts;
+    constexpr FunctionDescription made{
+        "ColorTransfer",
+        {kClip, Text("source"), Text("target"), OptionalText("method", "idt"),
+         Optional(ParameterType::kInt, "size", 33), Optional(ParameterType::kFloat, "strength", 1.0)},
+        6,
+        Returns::kNewClip};
+    EXPECT_EQ(AvisynthSignature(made).View(), "css[method]s[size]i[strength]f");
+    EXPECT_EQ(VapourSynthArguments(made).View(),
+              "clip:vnode;source:data;target:data;method:data:opt;size:int:opt;strength:float:opt;");
+    EXPECT_EQ(made.At(3).default_text, "idt");
+}
+
 }  // namespace

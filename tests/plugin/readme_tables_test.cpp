@@ -52,6 +52,8 @@ std::string PythonValue(const ParameterDescription& p) {
             return p.default_value != 0.0 ? "True" : "False";
         case ParameterType::kInt:
             return std::to_string(static_cast<int>(p.default_value));
+        case ParameterType::kText:
+            return "\"" + std::string(p.default_text) + "\"";
         default: {
             std::ostringstream text;
             text << p.default_value;
