@@ -24,18 +24,13 @@ class SaturationMaps;
 // its refusals name formats in its own names.
 class CreatorClip {
 public:
+    virtual ~CreatorClip() = default;
     // The clip's format when `function` takes it; otherwise raises the
     // function's refusal through the host.
     virtual SampleFormat RequireFormat(const char* function, FormatsTaken taken) = 0;
     virtual int Frames() const = 0;
     // Every channel's plane holds at least one sample.
     virtual bool HasSamples(const SampleFormat& format) const = 0;
-
-protected:
-    CreatorClip() = default;
-    CreatorClip(const CreatorClip&) = default;
-    CreatorClip& operator=(const CreatorClip&) = default;
-    ~CreatorClip() = default;
 };
 
 // The sampled frames of the clip counted into its file, which is written
