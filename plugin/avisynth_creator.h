@@ -5,7 +5,7 @@
 //   using Value, Clip, Env, VideoInfo, Errors;  Errors(env) raises its errors
 //   static CreatorHost& AsHost(Errors&);
 //   static constexpr int kChromaPlane;          its U plane
-//   static SampleFormat RequireFormat(const char* function, FormatsTaken, const VideoInfo&, Env*);
+//   static SampleFormat RequireFormat(const char* function, FormatsTaken, const VideoInfo&, CreatorHost*);
 //   static SaturationMaps& Saturation(Env*);
 //   static void Measure(Measurement&, CreatorHost&, const Clip&, Env*);
 //   static Value Filter(const Clip&, FilterPlan, Env*);
@@ -34,7 +34,7 @@ public:
         const typename Host::Clip clip = takes_clip ? args[0].AsClip() : typename Host::Clip();
         const FunctionArguments arguments = FunctionArguments::Read(id, Positional{args});
         std::optional<ClipFacts> facts;
-        if (takes_clip) facts.emplace(clip->GetVideoInfo(), env);
+        if (takes_clip) facts.emplace(clip->GetVideoInfo(), &host);
         PlanResult plan =
             PlanFunction(id, arguments, facts ? &*facts : nullptr, PlanContext{host, Host::Saturation(env)});
         if (auto* measurement = std::get_if<Measurement>(&plan)) {
@@ -64,9 +64,9 @@ private:
 
     class ClipFacts final : public CreatorClip {
     public:
-        ClipFacts(const typename Host::VideoInfo& vi, Env* env) : vi_(vi), env_(env) {}
+        ClipFacts(const typename Host::VideoInfo& vi, CreatorHost* host) : vi_(vi), host_(host) {}
         SampleFormat RequireFormat(const char* function, FormatsTaken taken) override {
-            return Host::RequireFormat(function, taken, vi_, env_);
+            return Host::RequireFormat(function, taken, vi_, host_);
         }
         int Frames() const override { return vi_.num_frames; }
         bool HasSamples(const SampleFormat& format) const override {
@@ -75,6 +75,6 @@ private:
 
     private:
         typename Host::VideoInfo vi_;
-        Env* env_;
+        CreatorHost* host_;
     };
 };

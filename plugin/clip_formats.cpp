@@ -28,11 +28,10 @@ std::string FormatName(const VideoInfo& vi) {
 
 }  // namespace
 
-SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
-                           IScriptEnvironment* env) {
+SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi, CreatorHost* host) {
     const std::optional<SampleFormat> format = SampleFormatOf(vi);
     const std::string refusal = AvisynthFormatRefusal(function, taken, format, FormatName(vi));
-    if (!refusal.empty()) env->ThrowError(refusal.c_str());
+    if (!refusal.empty()) host->ThrowError(refusal.c_str());
     return *format;
 }
 

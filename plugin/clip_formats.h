@@ -14,10 +14,10 @@ std::optional<SampleFormat> SampleFormatOf(const avs25::VideoInfo& vi);
 
 // The format of a clip that `function` takes: planar YUV (4:2:0, 4:2:2 or
 // 4:4:4) or planar RGB of 8 to 16 bits, or RGB32. Raises "<function>
-// requires ...; this clip is YUY2." through `env` for any other; ApplyAMP
+// requires ...; this clip is YUY2." through `host` for any other; ApplyAMP
 // says of a deeper clip that its curve has 256 entries.
 SampleFormat RequireFormat(const char* function, FormatsTaken taken, const avs25::VideoInfo& vi,
-                           avs25::IScriptEnvironment* env);
+                           CreatorHost* host);
 
 // The planes of channels 0, 1, 2 of a planar layout: Y, U, V; or blue,
 // green, red, the order of the bytes of an RGB32 pixel, so that RGB files of

@@ -37,7 +37,7 @@ PlanResult PlanMeasuring(const char* function, Measurement::Kind kind, FormatsTa
     const int every = arguments.Int(2);
     const SampleFormat format = clip->RequireFormat(function, taken);
     RequireSampling(context.host, function, every, clip->Frames());
-    return Measurement{function, kind, format, clip->Frames(), every, std::move(output)};
+    return Measurement{kind, format, clip->Frames(), every, std::move(output)};
 }
 
 PlanResult PlanWriteHistogram(const FunctionArguments& arguments, CreatorClip* clip,

@@ -37,7 +37,6 @@ public:
 // when they are (plugin/measurement.h).
 struct Measurement {
     enum class Kind { kChannel, kPolar };
-    const char* function = "";
     Kind kind = Kind::kChannel;
     SampleFormat format;
     int frames = 0;

@@ -1,7 +1,6 @@
-// The steps of the matching and adjusting functions that every frame server
-// shares: the tables their filters apply, from their files and numbers. Each
-// host's creator takes its arguments, opens the files in argument order and
-// tests the clip's format first, then calls these.
+// The steps of the matching and adjusting functions' plans: the tables their
+// frame jobs apply, from their files and numbers. A plan opens the files in
+// argument order and tests the clip's format first, then calls these.
 #pragma once
 
 #include "kernels/channel_flags.h"

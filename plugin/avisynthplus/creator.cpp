@@ -41,8 +41,8 @@ struct AvisynthPlusHost {
 
     static CreatorHost& AsHost(HostErrors& errors) { return errors; }
     static SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
-                                      Env* env) {
-        return avsplus::RequireFormat(function, taken, vi, env);
+                                      CreatorHost* host) {
+        return avsplus::RequireFormat(function, taken, vi, host);
     }
     static SaturationMaps& Saturation(Env* env) { return EnvironmentSaturationMaps(env); }
     static void Measure(Measurement& measurement, CreatorHost& host, const PClip& clip, Env* env) {

@@ -31,12 +31,11 @@ std::string Advice(const VideoInfo& vi, FormatsTaken taken) {
 
 }  // namespace
 
-SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
-                           IScriptEnvironment* env) {
+SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi, CreatorHost* host) {
     const std::optional<SampleFormat> format = Recognise(vi);
     const std::string refusal =
         AvisynthFormatRefusal(function, taken, format, FormatName(vi), Advice(vi, taken));
-    if (!refusal.empty()) env->ThrowError("%s", refusal.c_str());
+    if (!refusal.empty()) host->ThrowError(refusal.c_str());
     return *format;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "plugin/creator_host.h"
 #include "plugin/sample_format.h"
 
 namespace avsplus {
@@ -13,10 +14,9 @@ namespace avsplus {
 // The format of a clip that one of the functions may take: planar YUV (4:2:0,
 // 4:2:2 or 4:4:4, with or without alpha) or planar RGB (with or without
 // alpha) of 8 to 16 bits, or RGB32. Alpha planes are never read or changed.
-// Raises "<function> requires ...; this clip is YUY2." through `env` when
+// Raises "<function> requires ...; this clip is YUY2." through `host` when
 // `function` does not take the clip.
-SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
-                           IScriptEnvironment* env);
+SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi, CreatorHost* host);
 
 // The planes of channels 0, 1, 2 of a planar layout: Y, U, V; or blue,
 // green, red, the order of the bytes of an RGB32 pixel, so that RGB files of

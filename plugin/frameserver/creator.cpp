@@ -35,8 +35,8 @@ struct OurHost {
 
     static CreatorHost& AsHost(Errors& errors) { return *errors.env; }
     static SampleFormat RequireFormat(const char* function, FormatsTaken taken, const VideoInfo& vi,
-                                      Env* env) {
-        return ::RequireFormat(function, taken, vi, env);
+                                      CreatorHost* host) {
+        return ::RequireFormat(function, taken, vi, host);
     }
     static SaturationMaps& Saturation(Env* env) { return EnvironmentSaturationMaps(env); }
     static void Measure(Measurement& measurement, CreatorHost& host, const PClip& clip, Env* env) {
