@@ -44,9 +44,9 @@ JobPlanes FrameJobFilter::Planes(const PVideoFrame& source, const PVideoFrame& f
     JobPlanes planes{};
     for (std::size_t k = 0; k < planes_.size(); ++k) {
         const int plane = planes_[k];
-        if (written_[k]) {
-            planes[k] = AvisynthJobPlane(source, frame, plane);
-        } else if (&source != &frame) {
+        // Every channel's plane is read from the source; steps may read planes they do not write.
+        if (k < planes.size()) planes[k] = AvisynthJobPlane(source, written_[k] ? &frame : nullptr, plane);
+        if (!written_[k] && &source != &frame) {
             env->BitBlt(frame->GetWritePtr(plane), frame->GetPitch(plane), source->GetReadPtr(plane),
                         source->GetPitch(plane), source->GetRowSize(plane), source->GetHeight(plane));
         }

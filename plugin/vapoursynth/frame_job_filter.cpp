@@ -34,13 +34,15 @@ const VSFrame* VS_CC FrameJobFilter::GetFrame(int n, int reason, void* instance,
     if (!self.job_.ChangesAnything()) return source;
     VSFrame* frame = NewFrameChanging(source, self.changed_, core, vsapi);
     JobPlanes planes{};
+    // Every plane is read from the source (steps may read planes they do not
+    // write); only the written ones are the new frame's own.
     for (std::size_t c = 0; c < 3; ++c) {
-        if (!self.job_.WrittenChannels()[c]) continue;
         const int plane = self.planes_[c];
+        const bool written = self.job_.WrittenChannels()[c];
         planes[c] = {vsapi->getReadPtr(source, plane),
                      static_cast<int>(vsapi->getStride(source, plane)),
-                     vsapi->getWritePtr(frame, plane),
-                     static_cast<int>(vsapi->getStride(frame, plane)),
+                     written ? vsapi->getWritePtr(frame, plane) : nullptr,
+                     written ? static_cast<int>(vsapi->getStride(frame, plane)) : 0,
                      vsapi->getFrameWidth(source, plane) * self.job_.BytesPerSample(),
                      vsapi->getFrameHeight(source, plane)};
     }

@@ -22,16 +22,8 @@ avs25::PVideoFrame FrameJobFilter::GetFrame(int n, avs25::IScriptEnvironment* en
     env->MakeWritable(&frame);
     const bool packed = job_.Format().layout == SampleLayout::kPackedRGB32;
     JobPlanes planes{};
-    for (std::size_t c = 0; c < (packed ? 1u : 3u); ++c) {
-        const int id = plane_ids_[c];
-        std::uint8_t* data = frame->GetWritePtr(id);
-        planes[c] = {data,
-                     frame->GetPitch(id),
-                     data,
-                     frame->GetPitch(id),
-                     frame->GetRowSize(id),
-                     frame->GetHeight(id)};
-    }
+    for (std::size_t c = 0; c < (packed ? 1u : 3u); ++c)
+        planes[c] = AvisynthJobPlane(frame, &frame, plane_ids_[c]);
     job_.Run(n, planes);
     return frame;
 }
