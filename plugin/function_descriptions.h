@@ -59,6 +59,9 @@ enum class FunctionId {
     kPolarHuemimic,
     kApplyAMP,
     kSaturationGamma,
+    kWriteJointHistogram,
+    kWriteTransferCube,
+    kWriteCurveCube,
 };
 
 namespace function_description_parts {
@@ -83,9 +86,9 @@ constexpr ParameterDescription Text(std::string_view name) { return Required(Par
 
 }  // namespace function_description_parts
 
-inline constexpr std::array<FunctionDescription, 8> kFunctionDescriptions = [] {
+inline constexpr std::array<FunctionDescription, 11> kFunctionDescriptions = [] {
     using namespace function_description_parts;
-    return std::array<FunctionDescription, 8>{{
+    return std::array<FunctionDescription, 11>{{
         {"WriteHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"WritePolarHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"CopyPolarHistogram", {Text("source"), Text("path")}, 2, Returns::kNothing},
@@ -104,6 +107,13 @@ inline constexpr std::array<FunctionDescription, 8> kFunctionDescriptions = [] {
          {kClip, Required(ParameterType::kFloat, "gamma"), Optional(ParameterType::kFloat, "fixed", 127.0)},
          3,
          Returns::kNewClip},
+        {"WriteJointHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
+        {"WriteTransferCube",
+         {Text("path"), Text("source"), Text("target"), OptionalText("method", "idt"),
+          Optional(ParameterType::kInt, "size", 33), Optional(ParameterType::kFloat, "strength", 1.0)},
+         6,
+         Returns::kNothing},
+        {"WriteCurveCube", {Text("path"), Text("source"), Text("target")}, 3, Returns::kNothing},
     }};
 }();
 

@@ -9,6 +9,7 @@
 #include "kernels/channel_flags.h"
 #include "matching/match_curve.h"
 #include "plugin/count_sampled_frames.h"
+#include "plugin/cube_file_functions.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/file_functions.h"
 #include "plugin/frame_job_steps.h"
@@ -131,10 +132,36 @@ PlanResult PlanSaturationGamma(const FunctionArguments& arguments, CreatorClip* 
     return FilterPlan{JobOf(format, context.level, std::move(steps)), {}};
 }
 
+PlanResult PlanWriteJointHistogram(const FunctionArguments& arguments, CreatorClip* clip,
+                                   const PlanContext& context) {
+    return PlanMeasuring("WriteJointHistogram", Measurement::Kind::kJoint, FormatsTaken::kRGB, arguments,
+                         clip, context);
+}
+
+PlanResult PlanWriteTransferCube(const FunctionArguments& arguments, CreatorClip*,
+                                 const PlanContext& context) {
+    WriteTransferCubeFile(arguments.Text(0), arguments.Text(1), arguments.Text(2),
+                          {arguments.Text(3), arguments.Int(4), arguments.Float(5)}, &context.host);
+    return Done{};
+}
+
+PlanResult PlanWriteCurveCube(const FunctionArguments& arguments, CreatorClip*, const PlanContext& context) {
+    WriteCurveCubeFile(arguments.Text(0), arguments.Text(1), arguments.Text(2), &context.host);
+    return Done{};
+}
+
 // In the order of FunctionId.
-constexpr Plan kPlans[] = {
-    PlanWriteHistogram, PlanWritePolarHistogram, PlanCopyPolarHistogram, PlanWriteHuemimicCurve,
-    PlanHuemimic,       PlanPolarHuemimic,       PlanApplyAMP,           PlanSaturationGamma};
+constexpr Plan kPlans[] = {PlanWriteHistogram,
+                           PlanWritePolarHistogram,
+                           PlanCopyPolarHistogram,
+                           PlanWriteHuemimicCurve,
+                           PlanHuemimic,
+                           PlanPolarHuemimic,
+                           PlanApplyAMP,
+                           PlanSaturationGamma,
+                           PlanWriteJointHistogram,
+                           PlanWriteTransferCube,
+                           PlanWriteCurveCube};
 static_assert(std::size(kPlans) == kFunctionDescriptions.size(), "a plan for every description");
 
 }  // namespace

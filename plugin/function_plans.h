@@ -36,7 +36,7 @@ public:
 // The sampled frames of the clip counted into its file, which is written
 // when they are (plugin/measurement.h).
 struct Measurement {
-    enum class Kind { kChannel, kPolar };
+    enum class Kind { kChannel, kPolar, kJoint };
     Kind kind = Kind::kChannel;
     SampleFormat format;
     int frames = 0;

@@ -15,6 +15,7 @@
 #include "plugin/count_sampled_frames.h"
 #include "plugin/creator_host.h"
 #include "plugin/function_plans.h"
+#include "plugin/joint_measuring.h"
 #include "plugin/planar_measuring.h"
 
 template <typename Frames>
@@ -23,6 +24,8 @@ void RunMeasurement(Measurement& measurement, CreatorHost& host, const Frames& c
     const SampleFormat& format = measurement.format;
     if (measurement.kind == Measurement::Kind::kPolar) {
         WritePlanarPolarHistogram(out, host, measurement.frames, measurement.every, format.bits, clip);
+    } else if (measurement.kind == Measurement::Kind::kJoint) {
+        WriteJointHistogramOfClip(out, host, measurement.frames, measurement.every, format, clip);
     } else if (format.layout == SampleLayout::kPackedRGB32) {
         RGB32Accumulator pixels = CountSampledFrames<RGB32Accumulator>(
             host, measurement.frames, measurement.every,

@@ -24,8 +24,9 @@ struct SampleFormat {
 
 // What a function takes: the channel functions take YUV and RGB; the polar
 // ones, which work on chroma pairs, take YUV only; ApplyAMP's 256-entry
-// curve takes 8-bit clips only.
-enum class FormatsTaken { kYUVOrRGB, kYUV, kEightBitYUVOrRGB };
+// curve takes 8-bit clips only; the joint histogram, of red, green and blue
+// together, takes RGB only.
+enum class FormatsTaken { kYUVOrRGB, kYUV, kEightBitYUVOrRGB, kRGB };
 
 inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
     switch (taken) {
@@ -35,6 +36,8 @@ inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
             return format.layout == SampleLayout::kPlanarYUV;
         case FormatsTaken::kEightBitYUVOrRGB:
             return format.bits == 8;
+        case FormatsTaken::kRGB:
+            return format.IsRGB();
     }
     return false;
 }
@@ -44,7 +47,8 @@ inline bool Takes(FormatsTaken taken, const SampleFormat& format) {
 // refusal, in the names of AviSynth+'s pixel types, which our frame
 // server's carry too: "Huemimic requires <what is taken>; this clip is
 // <format>." and the advice (a sentence that turns the clip into one taken),
-// or ApplyAMP's refusal of a deeper clip.
+// or ApplyAMP's refusal of a deeper clip. A YUV clip refused for RGB is told
+// how to convert it.
 std::string AvisynthFormatRefusal(const char* function, FormatsTaken taken,
                                   const std::optional<SampleFormat>& format, const std::string& format_name,
                                   const std::string& advice = "");

@@ -24,6 +24,8 @@ const char* Accepted(FormatsTaken taken) {
             return "YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits per sample, integer: YUV420P8 to YUV444P16";
         case FormatsTaken::kEightBitYUVOrRGB:
             return "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 bits: YUV420P8, YUV422P8, YUV444P8, RGB24";
+        case FormatsTaken::kRGB:
+            return "RGB of 8 to 16 bits per sample, integer: RGB24 to RGB48";
     }
     return "";
 }
@@ -65,8 +67,14 @@ SampleFormat TakeClipFormat(const char* function, FormatsTaken taken, const VSVi
                             .c_str());
     const bool eight_bits_only = taken == FormatsTaken::kEightBitYUVOrRGB;
     const std::optional<SampleFormat> format = SampleFormatOf(vi.format);
-    if (!format || !Takes(eight_bits_only ? FormatsTaken::kYUVOrRGB : taken, *format))
-        env->ThrowError(FormatRefusal(function, taken, FormatName(vi.format, vsapi)).c_str());
+    if (!format || !Takes(eight_bits_only ? FormatsTaken::kYUVOrRGB : taken, *format)) {
+        std::string refusal = FormatRefusal(function, taken, FormatName(vi.format, vsapi));
+        if (format && taken == FormatsTaken::kRGB)
+            refusal +=
+                " Convert it with core.resize.Bicubic(clip, format=vs.RGB24, matrix_in_s=\"709\") "
+                "first (RGB48 for deeper clips; the matrix it was made in).";
+        env->ThrowError(refusal.c_str());
+    }
     if (eight_bits_only && format->IsDeep()) env->ThrowError(ApplyAMPDepthRefusal(format->bits).c_str());
     return *format;
 }
