@@ -71,8 +71,7 @@ TEST(CubeFunctionsAcrossHosts, WriteTheSameFilesInEveryHostAndAtAnyNumberOfWorke
 
 TEST(CubeFunctionsAcrossHosts, RefuseAYuvClipNamingTheirOwnConversionWhichIsTaken) {
     const std::string avs_refusal =
-        RefusalOf("WriteJointHistogram", "planar RGB of 8 to 16 bits, or RGB32: RGBP8 to RGBP16, RGB32",
-                  "YV12") +
+        RefusalOf("WriteJointHistogram", kTakesRGB, "YV12") +
         " Convert it with ConvertToPlanarRGB(matrix=\"Rec709\") first (the matrix it was made in).";
     const std::string vs_refusal =
         "WriteJointHistogram requires RGB of 8 to 16 bits per sample, integer: RGB24 to RGB48; this clip is "

@@ -9,8 +9,8 @@ namespace {
 
 // What a function takes, as AviSynth+ takes it: planar YUV of every
 // subsampling and planar RGB at every depth, and RGB32; the polar functions
-// YUV only; ApplyAMP 8 bits only.
-enum class Takes { kYUVOrRGB, kYUV, kEightBits };
+// YUV only; ApplyAMP 8 bits only; the joint histogram RGB only.
+enum class Takes { kYUVOrRGB, kYUV, kEightBits, kRGB };
 
 struct FunctionCall {
     std::string name;
@@ -22,6 +22,7 @@ const FunctionCall kCalls[] = {
     {"WriteHistogram", Takes::kYUVOrRGB, true}, {"WritePolarHistogram", Takes::kYUV, true},
     {"Huemimic", Takes::kYUVOrRGB, false},      {"PolarHuemimic", Takes::kYUV, false},
     {"ApplyAMP", Takes::kEightBits, false},     {"SaturationGamma", Takes::kYUV, false},
+    {"WriteJointHistogram", Takes::kRGB, true},
 };
 
 struct Format {
@@ -65,6 +66,14 @@ std::string Expected(const FunctionCall& call, const Format& format) {
         case Takes::kEightBits:
             if (!format.yuv && !format.rgb) return RefusalOf(call.name, kTakesEightBitYUVOrRGB, format.name);
             return format.bits == 8 ? "" : ApplyAMPDepthRefusalOf(format.bits);
+        case Takes::kRGB:
+            if (format.rgb) return "";
+            // A YUV clip is told how to convert it; one taken by none is not.
+            return RefusalOf(call.name, kTakesRGB, format.name) +
+                   (format.yuv
+                        ? " Convert it with ConvertToPlanarRGB(matrix=\"Rec709\") first (the matrix it "
+                          "was made in)."
+                        : "");
     }
     return "";
 }
@@ -114,7 +123,7 @@ TEST(FormatRefusal, ARefusedWriterLeavesThePreviousOutput) {
     TestHost host;
     ScratchDirectory scratch;
     const std::string path = scratch.Path("out.hist");
-    for (const char* name : {"WriteHistogram", "WritePolarHistogram"}) {
+    for (const char* name : {"WriteHistogram", "WritePolarHistogram", "WriteJointHistogram"}) {
         SCOPED_TRACE(name);
         WriteFile(path, "previous");
         const PClip clip =

@@ -28,6 +28,10 @@ TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments)
          "clip:vnode;source:data;target:data;" + channel_flags, "clip:vnode;"},
         {"ApplyAMP", "cs", "clip:vnode;path:data;", "clip:vnode;"},
         {"SaturationGamma", "cf[fixed]f", "clip:vnode;gamma:float;fixed:float:opt;", "clip:vnode;"},
+        {"WriteJointHistogram", "cs[every]i", "clip:vnode;path:data;every:int:opt;", "clip:vnode;"},
+        {"WriteTransferCube", "sss[method]s[size]i[strength]f",
+         "path:data;source:data;target:data;method:data:opt;size:int:opt;strength:float:opt;", ""},
+        {"WriteCurveCube", "sss", "path:data;source:data;target:data;", ""},
     };
     ASSERT_EQ(kFunctionDescriptions.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -16,7 +16,7 @@ struct Registration {
     std::string signature;
 };
 
-TEST(PluginEntry, RegistersTheEightFunctionsInOrder) {
+TEST(PluginEntry, RegistersItsFunctionsInOrder) {
     const std::vector<Registration> expected = {
         {"WriteHistogram", "cs[every]i"},
         {"WritePolarHistogram", "cs[every]i"},
@@ -26,6 +26,9 @@ TEST(PluginEntry, RegistersTheEightFunctionsInOrder) {
         {"PolarHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b"},
         {"ApplyAMP", "cs"},
         {"SaturationGamma", "cf[fixed]f"},
+        {"WriteJointHistogram", "cs[every]i"},
+        {"WriteTransferCube", "sss[method]s[size]i[strength]f"},
+        {"WriteCurveCube", "sss"},
     };
     ScriptEnvironment env;
     const std::size_t builtins = env.Functions().size();

@@ -13,6 +13,7 @@ inline constexpr const char* kTakesYUV =
 inline constexpr const char* kTakesEightBitYUVOrRGB =
     "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, I420, YV16, YV24, RGBP8, "
     "RGB32";
+inline constexpr const char* kTakesRGB = "planar RGB of 8 to 16 bits, or RGB32: RGBP8 to RGBP16, RGB32";
 
 inline std::string RefusalOf(const std::string& function, const char* taken, const std::string& format) {
     return function + " requires " + taken + "; this clip is " + format + ".";
