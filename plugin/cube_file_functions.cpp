@@ -69,7 +69,14 @@ void WriteTransferCubeFile(const std::string& cube_path, const std::string& sour
         Refuse(env, std::string(kFunction) + ": the joint histogram files '" + source_path + "' and '" +
                         target_path + "' do not match: " + error.Description() + ".");
     }
-    const TransferLut lut = ComputeTransferLut(source, target, method, arguments.size, arguments.strength);
+    TransferLut lut;
+    try {
+        lut = ComputeTransferLut(source, target, method, arguments.size, arguments.strength);
+    } catch (const std::invalid_argument& error) {
+        // The arguments were checked above; what is left is of the files.
+        Refuse(env, std::string(kFunction) + ": cannot match '" + source_path + "' to '" + target_path +
+                        "': " + error.what() + ".");
+    }
     WriteTransferCube(cube_file.Stream(), lut, TransferCubeInfo{method, arguments.strength, MeasuredRgb{}});
     cube_file.Commit();
 }

@@ -134,8 +134,12 @@ PlanResult PlanSaturationGamma(const FunctionArguments& arguments, CreatorClip* 
 
 PlanResult PlanWriteJointHistogram(const FunctionArguments& arguments, CreatorClip* clip,
                                    const PlanContext& context) {
-    return PlanMeasuring("WriteJointHistogram", Measurement::Kind::kJoint, FormatsTaken::kRGB, arguments,
-                         clip, context);
+    PlanResult plan = PlanMeasuring("WriteJointHistogram", Measurement::Kind::kJoint, FormatsTaken::kRGB,
+                                    arguments, clip, context);
+    // A file of no occupied bin would be refused by every reader.
+    if (!clip->HasSamples(std::get<Measurement>(plan).format))
+        context.host.ThrowError("WriteJointHistogram: the clip's frames have no samples to measure.");
+    return plan;
 }
 
 PlanResult PlanWriteTransferCube(const FunctionArguments& arguments, CreatorClip*,
@@ -151,17 +155,11 @@ PlanResult PlanWriteCurveCube(const FunctionArguments& arguments, CreatorClip*, 
 }
 
 // In the order of FunctionId.
-constexpr Plan kPlans[] = {PlanWriteHistogram,
-                           PlanWritePolarHistogram,
-                           PlanCopyPolarHistogram,
-                           PlanWriteHuemimicCurve,
-                           PlanHuemimic,
-                           PlanPolarHuemimic,
-                           PlanApplyAMP,
+constexpr Plan kPlans[] = {PlanWriteHistogram, PlanWritePolarHistogram, PlanCopyPolarHistogram,
+                           PlanWriteHuemimicCurve, PlanHuemimic, PlanPolarHuemimic, PlanApplyAMP,
                            PlanSaturationGamma,
-                           PlanWriteJointHistogram,
-                           PlanWriteTransferCube,
-                           PlanWriteCurveCube};
+                           // The joint histogram and the cubes.
+                           PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube};
 static_assert(std::size(kPlans) == kFunctionDescriptions.size(), "a plan for every description");
 
 }  // namespace
