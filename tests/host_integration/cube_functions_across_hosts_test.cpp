@@ -35,7 +35,11 @@ TEST(CubeFunctionsAcrossHosts, WriteTheSameFilesInEveryHostAndAtAnyNumberOfWorke
             WriteFile(dir->Path("c.raw"), EncodeRaw(DeepClip(*format)));
             WriteFile(dir->Path("r.raw"), EncodeRaw(DeepReferenceClip(*format, format->format.bits, 3)));
         }
-        const std::string sources = AvsRawSource("c", "c.raw", *format) + AvsRawSource("r", "r.raw", *format);
+        // RGB32 (of the 8-bit clip, converted without loss) where the host has it.
+        const bool packed = format->format.bits == 8;
+        const std::string sources =
+            AvsRawSource("c", "c.raw", *format) + AvsRawSource("r", "r.raw", *format) +
+            (packed ? "c.ConvertToRGB32().WriteJointHistogram(\"packed.joint\")\n" : "");
         for (const auto& [dir, requests] : {std::pair{&one, "1"}, {&many, "4"}}) {
             WriteFile(dir->Path("job.avs"), sources + kAvsStatements);
             const CommandOutcome ours =
@@ -63,6 +67,11 @@ TEST(CubeFunctionsAcrossHosts, WriteTheSameFilesInEveryHostAndAtAnyNumberOfWorke
         }
         EXPECT_EQ(ReadFile(one.Path("out.raw")), ReadFile(one.Path("c.raw")))
             << "the clip is returned as it was";
+        if (packed) {
+            for (const ScratchDirectory* dir : {&one, &many, &avs})
+                EXPECT_EQ(Difference(ReadFile(dir->Path("packed.joint")), ReadFile(one.Path("c.joint"))), "")
+                    << "RGB32 in " << dir->Root();
+        }
         EXPECT_EQ(ReadFile(one.Path("c.joint"))
                       .rfind("JOINT bins 128 depth " + std::to_string(format->format.bits) + "\n", 0),
                   0u);
