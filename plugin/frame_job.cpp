@@ -6,6 +6,7 @@
 
 #include "kernels/channel_curve_planes.h"
 #include "kernels/deep_planes.h"
+#include "plugin/cube_step_rows.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ void Apply(const ChromaScaleStep& s, const JobPlanes& planes, const KernelTable&
         s.scale);
 }
 
+void Apply(const CubeStep& s, const JobPlanes& planes, const KernelTable&) noexcept {
+    ApplyCubeStep(s, planes);
+}
+
 }  // namespace
 
 std::array<bool, 3> WrittenChannels(const PlaneStep& step) {
@@ -81,6 +86,12 @@ std::array<bool, 3> WrittenChannels(const PlaneStep& step) {
                           },
                           [](const ChromaScaleStep&) {
                               return std::array<bool, 3>{false, true, true};
+                          },
+                          [](const CubeStep& s) {
+                              // RGB32's one plane holds every channel.
+                              if (s.format.layout == SampleLayout::kPackedRGB32)
+                                  return std::array<bool, 3>{true, false, false};
+                              return std::array<bool, 3>{true, true, true};
                           },
                       },
                       step);

@@ -22,6 +22,7 @@
 #include "kernels/polar_curve_planes.h"
 #include "matching/curve.h"
 #include "matching/radius_scale.h"
+#include "plugin/cube_step.h"
 #include "plugin/sample_format.h"
 
 struct JobPlane {
@@ -63,7 +64,9 @@ struct ChromaScaleStep {
     std::variant<MatchedRadiusScale, SaturationRadiusScale> scale;
 };
 
-using PlaneStep = std::variant<CurveStep, DeepCurveStep, PixelCurvesStep, ChromaMapStep, ChromaScaleStep>;
+// A `.cube` on the three colour channels of RGB (plugin/cube_step.h).
+using PlaneStep =
+    std::variant<CurveStep, DeepCurveStep, PixelCurvesStep, ChromaMapStep, ChromaScaleStep, CubeStep>;
 
 // The channels a step writes.
 std::array<bool, 3> WrittenChannels(const PlaneStep& step);

@@ -62,6 +62,8 @@ enum class FunctionId {
     kWriteJointHistogram,
     kWriteTransferCube,
     kWriteCurveCube,
+    kApplyCube,
+    kColorTransfer,
 };
 
 namespace function_description_parts {
@@ -86,9 +88,9 @@ constexpr ParameterDescription Text(std::string_view name) { return Required(Par
 
 }  // namespace function_description_parts
 
-inline constexpr std::array<FunctionDescription, 11> kFunctionDescriptions = [] {
+inline constexpr std::array<FunctionDescription, 13> kFunctionDescriptions = [] {
     using namespace function_description_parts;
-    return std::array<FunctionDescription, 11>{{
+    return std::array<FunctionDescription, 13>{{
         {"WriteHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"WritePolarHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"CopyPolarHistogram", {Text("source"), Text("path")}, 2, Returns::kNothing},
@@ -114,6 +116,15 @@ inline constexpr std::array<FunctionDescription, 11> kFunctionDescriptions = [] 
          6,
          Returns::kNothing},
         {"WriteCurveCube", {Text("path"), Text("source"), Text("target")}, 3, Returns::kNothing},
+        {"ApplyCube",
+         {kClip, Text("path"), OptionalText("interpolation", "tetrahedral")},
+         3,
+         Returns::kNewClip},
+        {"ColorTransfer",
+         {kClip, Text("source"), Text("target"), OptionalText("method", "idt"),
+          Optional(ParameterType::kInt, "size", 33), Optional(ParameterType::kFloat, "strength", 1.0)},
+         6,
+         Returns::kNewClip},
     }};
 }();
 

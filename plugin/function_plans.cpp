@@ -10,6 +10,7 @@
 #include "matching/match_curve.h"
 #include "plugin/count_sampled_frames.h"
 #include "plugin/cube_file_functions.h"
+#include "plugin/cube_plans.h"
 #include "plugin/curve_map_file.h"
 #include "plugin/file_functions.h"
 #include "plugin/frame_job_steps.h"
@@ -159,7 +160,8 @@ constexpr Plan kPlans[] = {PlanWriteHistogram, PlanWritePolarHistogram, PlanCopy
                            PlanWriteHuemimicCurve, PlanHuemimic, PlanPolarHuemimic, PlanApplyAMP,
                            PlanSaturationGamma,
                            // The joint histogram and the cubes.
-                           PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube};
+                           PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube, PlanApplyCube,
+                           PlanColorTransfer};
 static_assert(std::size(kPlans) == kFunctionDescriptions.size(), "a plan for every description");
 
 }  // namespace
