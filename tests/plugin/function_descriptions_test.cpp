@@ -32,6 +32,10 @@ TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments)
         {"WriteTransferCube", "sss[method]s[size]i[strength]f",
          "path:data;source:data;target:data;method:data:opt;size:int:opt;strength:float:opt;", ""},
         {"WriteCurveCube", "sss", "path:data;source:data;target:data;", ""},
+        {"ApplyCube", "cs[interpolation]s", "clip:vnode;path:data;interpolation:data:opt;", "clip:vnode;"},
+        {"ColorTransfer", "css[method]s[size]i[strength]f",
+         "clip:vnode;source:data;target:data;method:data:opt;size:int:opt;strength:float:opt;",
+         "clip:vnode;"},
     };
     ASSERT_EQ(kFunctionDescriptions.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

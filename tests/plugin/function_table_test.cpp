@@ -29,6 +29,8 @@ TEST(PluginEntry, RegistersItsFunctionsInOrder) {
         {"WriteJointHistogram", "cs[every]i"},
         {"WriteTransferCube", "sss[method]s[size]i[strength]f"},
         {"WriteCurveCube", "sss"},
+        {"ApplyCube", "cs[interpolation]s"},
+        {"ColorTransfer", "css[method]s[size]i[strength]f"},
     };
     ScriptEnvironment env;
     const std::size_t builtins = env.Functions().size();
