@@ -9,13 +9,16 @@ the gradient reversals: the share of neighbouring pixel pairs (across and
 down) whose L* differs by more than 2 in the graded input and whose
 difference changes sign in the result.
 
-Methods: untouched; per-channel curves on RGB (our channel match, through
-the tool); the joint transfer through a 33-point cube applied by our kernel
-(idt and mkl, through the tool); the same idt cube applied by ffmpeg's
-lut3d (when ffmpeg is installed); and, for reference, Pitie's IDT and the
-linear Monge-Kantorovich transfer computed here on every pixel.
+Methods: untouched; per-channel curves on RGB (our channel match of an
+RGB32 clip, through the tool); ColorTransfer with its defaults (idt, a
+33-point cube) and with method="mkl", run by our huemimic command on the
+images as RGB32 raw frames, from joint histogram files of 128 bins per
+axis written here; the idt cube the tool writes applied by ffmpeg's lut3d
+(when ffmpeg is installed); and, for reference, Pitie's IDT and the linear
+Monge-Kantorovich transfer computed here on every pixel.
 
-  python3 bench/transfer_quality.py --tool build/gcc/bench/transfer_quality_tool
+  /usr/bin/python3 bench/transfer_quality.py --tool build/gcc/bench/transfer_quality_tool \
+      --huemimic build/gcc/huemimic
 
 Needs Debian's python3-numpy and python3-skimage.
 """
@@ -186,6 +189,34 @@ def tool_run(tool, mode, footage, reference, scratch, cube=None):
     return np.fromfile(o, dtype=np.uint8).reshape(footage.shape)
 
 
+def joint_histogram_file(path, rgb):
+    """The joint histogram file of an 8-bit RGB image: 128 bins per axis
+    from the top 7 bits, one line per occupied bin, red fastest."""
+    q = (rgb.reshape(-1, 3) >> 1).astype(np.int64)
+    counts = np.bincount(q[:, 0] + 128 * (q[:, 1] + 128 * q[:, 2]), minlength=128 ** 3)
+    lines = ["JOINT bins 128 depth 8"]
+    for code in np.nonzero(counts)[0]:
+        lines.append("%d %d %d %d" % (code % 128, code // 128 % 128, code // 16384, counts[code]))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def color_transfer(huemimic, footage, reference, scratch, arguments=""):
+    """ColorTransfer by our command on the footage as RGB32 raw frames."""
+    h, w = footage.shape[:2]
+    f, o = os.path.join(scratch, "ct-in.bgra"), os.path.join(scratch, "ct-out.bgra")
+    joint_histogram_file(os.path.join(scratch, "footage.joint"), footage)
+    joint_histogram_file(os.path.join(scratch, "reference.joint"), reference)
+    bgra = np.concatenate([footage[..., ::-1], np.full((h, w, 1), 255, np.uint8)], axis=-1)
+    raw(f, bgra)
+    script = ('RawSource("%s", %d, %d, pixel_type="RGB32").ColorTransfer("%s", "%s"%s)'
+              % (f, w, h, os.path.join(scratch, "footage.joint"), os.path.join(scratch, "reference.joint"),
+                 arguments))
+    subprocess.run([huemimic, "-c", "raw", "--eval", script, o], check=True)
+    out = np.fromfile(o, dtype=np.uint8).reshape(h, w, 4)
+    return np.ascontiguousarray(out[..., 2::-1])
+
+
 def ffmpeg_cube(footage, cube, scratch):
     h, w = footage.shape[:2]
     f, o = os.path.join(scratch, "ff-in.rgb"), os.path.join(scratch, "ff-out.rgb")
@@ -213,7 +244,10 @@ def reversals(result, source):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", default="build/gcc/bench/transfer_quality_tool")
+    parser.add_argument("--huemimic", default="build/gcc/huemimic")
     arguments = parser.parse_args()
+    if not os.access(arguments.huemimic, os.X_OK):
+        sys.exit("transfer_quality.py: no huemimic command at %s" % arguments.huemimic)
     if not os.access(arguments.tool, os.X_OK):
         sys.exit("transfer_quality.py: no tool at %s (build the target transfer_quality_tool)" % arguments.tool)
     ffmpeg = shutil.which("ffmpeg") is not None
@@ -229,8 +263,8 @@ def main():
         cases.insert(2, ("matrix + cast, reference the other view of a stereo pair",
                          [(pair[0], matrix_and_cast(pair[0]), pair[1])]))
 
-    methods = ["untouched", "curves RGB", "idt cube", "mkl cube"] + (["idt cube, ffmpeg"] if ffmpeg else []) + \
-        ["IDT every pixel", "MKL every pixel"]
+    methods = ["untouched", "curves RGB", "ColorTransfer", "ColorTransfer mkl"] + \
+        (["idt cube, ffmpeg"] if ffmpeg else []) + ["IDT every pixel", "MKL every pixel"]
     print("| grade | " + " | ".join(methods) + " |")
     print("|---|" + "---|" * len(methods))
     with tempfile.TemporaryDirectory() as scratch:
@@ -242,12 +276,14 @@ def main():
                 results = {
                     "untouched": footage,
                     "curves RGB": tool_run(arguments.tool, "curves", footage, target, scratch),
-                    "idt cube": tool_run(arguments.tool, "idt", footage, target, scratch, cube),
-                    "mkl cube": tool_run(arguments.tool, "mkl", footage, target, scratch),
+                    "ColorTransfer": color_transfer(arguments.huemimic, footage, target, scratch),
+                    "ColorTransfer mkl": color_transfer(arguments.huemimic, footage, target, scratch,
+                                                        ', method="mkl"'),
                     "IDT every pixel": idt_pixels(footage, target),
                     "MKL every pixel": mkl_pixels(footage, target),
                 }
                 if ffmpeg:
+                    tool_run(arguments.tool, "idt", footage, target, scratch, cube)
                     results["idt cube, ffmpeg"] = ffmpeg_cube(footage, cube, scratch)
                 for m in methods:
                     scores[m].append((mean_delta_e(results[m], original), reversals(results[m], footage)))
