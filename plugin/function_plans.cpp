@@ -156,12 +156,11 @@ PlanResult PlanWriteCurveCube(const FunctionArguments& arguments, CreatorClip*, 
 }
 
 // In the order of FunctionId.
-constexpr Plan kPlans[] = {PlanWriteHistogram, PlanWritePolarHistogram, PlanCopyPolarHistogram,
-                           PlanWriteHuemimicCurve, PlanHuemimic, PlanPolarHuemimic, PlanApplyAMP,
-                           PlanSaturationGamma,
-                           // The joint histogram and the cubes.
-                           PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube, PlanApplyCube,
-                           PlanColorTransfer};
+constexpr Plan kPlans[] = {
+    PlanWriteHistogram, PlanWritePolarHistogram, PlanCopyPolarHistogram, PlanWriteHuemimicCurve, PlanHuemimic,
+    PlanPolarHuemimic, PlanApplyAMP, PlanSaturationGamma,
+    // The joint histogram and the cubes.
+    PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube, PlanApplyCube, PlanColorTransfer};
 static_assert(std::size(kPlans) == kFunctionDescriptions.size(), "a plan for every description");
 
 }  // namespace
