@@ -162,8 +162,7 @@ TEST(CubeFiltersAcrossHosts, RefuseAYuvClipWithEachHostsConversion) {
             "out.raw");
         TRACE_RUN(vs_run);
         EXPECT_NE(vs_run.status, 0);
-        EXPECT_NE(vs_run.err.find("this clip is YUV420P8. Convert it first, e.g. with " + vs_advice),
-                  std::string::npos);
+        EXPECT_NE(vs_run.err.find("this clip is YUV420P8. Convert it with " + vs_advice), std::string::npos);
     }
 }
 

@@ -289,7 +289,7 @@ TEST(CubeFunctions, RefuseEachBadArgumentFileAndClipByNameAndWriteNothing) {
     };
     const std::string clip = "c = RawSource(\"in.raw\", 61, 17, pixel_type=\"RGBP8\", frames=3)\n";
     const std::string yuv = "y = BlankClip(pixel_type=\"YV12\", width=16, height=16, length=2)\n";
-    const std::string taken = "planar RGB of 8 to 16 bits or RGB32: RGBP8 to RGBP16, RGB32";
+    const std::string taken = "planar RGB of 8 to 16 bits, or RGB32: RGBP8 to RGBP16, RGB32";
     const Row rows[] = {
         {clip + "c.ApplyCube(\"t.cube\", interpolation=\"nearest\")",
          "ApplyCube: interpolation \"nearest\" is not \"tetrahedral\" or \"trilinear\"."},
