@@ -34,7 +34,7 @@ enum class Returns {
     kNothing,    // the int 0 in AviSynth; nothing in VapourSynth
 };
 
-inline constexpr std::size_t kMostParameters = 6;
+inline constexpr std::size_t kMostParameters = 7;
 
 struct FunctionDescription {
     std::string_view name;  // a literal, so data() ends in a NUL
@@ -64,6 +64,11 @@ enum class FunctionId {
     kWriteCurveCube,
     kApplyCube,
     kColorTransfer,
+    kWriteSceneList,
+    kWriteSceneHistograms,
+    kWritePolarSceneHistograms,
+    kSceneHuemimic,
+    kScenePolarHuemimic,
 };
 
 namespace function_description_parts {
@@ -86,11 +91,17 @@ constexpr ParameterDescription kAffectThird = Optional(ParameterType::kBool, "af
 
 constexpr ParameterDescription Text(std::string_view name) { return Required(ParameterType::kText, name); }
 
+// The cut detector's settings (scenes/scene_cut_detector.h): threshold 0 is
+// its adaptive one.
+constexpr ParameterDescription kThreshold = Optional(ParameterType::kFloat, "threshold", 0.0);
+constexpr ParameterDescription kMinScene = Optional(ParameterType::kInt, "min_scene", 12);
+constexpr ParameterDescription kStrength = Optional(ParameterType::kFloat, "strength", 1.0);
+
 }  // namespace function_description_parts
 
-inline constexpr std::array<FunctionDescription, 13> kFunctionDescriptions = [] {
+inline constexpr std::array<FunctionDescription, 18> kFunctionDescriptions = [] {
     using namespace function_description_parts;
-    return std::array<FunctionDescription, 13>{{
+    return std::array<FunctionDescription, 18>{{
         {"WriteHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"WritePolarHistogram", {kClip, Text("path"), kEvery}, 3, Returns::kInputClip},
         {"CopyPolarHistogram", {Text("source"), Text("path")}, 2, Returns::kNothing},
@@ -124,6 +135,23 @@ inline constexpr std::array<FunctionDescription, 13> kFunctionDescriptions = [] 
          {kClip, Text("source"), Text("target"), OptionalText("method", "idt"),
           Optional(ParameterType::kInt, "size", 33), Optional(ParameterType::kFloat, "strength", 1.0)},
          6,
+        {"WriteSceneList", {kClip, Text("path"), kThreshold, kMinScene}, 4, Returns::kInputClip},
+        {"WriteSceneHistograms",
+         {kClip, Text("path"), kEvery, OptionalText("cuts", ""), kThreshold, kMinScene},
+         6,
+         Returns::kInputClip},
+        {"WritePolarSceneHistograms",
+         {kClip, Text("path"), kEvery, OptionalText("cuts", ""), kThreshold, kMinScene},
+         6,
+         Returns::kInputClip},
+        {"SceneHuemimic",
+         {kClip, Text("source"), Text("target"), kAffectFirst, kAffectSecond, kAffectThird, kStrength},
+         7,
+         Returns::kNewClip},
+        // affectthird has no effect, as in PolarHuemimic.
+        {"ScenePolarHuemimic",
+         {kClip, Text("source"), Text("target"), kAffectFirst, kAffectSecond, kAffectThird, kStrength},
+         7,
          Returns::kNewClip},
     }};
 }();

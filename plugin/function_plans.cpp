@@ -17,6 +17,7 @@
 #include "plugin/input_file.h"
 #include "plugin/matching_steps.h"
 #include "plugin/saturation_maps.h"
+#include "plugin/scene_plans.h"
 
 namespace {
 
@@ -157,10 +158,27 @@ PlanResult PlanWriteCurveCube(const FunctionArguments& arguments, CreatorClip*, 
 
 // In the order of FunctionId.
 constexpr Plan kPlans[] = {
-    PlanWriteHistogram, PlanWritePolarHistogram, PlanCopyPolarHistogram, PlanWriteHuemimicCurve, PlanHuemimic,
-    PlanPolarHuemimic, PlanApplyAMP, PlanSaturationGamma,
+    PlanWriteHistogram,
+    PlanWritePolarHistogram,
+    PlanCopyPolarHistogram,
+    PlanWriteHuemimicCurve,
+    PlanHuemimic,
+    PlanPolarHuemimic,
+    PlanApplyAMP,
+    PlanSaturationGamma,
     // The joint histogram and the cubes.
-    PlanWriteJointHistogram, PlanWriteTransferCube, PlanWriteCurveCube, PlanApplyCube, PlanColorTransfer};
+    PlanWriteJointHistogram,
+    PlanWriteTransferCube,
+    PlanWriteCurveCube,
+    PlanApplyCube,
+    PlanColorTransfer,
+    // The scenes.
+    PlanWriteSceneList,
+    PlanWriteSceneHistograms,
+    PlanWritePolarSceneHistograms,
+    PlanSceneHuemimic,
+    PlanScenePolarHuemimic,
+};
 static_assert(std::size(kPlans) == kFunctionDescriptions.size(), "a plan for every description");
 
 }  // namespace

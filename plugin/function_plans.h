@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "plugin/function_arguments.h"
 #include "plugin/output_file.h"
 #include "plugin/sample_format.h"
+#include "scenes/scene_cut_detector.h"
 
 class SaturationMaps;
 
@@ -34,14 +36,18 @@ public:
 };
 
 // The sampled frames of the clip counted into its file, which is written
-// when they are (plugin/measurement.h).
+// when they are (plugin/measurement.h). The scene kinds
+// (plugin/scene_measurement.h) write a scene list, or a scene histogram file
+// over the given scenes or, when none are given, the cuts detected.
 struct Measurement {
-    enum class Kind { kChannel, kPolar, kJoint };
+    enum class Kind { kChannel, kPolar, kJoint, kSceneList, kSceneChannel, kScenePolar };
     Kind kind = Kind::kChannel;
     SampleFormat format;
     int frames = 0;
     int every = 1;
     std::unique_ptr<OutputFile> output;
+    SceneCutSettings cut_settings{};
+    std::optional<SceneList> scenes{};  // the cuts given
 };
 
 // A filter over the clip, holding the files it was built from in use while

@@ -17,9 +17,16 @@
 #include "plugin/function_plans.h"
 #include "plugin/joint_measuring.h"
 #include "plugin/planar_measuring.h"
+#include "plugin/scene_measurement.h"
 
 template <typename Frames>
 void RunMeasurement(Measurement& measurement, CreatorHost& host, const Frames& clip) {
+    if (measurement.kind == Measurement::Kind::kSceneList ||
+        measurement.kind == Measurement::Kind::kSceneChannel ||
+        measurement.kind == Measurement::Kind::kScenePolar) {
+        RunSceneMeasurement(measurement, host, clip);
+        return;
+    }
     std::ostream& out = measurement.output->Stream();
     const SampleFormat& format = measurement.format;
     if (measurement.kind == Measurement::Kind::kPolar) {
