@@ -151,14 +151,12 @@ CurveSets MatchSceneFiles(const char* function, InputFile& source_file, InputFil
     SceneHistogramReader source(source_file.Stream(), kind);
     try {
         return match(source, target.AsTarget(), frames, strength);
+    } catch (const SceneFileInputError& error) {
+        RaiseReadError(&host, function, kSceneFile, (error.InTarget() ? target_file : source_file).Path(),
+                       error.what());
     } catch (const SceneListInputError& error) {
-        const std::string description = error.what();
-        if (target.scenes && target.scenes->ScenesRead().size() < source.ScenesRead().size())
-            RaiseReadError(&host, function, kSceneFile, target_file.Path(), description);
-        if (description.rfind("line ", 0) == 0)
-            RaiseReadError(&host, function, kSceneFile, source_file.Path(), description);
         Refuse(host, std::string(function) + ": the scenes of '" + source_file.Path() +
-                         "' do not cover the clip of " + std::to_string(frames) + " frames: " + description);
+                         "' do not cover the clip of " + std::to_string(frames) + " frames: " + error.what());
     } catch (const SceneMatchError& error) {
         Refuse(host, std::string(function) + ": '" + source_file.Path() + "' does not fit '" +
                          target_file.Path() + "': " + error.what());

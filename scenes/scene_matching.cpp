@@ -11,6 +11,16 @@ namespace {
 
 bool IsPolar(HistogramFileKind kind) { return kind == HistogramFileKind::kPolar; }
 
+// What `read` reads, a refusal marked with the file it came from.
+template <typename Read>
+auto ReadOf(bool in_target, Read read) {
+    try {
+        return read();
+    } catch (const SceneListInputError& error) {
+        throw SceneFileInputError(error.what(), in_target);
+    }
+}
+
 // The blocks of both files in step; the curves of each pair by `match`.
 template <typename CurveSet, typename Match>
 SceneCurveSets<CurveSet> MatchScenes(SceneHistogramReader& source, const SceneMatchTarget& target,
@@ -31,16 +41,16 @@ SceneCurveSets<CurveSet> MatchScenes(SceneHistogramReader& source, const SceneMa
 
     std::vector<CurveSet> curves;
     for (;;) {
-        std::optional<SceneHistogram> from = source.Next();
+        std::optional<SceneHistogram> from = ReadOf(false, [&] { return source.Next(); });
         std::optional<SceneHistogram> to;
-        if (target.scenes) to = target.scenes->Next();
+        if (target.scenes) to = ReadOf(true, [&] { return target.scenes->Next(); });
         if (!from || (target.scenes && !to)) {
             if (target.scenes && (from || to)) {
                 // Count the rest of the longer file, its histograms skipped.
                 std::size_t source_count = source.ScenesRead().size();
                 std::size_t target_count = target.scenes->ScenesRead().size();
-                while (source.NextScene()) ++source_count;
-                while (target.scenes->NextScene()) ++target_count;
+                while (ReadOf(false, [&] { return source.NextScene(); })) ++source_count;
+                while (ReadOf(true, [&] { return target.scenes->NextScene(); })) ++target_count;
                 throw SceneMatchError("the source has " + std::to_string(source_count) +
                                       " scenes, the target " + std::to_string(target_count) +
                                       ": scene k of one is matched to scene k of "

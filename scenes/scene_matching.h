@@ -27,6 +27,18 @@ public:
     explicit SceneMatchError(const std::string& description) : std::runtime_error(description) {}
 };
 
+// A refusal of one of the two files' readers, saying which file it came
+// from (the two are read in step, so the description alone cannot).
+class SceneFileInputError : public SceneListInputError {
+public:
+    SceneFileInputError(const std::string& description, bool in_target)
+        : SceneListInputError(description), in_target_(in_target) {}
+    bool InTarget() const { return in_target_; }
+
+private:
+    bool in_target_;
+};
+
 // Frame n to the index of its scene.
 class SceneLookup {
 public:
@@ -57,7 +69,8 @@ struct SceneMatchTarget {
 
 // The source's scenes must cover exactly the frames of a clip of
 // `frame_count` frames (SceneListInputError naming the first frame not
-// covered, or the scene past the clip); the readers' refusals pass through;
+// covered, or the scene past the clip); the readers' refusals pass through
+// as SceneFileInputError;
 // a target of another count of scenes or another kind raises SceneMatchError.
 // `strength` (0 to 1, std::invalid_argument otherwise) moves every curve
 // from the identity toward the match (BlendWithIdentity).

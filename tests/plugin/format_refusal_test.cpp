@@ -19,10 +19,18 @@ struct FunctionCall {
 };
 
 const FunctionCall kCalls[] = {
-    {"WriteHistogram", Takes::kYUVOrRGB, true}, {"WritePolarHistogram", Takes::kYUV, true},
-    {"Huemimic", Takes::kYUVOrRGB, false},      {"PolarHuemimic", Takes::kYUV, false},
-    {"ApplyAMP", Takes::kEightBits, false},     {"SaturationGamma", Takes::kYUV, false},
+    {"WriteHistogram", Takes::kYUVOrRGB, true},
+    {"WritePolarHistogram", Takes::kYUV, true},
+    {"Huemimic", Takes::kYUVOrRGB, false},
+    {"PolarHuemimic", Takes::kYUV, false},
+    {"ApplyAMP", Takes::kEightBits, false},
+    {"SaturationGamma", Takes::kYUV, false},
     {"WriteJointHistogram", Takes::kRGB, true},
+    {"WriteSceneList", Takes::kYUVOrRGB, true},
+    {"WriteSceneHistograms", Takes::kYUVOrRGB, true},
+    {"WritePolarSceneHistograms", Takes::kYUV, true},
+    {"SceneHuemimic", Takes::kYUVOrRGB, false},
+    {"ScenePolarHuemimic", Takes::kYUV, false},
 };
 
 struct Format {
@@ -81,7 +89,8 @@ std::string Expected(const FunctionCall& call, const Format& format) {
 std::vector<AVSValue> ArgumentsFor(const FunctionCall& call, const PClip& clip,
                                    const ScratchDirectory& scratch) {
     if (call.name == "SaturationGamma") return {clip, 2.0};
-    if (call.name == "Huemimic" || call.name == "PolarHuemimic")
+    if (call.name == "Huemimic" || call.name == "PolarHuemimic" || call.name == "SceneHuemimic" ||
+        call.name == "ScenePolarHuemimic")
         return {clip, scratch.Path("source.hist"), scratch.Path("target.hist")};
     if (call.name == "ApplyAMP") return {clip, scratch.Path("curve.amp")};
     return {clip, scratch.Path("out.hist")};

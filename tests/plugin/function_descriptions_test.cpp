@@ -17,6 +17,8 @@ TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments)
         std::string vapoursynth_returns;
     };
     const std::string channel_flags = "affectfirst:int:opt;affectsecond:int:opt;affectthird:int:opt;";
+    const std::string scene_measuring =
+        "clip:vnode;path:data;every:int:opt;cuts:data:opt;threshold:float:opt;min_scene:int:opt;";
     const Row rows[] = {
         {"WriteHistogram", "cs[every]i", "clip:vnode;path:data;every:int:opt;", "clip:vnode;"},
         {"WritePolarHistogram", "cs[every]i", "clip:vnode;path:data;every:int:opt;", "clip:vnode;"},
@@ -36,6 +38,15 @@ TEST(FunctionDescriptions, GenerateTheAvisynthSignaturesAndVapourSynthArguments)
         {"ColorTransfer", "css[method]s[size]i[strength]f",
          "clip:vnode;source:data;target:data;method:data:opt;size:int:opt;strength:float:opt;",
          "clip:vnode;"},
+        {"WriteSceneList", "cs[threshold]f[min_scene]i",
+         "clip:vnode;path:data;threshold:float:opt;min_scene:int:opt;", "clip:vnode;"},
+        {"WriteSceneHistograms", "cs[every]i[cuts]s[threshold]f[min_scene]i", scene_measuring, "clip:vnode;"},
+        {"WritePolarSceneHistograms", "cs[every]i[cuts]s[threshold]f[min_scene]i", scene_measuring,
+         "clip:vnode;"},
+        {"SceneHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b[strength]f",
+         "clip:vnode;source:data;target:data;" + channel_flags + "strength:float:opt;", "clip:vnode;"},
+        {"ScenePolarHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b[strength]f",
+         "clip:vnode;source:data;target:data;" + channel_flags + "strength:float:opt;", "clip:vnode;"},
     };
     ASSERT_EQ(kFunctionDescriptions.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
