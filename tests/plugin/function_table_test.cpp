@@ -31,6 +31,11 @@ TEST(PluginEntry, RegistersItsFunctionsInOrder) {
         {"WriteCurveCube", "sss"},
         {"ApplyCube", "cs[interpolation]s"},
         {"ColorTransfer", "css[method]s[size]i[strength]f"},
+        {"WriteSceneList", "cs[threshold]f[min_scene]i"},
+        {"WriteSceneHistograms", "cs[every]i[cuts]s[threshold]f[min_scene]i"},
+        {"WritePolarSceneHistograms", "cs[every]i[cuts]s[threshold]f[min_scene]i"},
+        {"SceneHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b[strength]f"},
+        {"ScenePolarHuemimic", "css[affectfirst]b[affectsecond]b[affectthird]b[strength]f"},
     };
     ScriptEnvironment env;
     const std::size_t builtins = env.Functions().size();
