@@ -268,6 +268,29 @@ TEST(SceneFunctions, WriteTheSameFilesAndFramesForAnyRequestsInFlight) {
     }
 }
 
+// RGB32's one plane of B, G, R, A bytes: channel k is byte k, as in
+// WriteHistogram's file; two flat scenes of other colours.
+TEST(SceneFunctions, MeasureAndMatchPackedRGB32AsTheOrdinaryFunctionsDo) {
+    Inputs inputs;
+    inputs.head =
+        "a = BlankClip(width=16, height=8, length=14, pixel_type=\"RGB32\", color=$102030)\n"
+        "b = BlankClip(width=16, height=8, length=13, pixel_type=\"RGB32\", color=$a05070)\n"
+        "t = BlankClip(width=16, height=8, length=3, pixel_type=\"RGB32\", color=$405060)\n"
+        "c = a ++ b\n";
+    const std::string frames = RunJob(inputs,
+                                      "c.WriteSceneHistograms(\"c.scenes\")\na.WriteHistogram(\"a.hist\")\n"
+                                      "b.WriteHistogram(\"b.hist\")\nt.WriteHistogram(\"t.hist\")\nc");
+    EXPECT_EQ(ReadFile(inputs.dir.Path("c.scenes")), "scene 0 13\n" + ReadFile(inputs.dir.Path("a.hist")) +
+                                                         "scene 14 26\n" +
+                                                         ReadFile(inputs.dir.Path("b.hist")));
+    const std::string matched =
+        RunJob(inputs, "c.SceneHuemimic(\"c.scenes\", \"t.hist\", affectsecond=false)");
+    EXPECT_NE(matched, frames);
+    EXPECT_EQ(matched, RunJob(inputs,
+                              "a.Huemimic(\"a.hist\", \"t.hist\", affectsecond=false) ++ "
+                              "b.Huemimic(\"b.hist\", \"t.hist\", affectsecond=false)"));
+}
+
 TEST(SceneFunctions, RefuseWhatTheyCannotUseNamingItAndWriteNothing) {
     const Format& format = kFormats[0];
     Inputs inputs;
