@@ -4,9 +4,11 @@
 // requests in flight, and their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "frameserver/environment/pixel_types.h"
 #include "tests/support/raw_clip.h"
 #include "tests/support/test_support.h"
 
@@ -265,6 +267,43 @@ TEST(SceneFunctions, WriteTheSameFilesAndFramesForAnyRequestsInFlight) {
             EXPECT_EQ(Difference(files[k], files[0]), "");
             EXPECT_EQ(frames[k], frames[0]);
         }
+    }
+}
+
+// The detector looks at every frame; with the cuts given, only each scene's
+// sampled frames are read, from its first.
+TEST(SceneFunctions, ReadEveryFrameToDetectCutsAndOnlyTheSampledOnesWhenGiven) {
+    struct Case {
+        const char* cuts;  // "" to detect
+        std::vector<int> read;
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"0 6\n7 9\n", {0, 3, 6, 7}},
+        {"# one\n0 9\n", {0, 3, 6, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cuts);
+        TestHost host;
+        ScratchDirectory scratch;
+        const avs25::VideoInfo vi = MakeVideoInfo(avs25::VideoInfo::CS_YV12, 8, 4, 10);
+        auto* generated = new GeneratedClip(&host.Env(), vi, [](int n) -> SampleFunction {
+            return [n](int plane, int x, int) {
+                return static_cast<std::uint8_t>(plane == avs25::PLANAR_Y ? 10 * n : 100 + x);
+            };
+        });
+        const avs25::PClip clip(generated);
+        std::vector<NamedArgument> named = {{"every", 3}};
+        const std::string cuts = scratch.Path("cuts.list");
+        if (*c.cuts != '\0') {
+            WriteFile(cuts, c.cuts);
+            named.push_back({"cuts", cuts.c_str()});
+        }
+        host.Call("WriteSceneHistograms", {clip, scratch.Path("s.scenes")}, named);
+        std::vector<int> read = generated->Requests();
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, c.read);
+        EXPECT_TRUE(FileExists(scratch.Path("s.scenes")));
     }
 }
 
