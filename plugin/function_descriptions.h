@@ -135,6 +135,7 @@ inline constexpr std::array<FunctionDescription, 18> kFunctionDescriptions = [] 
          {kClip, Text("source"), Text("target"), OptionalText("method", "idt"),
           Optional(ParameterType::kInt, "size", 33), Optional(ParameterType::kFloat, "strength", 1.0)},
          6,
+         Returns::kNewClip},
         {"WriteSceneList", {kClip, Text("path"), kThreshold, kMinScene}, 4, Returns::kInputClip},
         {"WriteSceneHistograms",
          {kClip, Text("path"), kEvery, OptionalText("cuts", ""), kThreshold, kMinScene},
