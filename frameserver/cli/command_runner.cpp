@@ -175,7 +175,11 @@ private:
         if (!refusal.empty()) throw RunError(refusal);
         OutputStream output = OpenOutput(options_.output, frames_descriptor_, *files_);
         FrameWriter writer(options_.container, vi, output, DescriptionOf(*clip));
-        WriteFramesPipelined(*clip, &env, writer, range.first, range.last, RequestsFor(vi, count), report);
+        const int requests = RequestsFor(vi, count);
+        if (options_.requests_given)
+            WriteFramesPipelined(*clip, &env, writer, range.first, range.last, requests, report);
+        else
+            WriteFramesWhereTheyOverlap(*clip, &env, writer, range.first, range.last, requests, report);
         output.Commit();
         EndProgress();
     }

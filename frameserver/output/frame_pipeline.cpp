@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -170,5 +171,25 @@ void WriteFramesPipelined(IClip& clip, IScriptEnvironment* env, FrameWriter& wri
             writer.Write(*frame, n);
         }
         if (after_frame) after_frame(n);
+    }
+}
+
+void WriteFramesWhereTheyOverlap(IClip& clip, IScriptEnvironment* env, FrameWriter& writer, int first,
+                                 int last, int requests, const std::function<void(int)>& after_frame) {
+    using Clock = std::chrono::steady_clock;
+    for (int n = first; n <= last; ++n) {
+        std::chrono::duration<double> made{};
+        {
+            const Clock::time_point started = Clock::now();
+            const PVideoFrame frame = FetchFrame(clip, n, env);
+            made = Clock::now() - started;
+            writer.Write(*frame, n);
+        }
+        if (after_frame) after_frame(n);
+        const bool cheap = made.count() < (n == first ? kSetUpSeconds : kHandOverSeconds);
+        if (!cheap) {
+            if (n < last) WriteFramesPipelined(clip, env, writer, n + 1, last, requests, after_frame);
+            return;
+        }
     }
 }

@@ -59,3 +59,21 @@ int RequestsWithinBudget(int requests, const avs25::VideoInfo& vi, std::uint64_t
 // the workers; every worker has ended when this returns or raises.
 void WriteFramesPipelined(avs25::IClip& clip, avs25::IScriptEnvironment* env, FrameWriter& writer, int first,
                           int last, int requests, const std::function<void(int)>& after_frame = {});
+
+// Making a frame that takes less than this costs less than handing it from a
+// worker to the writer: 64x64 frames through twelve workers took about 11 us
+// each more than on one thread.
+inline constexpr double kHandOverSeconds = 10e-6;
+// The first frame of a clip also pays for what the clip sets up (its frame
+// memory, tables, a source's first read); one of cheap frames still takes
+// less than this, one of 1080p frames through a filter more.
+inline constexpr double kSetUpSeconds = 1e-3;
+
+// As WriteFramesPipelined, for a run that left the requests to us: frames
+// that take less than kHandOverSeconds to make gain nothing from workers, so
+// they are made on the calling thread while they stay that cheap; the first
+// one that takes longer (the first frame: longer than kSetUpSeconds) starts
+// `requests` workers for the rest.
+void WriteFramesWhereTheyOverlap(avs25::IClip& clip, avs25::IScriptEnvironment* env, FrameWriter& writer,
+                                 int first, int last, int requests,
+                                 const std::function<void(int)>& after_frame = {});

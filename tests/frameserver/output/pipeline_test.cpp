@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <numeric>
@@ -83,7 +84,9 @@ struct Written {
 
 // Writes frames first..last of the clip as Y4M into a pipe read by a thread,
 // so that whatever was written before a failure is kept.
-Written WriteThroughPipe(IClip& clip, IScriptEnvironment* env, int first, int last, int requests) {
+// With `where_they_overlap`, as a run that leaves the requests to us does.
+Written WriteThroughPipe(IClip& clip, IScriptEnvironment* env, int first, int last, int requests,
+                         bool where_they_overlap = false) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     Written written;
@@ -98,8 +101,11 @@ Written WriteThroughPipe(IClip& clip, IScriptEnvironment* env, int first, int la
         OutputStream output = OutputStream::ToDescriptor(fds[1], "the pipe");
         try {
             FrameWriter writer(Container::kY4M, clip.GetVideoInfo(), output);
-            WriteFramesPipelined(clip, env, writer, first, last, requests,
-                                 [&](int n) { written.told.push_back(n); });
+            const auto told = [&](int n) { written.told.push_back(n); };
+            if (where_they_overlap)
+                WriteFramesWhereTheyOverlap(clip, env, writer, first, last, requests, told);
+            else
+                WriteFramesPipelined(clip, env, writer, first, last, requests, told);
         } catch (const std::exception& error) {
             written.error = error.what();
         }
@@ -283,11 +289,14 @@ TEST_F(PipelineTest, TheFirstFailureInFrameOrderWinsAfterTheFramesBeforeIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         std::string reference;
-        for (const int requests : kWorkerCounts) {
-            SCOPED_TRACE(std::to_string(requests) + " workers");
+        for (const auto& [requests, where_they_overlap] :
+             {std::pair{1, false}, {2, false}, {3, false}, {8, false}, {8, true}}) {
+            SCOPED_TRACE(std::to_string(requests) + " workers" +
+                         (where_they_overlap ? ", cheap frames on the writer's thread" : ""));
             VaryingClip source(vi, row.failing, row.missing);
             source.AddRef();  // held on the stack, never released by a handle
-            const Written written = WriteThroughPipe(source, Env(), 0, vi.num_frames - 1, requests);
+            const Written written =
+                WriteThroughPipe(source, Env(), 0, vi.num_frames - 1, requests, where_they_overlap);
             EXPECT_EQ(written.error, row.message);
             EXPECT_EQ(static_cast<int>(written.told.size()), row.failed_frame);
             EXPECT_LE(source.HighestRequested(), row.failed_frame + requests - 1);
@@ -300,6 +309,56 @@ TEST_F(PipelineTest, TheFirstFailureInFrameOrderWinsAfterTheFramesBeforeIt) {
             }
         }
     }
+}
+
+// A source that notes the thread that made each frame, each taking `cost`.
+class ThreadNotingClip final : public IClip {
+public:
+    ThreadNotingClip(const VideoInfo& vi, std::chrono::microseconds cost)
+        : vi_(vi), cost_(cost), threads_(static_cast<std::size_t>(vi.num_frames)) {}
+
+    PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+        threads_[static_cast<std::size_t>(n)] = std::this_thread::get_id();
+        if (cost_.count() > 0) std::this_thread::sleep_for(cost_);
+        return MakeFrame(env, vi_, [n](int plane, int x, int y) { return SampleOf(n, plane, x, y); });
+    }
+    bool GetParity(int) override { return false; }
+    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
+    void SetCacheHints(int, int) override {}
+    const VideoInfo& GetVideoInfo() override { return vi_; }
+
+    std::thread::id ThreadOf(int n) const { return threads_[static_cast<std::size_t>(n)]; }
+
+private:
+    VideoInfo vi_;
+    std::chrono::microseconds cost_;
+    std::vector<std::thread::id> threads_;  // each written by the one thread that makes its frame
+};
+
+// Left to us, cheap frames are made on the writer's thread, costly ones on
+// workers after the first; the bytes are those of one thread either way.
+TEST_F(PipelineTest, CheapFramesStayOnTheWritersThreadAndCostlyOnesGoToWorkers) {
+    const VideoInfo vi = MakeVideoInfo(VideoInfo::CS_YV12, 16, 8, 12);
+    ThreadNotingClip reference_source(vi, std::chrono::microseconds(0));
+    reference_source.AddRef();
+    const std::string reference = WriteThroughPipe(reference_source, Env(), 0, 11, 1).bytes;
+
+    ThreadNotingClip cheap(vi, std::chrono::microseconds(0));
+    cheap.AddRef();
+    const Written cheap_run = WriteThroughPipe(cheap, Env(), 0, 11, 8, true);
+    EXPECT_EQ(cheap_run.error, "");
+    EXPECT_EQ(Difference(cheap_run.bytes, reference), "");
+    // The first frame takes far less than kSetUpSeconds, so the second is made here too.
+    EXPECT_EQ(cheap.ThreadOf(0), std::this_thread::get_id());
+    EXPECT_EQ(cheap.ThreadOf(1), std::this_thread::get_id());
+
+    ThreadNotingClip costly(vi, std::chrono::microseconds(2000));
+    costly.AddRef();
+    const Written costly_run = WriteThroughPipe(costly, Env(), 0, 11, 8, true);
+    EXPECT_EQ(costly_run.error, "");
+    EXPECT_EQ(Difference(costly_run.bytes, reference), "");
+    EXPECT_EQ(costly.ThreadOf(0), std::this_thread::get_id());
+    for (int n = 1; n < 12; ++n) EXPECT_NE(costly.ThreadOf(n), std::this_thread::get_id()) << "frame " << n;
 }
 
 // A writer that fails stops the workers, which have made at most a window
