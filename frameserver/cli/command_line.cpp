@@ -97,7 +97,8 @@ void AddOptions(CLI::App& app, GivenWords& given, CommandOptions& options) {
                std::to_string(kOverlappingRequests) + ", or " +
                std::to_string(kOverlappingSmallFrameRequests) + " for frames of " +
                std::to_string(kSmallFrameBytes >> 20) +
-               " MiB or less; measuring functions then count on every core). At most " +
+               " MiB or less, and frames that take under 10 us are made on one thread; measuring functions "
+               "then count on every core). At most " +
                std::to_string(kMaxRequests) +
                ", and fewer when that many frames would take more than a quarter of the machine's memory")
         ->type_name("N")
