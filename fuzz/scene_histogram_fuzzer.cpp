@@ -15,27 +15,10 @@
 #include "histogram/deep_histogram_file.h"
 #include "histogram/deep_polar_histogram_file.h"
 #include "scenes/scene_histogram_file.h"
+#include "tests/support/histogram_file_texts.h"
 #include "written_histograms.h"
 
 namespace {
-
-bool Same(const HistogramFile& a, const HistogramFile& b) {
-    if (a.kind != b.kind || a.Bits() != b.Bits()) return false;
-    if (a.kind != HistogramFileKind::kPolar) return a.Channels() == b.Channels();
-    return a.Polar().luma == b.Polar().luma && a.Polar().chroma == b.Polar().chroma;
-}
-
-std::string Ordinary(const HistogramFile& file) {
-    std::ostringstream out;
-    if (file.kind == HistogramFileKind::kPolar) {
-        WriteDeepPolarHistogramFile(out, file.Polar());
-    } else if (file.kind == HistogramFileKind::kRGBChannel) {
-        WriteDeepRGBHistogram(out, file.Channels());
-    } else {
-        WriteDeepYUVHistogram(out, file.Channels());
-    }
-    return out.str();
-}
 
 std::vector<SceneHistogram> Read(const std::string& text) {
     std::istringstream in(text);
@@ -72,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const HistogramFile& block = blocks[k].histogram;
         if (!(again[k].scene == blocks[k].scene)) std::abort();
-        if (!Same(again[k].histogram, ReadHistogramFileAs(Ordinary(block), block.kind))) std::abort();
+        if (!SameHistogramFile(again[k].histogram,
+                               ReadHistogramFileAs(OrdinaryHistogramText(block), block.kind)))
+            std::abort();
         if (block.kind == HistogramFileKind::kPolar) {
             RequireReadBack(block.Polar().luma, again[k].histogram.Polar().luma);
             RequireReadBack(block.Polar().chroma.Cells(), again[k].histogram.Polar().chroma.Cells());

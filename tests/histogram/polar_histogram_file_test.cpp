@@ -12,6 +12,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
+#include "tests/support/error_message.h"
 #include "tests/support/input_error.h"
 #include "tests/support/printed_values.h"
 
@@ -222,12 +223,7 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
     PolarHistogram zero_luma;
     zero_luma.chroma[3][4] = 1;
 
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string description;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedText> cases = {
         {"empty file", "", "line 1: expected 256 values, found 0"},
         {"channel histogram of YV12", yuv.str(), "line 3: value 1 is not a number"},
         {"channel histogram of RGB32", rgb.str(), "line 1: expected label Y, found R"},
@@ -274,7 +270,7 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
          file({lines[0], lines[1], Repeat(Repeat("1.7e308\t", 256) + "\n", 256)}),
          "line 3: the chroma table sums to more than a number can hold"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.description) << c.name;
+    for (const RefusedText& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.name;
 }
 
 TEST(PolarHistogramFile, AStreamThatNeverOpenedReadsAsAnEmptyFile) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_message.h"
+
 namespace {
 
 // The eight points of a size-2 cube, red fastest.
@@ -70,13 +72,8 @@ TEST(CubeReaderTest, ReadsTheVariantsToolsWrite) {
 }
 
 TEST(CubeReaderTest, RefusesMalformedFilesNamingTheLine) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string message;
-    };
     const std::string seven = kEightRows.substr(0, kEightRows.size() - 6);
-    const std::vector<Case> cases = {
+    const std::vector<RefusedText> cases = {
         {"unknown keyword", "LUT_3D_SIZE 2\nLUT_4D_SIZE 2\n" + kEightRows,
          "line 2: unknown keyword \"LUT_4D_SIZE\""},
         {"too few rows", "LUT_3D_SIZE 2\n" + seven, "line 8: expected 8 rows of values, found 7"},
@@ -104,14 +101,9 @@ TEST(CubeReaderTest, RefusesMalformedFilesNamingTheLine) {
         {"open quote", "TITLE \"unfinished\nLUT_3D_SIZE 2\n", "line 1: the title has no closing quote"},
         {"empty file", "", "line 1: no LUT_3D_SIZE or LUT_1D_SIZE"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            ParseCube(c.text);
-            ADD_FAILURE() << "read a malformed file";
-        } catch (const CubeInputError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-        }
+    for (const RefusedText& c : cases) {
+        const std::string message = ErrorMessageOf<CubeInputError>([&] { ParseCube(c.text); });
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
     }
 }
 

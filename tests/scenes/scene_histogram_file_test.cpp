@@ -15,6 +15,8 @@
 #include "histogram/histogram_file_text.h"
 #include "histogram/normalise_table.h"
 #include "tests/scenes/print_scene.h"
+#include "tests/support/error_message.h"
+#include "tests/support/histogram_file_texts.h"
 
 namespace {
 
@@ -54,32 +56,9 @@ std::string Written(const std::vector<SceneHistogram>& blocks) {
     return out.str();
 }
 
-std::string Ordinary(const HistogramFile& file) {
-    std::ostringstream out;
-    if (file.kind == HistogramFileKind::kPolar) {
-        WriteDeepPolarHistogramFile(out, file.Polar());
-    } else if (file.kind == HistogramFileKind::kRGBChannel) {
-        WriteDeepRGBHistogram(out, file.Channels());
-    } else {
-        WriteDeepYUVHistogram(out, file.Channels());
-    }
-    return out.str();
-}
-
-bool SameHistogram(const HistogramFile& a, const HistogramFile& b) {
-    if (a.kind != b.kind || a.Bits() != b.Bits()) return false;
-    if (a.kind != HistogramFileKind::kPolar) return a.Channels() == b.Channels();
-    return a.Polar().luma == b.Polar().luma && a.Polar().chroma == b.Polar().chroma;
-}
-
 std::string RefusalOf(const std::string& text, std::optional<HistogramFileKind> kind = std::nullopt) {
     std::istringstream in(text);
-    try {
-        ReadSceneHistograms(in, kind);
-    } catch (const SceneListInputError& error) {
-        return error.what();
-    }
-    return "(read)";
+    return ErrorMessageOf<SceneListInputError>([&] { ReadSceneHistograms(in, kind); });
 }
 
 TEST(SceneHistogramFileTest, EachBlockIsAnOrdinaryHistogramAndReadsBack) {
@@ -105,7 +84,7 @@ TEST(SceneHistogramFileTest, EachBlockIsAnOrdinaryHistogramAndReadsBack) {
             const Scene scene{first, first + 10 * static_cast<int>(k) + 4};
             blocks.push_back({scene, c.histograms[k]});
             expected += "scene " + std::to_string(scene.first) + " " + std::to_string(scene.last) + "\n" +
-                        Ordinary(c.histograms[k]);
+                        OrdinaryHistogramText(c.histograms[k]);
             first = scene.last + 1;
         }
         const std::string text = Written(blocks);
@@ -116,8 +95,9 @@ TEST(SceneHistogramFileTest, EachBlockIsAnOrdinaryHistogramAndReadsBack) {
         for (std::size_t k = 0; k < read.size(); ++k) {
             EXPECT_EQ(read[k].scene, blocks[k].scene);
             // As the ordinary reader reads the ordinary file.
-            EXPECT_TRUE(SameHistogram(read[k].histogram,
-                                      ReadHistogramFileAs(Ordinary(c.histograms[k]), c.histograms[k].kind)));
+            EXPECT_TRUE(SameHistogramFile(
+                read[k].histogram,
+                ReadHistogramFileAs(OrdinaryHistogramText(c.histograms[k]), c.histograms[k].kind)));
         }
     }
 }
@@ -135,17 +115,12 @@ TEST(SceneHistogramFileTest, WriterRefusesScenesOutOfOrderAndMixedBlocks) {
 }
 
 TEST(SceneHistogramFileTest, MalformedFilesAreRefusedWithTheLineAtFault) {
-    const std::string a = Ordinary(Channels(8, 0.2));  // three lines
-    const std::string deep = Ordinary(Channels(10, 0.2));
-    const std::string polar = Ordinary(Polar(8, 40));
+    const std::string a = OrdinaryHistogramText(Channels(8, 0.2));  // three lines
+    const std::string deep = OrdinaryHistogramText(Channels(10, 0.2));
+    const std::string polar = OrdinaryHistogramText(Polar(8, 40));
     std::string bad_value = a;
     bad_value.replace(bad_value.find('\t', bad_value.find('U')) + 1, 1, "x");
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string refusal;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedText> cases = {
         {"empty", "", "no scene in the file"},
         {"white space only", " \n\n\t", "no scene in the file"},
         {"an ordinary file", a, "line 1: expected \"scene FIRST LAST\", found \"Y"},
@@ -169,10 +144,9 @@ TEST(SceneHistogramFileTest, MalformedFilesAreRefusedWithTheLineAtFault) {
          "line 5: unexpected text after the histogram"},
         {"a header without its histogram", "scene 0 9\n" + a + "scene 10 19\n", "line 6: expected label Y"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const RefusedText& c : cases) {
         const std::string refusal = RefusalOf(c.text);
-        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+        EXPECT_EQ(refusal.rfind(c.message, 0), 0u) << c.name << ": " << refusal;
     }
     // A file of polar blocks where channel ones are wanted.
     EXPECT_EQ(
@@ -209,12 +183,8 @@ TEST(SceneHistogramFileTest, ABlockPastTheBoundIsRefusedWithoutReadingOn) {
     EndlessBlock endless;
     std::istream in(&endless);
     SceneHistogramReader reader(in);
-    try {
-        reader.Next();
-        FAIL() << "an endless block was read";
-    } catch (const SceneListInputError& error) {
-        EXPECT_EQ(std::string(error.what()), "line 1: the histogram of scene 0 9 is larger than 64 MiB");
-    }
+    EXPECT_EQ(ErrorMessageOf<SceneListInputError>([&] { reader.Next(); }),
+              "line 1: the histogram of scene 0 9 is larger than 64 MiB");
     EXPECT_LT(endless.Given(), kMaxHistogramFileBytes + (std::size_t{1} << 20));
 }
 
@@ -232,8 +202,9 @@ TEST(SceneHistogramFileTest, ManyBlocksAreReadOneAtATime) {
         while (const std::optional<SceneHistogram> block = reader.Next()) {
             ASSERT_LT(read, blocks.size());
             EXPECT_EQ(block->scene, blocks[read].scene);
-            EXPECT_TRUE(SameHistogram(block->histogram, ReadHistogramFileAs(Ordinary(blocks[read].histogram),
-                                                                            HistogramFileKind::kYUVChannel)));
+            EXPECT_TRUE(SameHistogramFile(block->histogram,
+                                          ReadHistogramFileAs(OrdinaryHistogramText(blocks[read].histogram),
+                                                              HistogramFileKind::kYUVChannel)));
             ++read;
         }
         EXPECT_EQ(read, blocks.size());
@@ -258,7 +229,7 @@ TEST(SceneHistogramFileTest, CutsAreReadFromAListOrFromAnotherScenesFile) {
         std::istringstream in(c.text);
         EXPECT_EQ(ReadSceneCuts(in), scenes);
     }
-    std::istringstream gap("scene 0 9\n" + Ordinary(Channels(8, 0.5)) + "scene 11 12\n");
+    std::istringstream gap("scene 0 9\n" + OrdinaryHistogramText(Channels(8, 0.5)) + "scene 11 12\n");
     EXPECT_THROW(ReadSceneCuts(gap), SceneListInputError);
     std::istringstream list_gap("0 9\n11 12\n");
     EXPECT_THROW(ReadSceneCuts(list_gap), SceneListInputError);

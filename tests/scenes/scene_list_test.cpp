@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scenes/print_scene.h"
+#include "tests/support/error_message.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ TEST(SceneListTest, WrittenListsReadBack) {
 }
 
 TEST(SceneListTest, RefusesMalformedFilesNamingTheLine) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedText> cases = {
         {"not starting at 0", "# c\n5 9\n", "line 2: the first scene starts at frame 5, not 0"},
         {"gap", "0 9\n\n11 20\n",
          "line 3: gap before scene 11 20 after scene 0 9: expected it to start at frame 10"},
@@ -88,14 +84,8 @@ TEST(SceneListTest, RefusesMalformedFilesNamingTheLine) {
         {"comments only", "# nothing\n\n", "no scene in the list"},
         {"CR LF counted once", "0 9\r\n\r\n10 x\r\n", "line 3: expected a frame number, found \"x\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            ParseSceneList(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const SceneListInputError& error) {
-            EXPECT_EQ(error.what(), c.message);
-        }
+    for (const RefusedText& c : cases) {
+        EXPECT_EQ(ErrorMessageOf<SceneListInputError>([&] { ParseSceneList(c.text); }), c.message) << c.name;
     }
 }
 
@@ -127,19 +117,14 @@ TEST(SceneListTest, MustCoverTheClipExactly) {
     // A list made elsewhere (a detector's, another file's) is checked alike,
     // naming the scene by its number.
     EXPECT_NO_THROW(CheckSceneListCoversClip({{0, 4}, {5, 9}}, 10));
-    try {
-        CheckSceneListCoversClip({{0, 4}, {5, 9}}, 8);
-        ADD_FAILURE() << "accepted";
-    } catch (const SceneListInputError& error) {
-        EXPECT_STREQ(error.what(), "scene 2 (5 9) goes past the clip's last frame 7");
-    }
-    try {
-        CheckSceneListCoversClip({{0, 4}, {5, 9}}, 11);
-        ADD_FAILURE() << "accepted";
-    } catch (const SceneListInputError& error) {
-        EXPECT_STREQ(error.what(),
-                     "the scenes end at frame 9 of a clip of 11 frames: frame 10 is not covered");
-    }
+    EXPECT_EQ(ErrorMessageOf<SceneListInputError>([] {
+                  CheckSceneListCoversClip({{0, 4}, {5, 9}}, 8);
+              }),
+              "scene 2 (5 9) goes past the clip's last frame 7");
+    EXPECT_EQ(ErrorMessageOf<SceneListInputError>([] {
+                  CheckSceneListCoversClip({{0, 4}, {5, 9}}, 11);
+              }),
+              "the scenes end at frame 9 of a clip of 11 frames: frame 10 is not covered");
 }
 
 TEST(SceneListTest, RefusesAnEndlessInput) {

@@ -10,6 +10,7 @@
 #include "frameserver/environment/frame_allocation.h"
 #include "frameserver/environment/pixel_types.h"
 #include "frameserver/script/script_interpreter.h"
+#include "tests/support/error_message.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -202,13 +203,7 @@ TEST_F(ClipFunctions, RefuseBadArgumentsNamingTheFunction) {
              a},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        try {
-            Run(c.script);
-            ADD_FAILURE() << "accepted";
-        } catch (const ScriptError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        EXPECT_EQ(ErrorMessageOf<ScriptError>([&] { Run(c.script); }), c.message) << c.script;
     }
 }
 
