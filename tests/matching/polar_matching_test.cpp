@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "matching/match_curve.h"
+#include "tests/support/chroma_cases.h"
 
 namespace {
 
@@ -29,26 +30,6 @@ struct Cell {
 ChromaTable TableOf(const std::vector<Cell>& cells) {
     ChromaTable table;
     for (const Cell& cell : cells) table[cell.u][cell.v] += cell.mass;
-    return table;
-}
-
-// Equal mass in every cell whose radius lies in [inner, outer], summing to 1.
-ChromaTable Ring(double inner, double outer) {
-    ChromaTable table;
-    int count = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int u = 0; u < 256; ++u) {
-            for (int v = 0; v < 256; ++v) {
-                const double radius = std::hypot(u - 128, v - 128);
-                if (radius < inner || radius > outer) continue;
-                if (pass == 0) {
-                    ++count;
-                } else {
-                    table[u][v] = 1.0 / count;
-                }
-            }
-        }
-    }
     return table;
 }
 
@@ -249,8 +230,8 @@ struct TablePair {
 
 std::vector<TablePair> TablePairs() {
     return {
-        {"weak to strong", [] { return Ring(5, 20); }, [] { return Ring(30, 60); }},
-        {"strong to weak", [] { return Ring(30, 60); }, [] { return Ring(5, 20); }},
+        {"weak to strong", [] { return ChromaRing(5, 20); }, [] { return ChromaRing(30, 60); }},
+        {"strong to weak", [] { return ChromaRing(30, 60); }, [] { return ChromaRing(5, 20); }},
         {"noise to noise", [] { return Noise(1, 0, 90); }, [] { return Noise(2, 10, 50); }},
         {"equal noise", [] { return Noise(3, 0, 70); }, [] { return Noise(3, 0, 70); }},
     };
@@ -353,8 +334,8 @@ TEST(MatchPolarCurves, JoinsTheLumaCurveAndTheChromaMapIndependently) {
         {"uniform to single", uniform, single},
         {"equal uniform", uniform, uniform},
     };
-    const ChromaTable weak = Ring(5, 20);
-    const ChromaTable strong = Ring(30, 60);
+    const ChromaTable weak = ChromaRing(5, 20);
+    const ChromaTable strong = ChromaRing(30, 60);
     const ChromaMap weak_to_strong = MatchChromaMap(weak, strong);
     for (const auto& [name, source_luma, target_luma] : lumas) {
         SCOPED_TRACE(name);
@@ -404,7 +385,7 @@ TEST(MatchRadiusScales, SameBitsAsTheLookupsThroughTheMaps) {
     ChromaTable poisoned = Noise(8, 0, 40);
     poisoned[128][150] = std::nan("");
     const std::vector<std::pair<ChromaTable, ChromaTable>> pairs = {
-        {Ring(5, 20), Ring(30, 60)},
+        {ChromaRing(5, 20), ChromaRing(30, 60)},
         {Noise(1, 0, 90), Noise(2, 10, 50)},
         {Noise(3, 0, 200), Noise(3, 0, 200)},
         {Noise(4, 0, 30), ChromaTable{}},

@@ -1,5 +1,5 @@
 // Chroma inputs that the deep chroma tests and the kernel harness both meet:
-// a made-up 8-bit chroma histogram to match radius scales from, and the
+// rings and made-up 8-bit chroma histograms to match radius scales from, and the
 // (U, V) pairs at the edges of a depth's range.
 #pragma once
 
@@ -11,6 +11,21 @@
 #include <vector>
 
 #include "matching/polar_matching.h"
+
+// Equal mass on every cell whose radius from the neutral point lies in
+// [inner, outer], summing to 1.
+inline ChromaTable ChromaRing(double inner, double outer) {
+    ChromaTable table;
+    int cells = 0;
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            const double radius = GridRadius(u - 128, v - 128);
+            if (radius >= inner && radius <= outer) table[static_cast<std::size_t>(u)][v] = 1.0, ++cells;
+        }
+    }
+    for (double& value : table.Cells()) value /= cells;
+    return table;
+}
 
 // 20000 draws around the neutral point with the given spread, normalised.
 inline ChromaTable RandomChroma(unsigned seed, double spread) {

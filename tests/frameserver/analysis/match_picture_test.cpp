@@ -15,6 +15,7 @@
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
 #include "tests/frameserver/analysis/analysis_function_test.h"
+#include "tests/support/chroma_cases.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -44,20 +45,6 @@ Distribution Bump(double centre, double width) {
     }
     for (double& value : distribution) value /= sum;
     return distribution;
-}
-
-// Equal mass on every cell whose radius lies in [inner, outer].
-ChromaTable Ring(double inner, double outer) {
-    ChromaTable table;
-    int cells = 0;
-    for (int u = 0; u < 256; ++u) {
-        for (int v = 0; v < 256; ++v) {
-            const double radius = GridRadius(u - 128, v - 128);
-            if (radius >= inner && radius <= outer) table[u][v] = 1.0, ++cells;
-        }
-    }
-    for (double& value : table.Cells()) value /= cells;
-    return table;
 }
 
 TEST(MovedDistribution, MassFollowsTheCurve) {
@@ -433,8 +420,8 @@ TEST_F(MatchPictureFunction, ChannelSeriesDrawTheMatch) {
 }
 
 TEST_F(MatchPictureFunction, PolarPictureDrawsLumaAndSaturationRadius) {
-    const std::string a = Polar("a.polar", PolarHistogram(Bump(90, 20), Ring(8, 12)));
-    const std::string b = Polar("b.polar", PolarHistogram(Bump(150, 30), Ring(38, 42)));
+    const std::string a = Polar("a.polar", PolarHistogram(Bump(90, 20), ChromaRing(8, 12)));
+    const std::string b = Polar("b.polar", PolarHistogram(Bump(150, 30), ChromaRing(38, 42)));
     const PolarHistogram source = ReadPolar(a), target = ReadPolar(b);
     const ParsedSvg svg = Picture(a, b);
     ExpectStandalone(svg, 132 + 2 * 238 + 12);
@@ -500,7 +487,7 @@ TEST_F(MatchPictureFunction, RefusesBadFilesAndKeepsTheOldPicture) {
     const ChannelHistogram channel = {Uniform(), Uniform(), Uniform()};
     const std::string yuv = Channel("yuv.hist", channel);
     const std::string rgb = Channel("rgb.hist", channel, true);
-    const std::string polar = Polar("polar.hist", PolarHistogram(Uniform(), Ring(0, 5)));
+    const std::string polar = Polar("polar.hist", PolarHistogram(Uniform(), ChromaRing(0, 5)));
     std::string swapped = ReadFile(yuv);
     swapped[swapped.find('U')] = 'V';
     WriteFile(scratch_.Path("swapped.hist"), swapped);

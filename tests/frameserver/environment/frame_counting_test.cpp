@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +21,26 @@ using namespace avs25;
 namespace {
 
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};
+
+// Measures with each count of workers, the first of them 1, and expects the
+// file written with more workers to be the one written with one.
+// measure(workers, &written) runs once for each and gives the file's bytes;
+// a fatal failure inside it ends the comparison.
+template <typename Measure>
+void ExpectTheSameFileForEveryWorkerCount(std::span<const int> worker_counts, const Measure& measure) {
+    std::string reference;
+    for (const int workers : worker_counts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        std::string written;
+        measure(workers, &written);
+        if (::testing::Test::HasFatalFailure()) return;
+        if (workers == 1) {
+            reference = written;
+        } else {
+            EXPECT_EQ(Difference(written, reference), "");
+        }
+    }
+}
 
 // Records who counted what, and how far apart the items in flight were; may
 // fail given items, each after its delay in milliseconds, and the others
@@ -141,26 +162,37 @@ std::uint8_t Sample(int n, int plane, int x, int y) {
     return static_cast<std::uint8_t>(x * 7 + y * 3 + n * 29 + plane * 53 + ((x * y * (n + 1)) >> 4));
 }
 
+// A YUV4MPEG2 stream of 32x16 4:2:0 frames of Sample(), `bytes` to a sample,
+// after the stream header given.
+std::string SampleStream(const std::string& header, int frames, int bytes) {
+    std::string clip = header;
+    for (int n = 0; n < frames; ++n) {
+        clip += "FRAME\n";
+        const int sizes[3][2] = {{32, 16}, {16, 8}, {16, 8}};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < sizes[plane][1]; ++y)
+                for (int x = 0; x < sizes[plane][0] * bytes; ++x)
+                    clip += static_cast<char>(Sample(n, plane, x, y));
+    }
+    return clip;
+}
+
 // A clip of differing frames that may be asked from several threads; it
 // counts the requests of each frame.
-class VaryingClip final : public IClip {
+class VaryingClip final : public FakeClip {
 public:
-    explicit VaryingClip(const VideoInfo& vi) : vi_(vi), requests_(static_cast<std::size_t>(vi.num_frames)) {}
+    explicit VaryingClip(const VideoInfo& vi)
+        : FakeClip(vi), requests_(static_cast<std::size_t>(vi.num_frames)) {}
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         requests_[static_cast<std::size_t>(n)].fetch_add(1);
         if (n % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
         return MakeFrame(env, vi_, [n](int plane, int x, int y) { return Sample(n, plane, x, y); });
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
     int Requests(int n) const { return requests_[static_cast<std::size_t>(n)].load(); }
 
 private:
-    VideoInfo vi_;
     std::vector<std::atomic<int>> requests_;
 };
 
@@ -176,11 +208,9 @@ TEST(MeasuringWithWorkers, WritesTheSameFilesForAnyNumberOfWorkers) {
     ScratchDirectory scratch;
     for (const Case& c : cases) {
         for (const int every : {1, 3}) {
-            std::string reference;
-            for (const int workers : kWorkerCounts) {
-                SCOPED_TRACE(std::string(c.function) + " of pixel type " + std::to_string(c.pixel_type) +
-                             ", every " + std::to_string(every) + ", " + std::to_string(workers) +
-                             " workers");
+            SCOPED_TRACE(std::string(c.function) + " of pixel type " + std::to_string(c.pixel_type) +
+                         ", every " + std::to_string(every));
+            ExpectTheSameFileForEveryWorkerCount(kWorkerCounts, [&](int workers, std::string* written) {
                 TestHost host;
                 host.Env().SetFrameWorkers(workers);
                 auto* source = new VaryingClip(MakeVideoInfo(c.pixel_type, c.width, 18, 31));
@@ -189,13 +219,8 @@ TEST(MeasuringWithWorkers, WritesTheSameFilesForAnyNumberOfWorkers) {
                 host.Call(c.function, {AVSValue(clip), AVSValue(path)}, {{"every", every}});
                 for (int n = 0; n < 31; ++n)
                     ASSERT_EQ(source->Requests(n), n % every == 0 ? 1 : 0) << "frame " << n;
-                const std::string written = ReadFile(path);
-                if (workers == 1) {
-                    reference = written;
-                } else {
-                    EXPECT_EQ(Difference(written, reference), "");
-                }
-            }
+                *written = ReadFile(path);
+            });
         }
     }
 }
@@ -204,36 +229,21 @@ TEST(MeasuringWithWorkers, WritesTheSameFilesForAnyNumberOfWorkers) {
 // several workers measure it, with every step, as one does.
 TEST(MeasuringWithWorkers, MeasuresAStreamFromStandardInput) {
     ScratchDirectory scratch;
-    std::string clip = "YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C420jpeg\n";
     const int frames = 40;
-    for (int n = 0; n < frames; ++n) {
-        clip += "FRAME\n";
-        const int sizes[3][2] = {{32, 16}, {16, 8}, {16, 8}};
-        for (int plane = 0; plane < 3; ++plane)
-            for (int y = 0; y < sizes[plane][1]; ++y)
-                for (int x = 0; x < sizes[plane][0]; ++x) clip += static_cast<char>(Sample(n, plane, x, y));
-    }
-    WriteFile(scratch.Path("in.y4m"), clip);
+    WriteFile(scratch.Path("in.y4m"), SampleStream("YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C420jpeg\n", frames, 1));
     // A stream is read once, so each run measures it with one function.
     for (const char* function : {"WriteHistogram", "WritePolarHistogram"}) {
         for (const int every : {1, 3}) {
-            std::string reference;
-            for (const int workers : kWorkerCounts) {
-                SCOPED_TRACE(std::string(function) + ", every " + std::to_string(every) + ", " +
-                             std::to_string(workers) + " workers");
+            SCOPED_TRACE(std::string(function) + ", every " + std::to_string(every));
+            ExpectTheSameFileForEveryWorkerCount(kWorkerCounts, [&](int workers, std::string* written) {
                 const std::string script = "Y4MSource(\"-\", frames=" + std::to_string(frames) + ")." +
                                            function + "(\"measured\", every=" + std::to_string(every) + ")";
                 const CommandOutcome outcome = RunHuemimic(
                     scratch.Root(), "-r " + std::to_string(workers) + " --eval " + ShellQuote(script) + " --",
                     "cat " + ShellQuote(scratch.Path("in.y4m")));
                 ASSERT_EQ(outcome.status, 0) << outcome.err;
-                const std::string written = ReadFile(scratch.Path("measured"));
-                if (workers == 1) {
-                    reference = written;
-                } else {
-                    EXPECT_EQ(Difference(written, reference), "");
-                }
-            }
+                *written = ReadFile(scratch.Path("measured"));
+            });
         }
     }
 }
@@ -244,37 +254,25 @@ TEST(MeasuringWithWorkers, MeasuresAStreamFromStandardInput) {
 TEST(MeasuringWithWorkers, MeasuresAFileFromItsMappedPagesAsFromFramesRead) {
     ScratchDirectory scratch;
     const int frames = 12;
+    constexpr int kMappedAndRead[] = {1, 4, 8};
     for (const int bytes : {1, 2}) {
         for (const std::string tag : {"", " XA"}) {
-            std::string clip = std::string("YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C") +
-                               (bytes == 1 ? "420jpeg" : "420p16") + tag + "\n";
-            for (int n = 0; n < frames; ++n) {
-                clip += "FRAME\n";
-                const int sizes[3][2] = {{32, 16}, {16, 8}, {16, 8}};
-                for (int plane = 0; plane < 3; ++plane)
-                    for (int y = 0; y < sizes[plane][1]; ++y)
-                        for (int x = 0; x < sizes[plane][0] * bytes; ++x)
-                            clip += static_cast<char>(Sample(n, plane, x, y));
-            }
-            WriteFile(scratch.Path("in.y4m"), clip);
+            WriteFile(scratch.Path("in.y4m"),
+                      SampleStream(std::string("YUV4MPEG2 W32 H16 F25:1 Ip A1:1 C") +
+                                       (bytes == 1 ? "420jpeg" : "420p16") + tag + "\n",
+                                   frames, bytes));
             for (const char* function : {"WriteHistogram", "WritePolarHistogram"}) {
-                std::string reference;
-                for (const int workers : {1, 4, 8}) {
-                    SCOPED_TRACE(std::string(function) + ", " + std::to_string(bytes * 8) + " bits, tag '" +
-                                 tag + "', " + std::to_string(workers) + " workers");
+                SCOPED_TRACE(std::string(function) + ", " + std::to_string(bytes * 8) + " bits, tag '" + tag +
+                             "'");
+                ExpectTheSameFileForEveryWorkerCount(kMappedAndRead, [&](int workers, std::string* written) {
                     const std::string script =
                         std::string("Y4MSource(\"in.y4m\").") + function + "(\"measured\")";
                     const CommandOutcome outcome =
                         RunHuemimic(scratch.Root(), "-r " + std::to_string(workers) + " --eval " +
                                                         ShellQuote(script) + " --");
                     ASSERT_EQ(outcome.status, 0) << outcome.err;
-                    const std::string written = ReadFile(scratch.Path("measured"));
-                    if (workers == 1) {
-                        reference = written;
-                    } else {
-                        EXPECT_EQ(Difference(written, reference), "");
-                    }
-                }
+                    *written = ReadFile(scratch.Path("measured"));
+                });
             }
         }
     }

@@ -23,6 +23,7 @@
 #include "frameserver/script/script_interpreter.h"
 #include "frameserver/sources/read_once_stream.h"
 #include "frameserver/sources/y4m_source.h"
+#include "tests/support/error_message.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -40,10 +41,10 @@ std::uint8_t SampleOf(int n, int plane, int x, int y) {
 // A source whose frames all differ, safe to ask from several threads at
 // once; it counts the requests of every frame and may fail at given frames
 // (each with a message of its own) or give no frame.
-class VaryingClip final : public IClip {
+class VaryingClip final : public FakeClip {
 public:
     VaryingClip(const VideoInfo& vi, std::set<int> failing = {}, int missing = -1)
-        : vi_(vi),
+        : FakeClip(vi),
           failing_(std::move(failing)),
           missing_(missing),
           requests_(static_cast<std::size_t>(vi.num_frames)) {}
@@ -57,10 +58,6 @@ public:
         if (n == missing_) return PVideoFrame();
         return MakeFrame(env, vi_, [n](int plane, int x, int y) { return SampleOf(n, plane, x, y); });
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
     int Requests(int n) const { return requests_[static_cast<std::size_t>(n)].load(); }
     int HighestRequested() const {
@@ -70,7 +67,6 @@ public:
     }
 
 private:
-    VideoInfo vi_;
     std::set<int> failing_;
     int missing_;
     std::vector<std::atomic<int>> requests_;
@@ -384,12 +380,10 @@ TEST_F(PipelineTest, AFailingOutputStopsTheWorkers) {
             source.AddRef();  // on the stack, never released by a handle
             OutputStream output = OutputStream::ToDescriptor(fds[1], "the pipe");
             FrameWriter writer(Container::kY4M, vi, output);
-            try {
-                WriteFramesPipelined(source, Env(), writer, 0, vi.num_frames - 1, requests);
-                ADD_FAILURE() << "writing to a closed pipe succeeded";
-            } catch (const OutputClosedError& error) {
-                EXPECT_EQ(std::string(error.what()), "cannot write the pipe: Broken pipe");
-            }
+            EXPECT_EQ(ErrorMessageOf<OutputClosedError>([&] {
+                          WriteFramesPipelined(source, Env(), writer, 0, vi.num_frames - 1, requests);
+                      }),
+                      "cannot write the pipe: Broken pipe");
             reader.join();
             close(fds[1]);
             EXPECT_GE(writer.FramesWritten(), 10);
@@ -400,12 +394,10 @@ TEST_F(PipelineTest, AFailingOutputStopsTheWorkers) {
             source.AddRef();
             OutputStream output = OutputStream::ToFile("/dev/full");
             FrameWriter writer(Container::kRaw, vi, output);
-            try {
-                WriteFramesPipelined(source, Env(), writer, 0, vi.num_frames - 1, requests);
-                ADD_FAILURE() << "writing to /dev/full succeeded";
-            } catch (const OutputError& error) {
-                EXPECT_EQ(std::string(error.what()), "cannot write '/dev/full': No space left on device");
-            }
+            EXPECT_EQ(ErrorMessageOf<OutputError>([&] {
+                          WriteFramesPipelined(source, Env(), writer, 0, vi.num_frames - 1, requests);
+                      }),
+                      "cannot write '/dev/full': No space left on device");
             EXPECT_LE(source.HighestRequested(), writer.FramesWritten() + requests);
         }
     }
