@@ -65,11 +65,8 @@ protected:
     ScratchDirectory dir;
 };
 
-struct FfmpegCase {
-    const char* label;
-    const char* size;
-    const char* rate;
-    const char* options;
+// What a stream header is expected to say.
+struct HeaderFields {
     int width;
     int height;
     unsigned fps_numerator;
@@ -78,20 +75,47 @@ struct FfmpegCase {
     unsigned aspect_denominator;
     char interlacing;
     const char* colorspace;
+    const char* color_range = "";
+};
+
+void ExpectHeaderFields(const Y4MStreamHeader& header, const HeaderFields& expected) {
+    EXPECT_EQ(header.width, expected.width);
+    EXPECT_EQ(header.height, expected.height);
+    EXPECT_EQ(header.fps_numerator, expected.fps_numerator);
+    EXPECT_EQ(header.fps_denominator, expected.fps_denominator);
+    EXPECT_EQ(header.aspect_numerator, expected.aspect_numerator);
+    EXPECT_EQ(header.aspect_denominator, expected.aspect_denominator);
+    EXPECT_EQ(header.interlacing, expected.interlacing);
+    EXPECT_EQ(header.colorspace, expected.colorspace);
+    EXPECT_EQ(header.color_range, expected.color_range);
+}
+
+struct FfmpegCase {
+    const char* label;
+    const char* size;
+    const char* rate;
+    const char* options;
+    HeaderFields header;
 };
 
 // Files that ffmpeg writes are read bit-exactly as ffmpeg itself decodes
 // them to raw planes, in any order of frames.
 TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
     const FfmpegCase cases[] = {
-        {"jpeg siting", "64x48", "25", "", 64, 48, 25, 1, 1, 1, 'p', "420jpeg"},
-        {"mpeg2 siting, NTSC rate", "66x50", "30000/1001", "-chroma_sample_location left", 66, 50, 30000,
-         1001, 1, 1, 'p', "420mpeg2"},
-        {"paldv siting", "32x18", "25", "-chroma_sample_location topleft", 32, 18, 25, 1, 1, 1, 'p',
-         "420paldv"},
-        {"top field first", "64x48", "25", "-field_order tt", 64, 48, 25, 1, 1, 1, 't', "420jpeg"},
-        {"bottom field first", "64x48", "25", "-field_order bb", 64, 48, 25, 1, 1, 1, 'b', "420jpeg"},
-        {"pixel aspect", "64x48", "24", "-vf setsar=4/3", 64, 48, 24, 1, 4, 3, 'p', "420jpeg"},
+        {"jpeg siting", "64x48", "25", "", {64, 48, 25, 1, 1, 1, 'p', "420jpeg"}},
+        {"mpeg2 siting, NTSC rate",
+         "66x50",
+         "30000/1001",
+         "-chroma_sample_location left",
+         {66, 50, 30000, 1001, 1, 1, 'p', "420mpeg2"}},
+        {"paldv siting",
+         "32x18",
+         "25",
+         "-chroma_sample_location topleft",
+         {32, 18, 25, 1, 1, 1, 'p', "420paldv"}},
+        {"top field first", "64x48", "25", "-field_order tt", {64, 48, 25, 1, 1, 1, 't', "420jpeg"}},
+        {"bottom field first", "64x48", "25", "-field_order bb", {64, 48, 25, 1, 1, 1, 'b', "420jpeg"}},
+        {"pixel aspect", "64x48", "24", "-vf setsar=4/3", {64, 48, 24, 1, 4, 3, 'p', "420jpeg"}},
     };
     constexpr int kFrames = 7;
     for (const FfmpegCase& c : cases) {
@@ -102,23 +126,19 @@ TEST_F(Y4MSourceTest, ReadsWhatFfmpegWritesAsFfmpegDecodesIt) {
                std::to_string(kFrames) + " -pix_fmt yuv420p " + c.options + " -f yuv4mpegpipe " + y4m);
         Ffmpeg("-i " + y4m + " -f rawvideo -pix_fmt yuv420p " + raw);
         const std::string expected = ReadFile(raw);
-        const std::size_t frame_bytes = static_cast<std::size_t>(c.width) * c.height * 3 / 2;
+        const std::size_t frame_bytes = static_cast<std::size_t>(c.header.width) * c.header.height * 3 / 2;
         ASSERT_EQ(expected.size(), frame_bytes * kFrames);
 
         PClip clip = Open(y4m);
         const VideoInfo& vi = clip->GetVideoInfo();
-        EXPECT_EQ(vi.width, c.width);
-        EXPECT_EQ(vi.height, c.height);
+        EXPECT_EQ(vi.width, c.header.width);
+        EXPECT_EQ(vi.height, c.header.height);
         EXPECT_EQ(vi.num_frames, kFrames);
         EXPECT_TRUE(vi.IsYV12());
-        EXPECT_EQ(vi.fps_numerator, c.fps_numerator);
-        EXPECT_EQ(vi.fps_denominator, c.fps_denominator);
-        EXPECT_EQ(clip->GetParity(0), c.interlacing == 't');
-        const Y4MStreamHeader& header = static_cast<Y4MSource*>(clip.get())->Header();
-        EXPECT_EQ(header.interlacing, c.interlacing);
-        EXPECT_EQ(header.colorspace, c.colorspace);
-        EXPECT_EQ(header.aspect_numerator, c.aspect_numerator);
-        EXPECT_EQ(header.aspect_denominator, c.aspect_denominator);
+        EXPECT_EQ(vi.fps_numerator, c.header.fps_numerator);
+        EXPECT_EQ(vi.fps_denominator, c.header.fps_denominator);
+        EXPECT_EQ(clip->GetParity(0), c.header.interlacing == 't');
+        ExpectHeaderFields(static_cast<Y4MSource*>(clip.get())->Header(), c.header);
 
         for (const int n : {6, 0, 5, 1, 4, 2, 3, 0, 1, 2, 3, 4, 5, 6}) {
             EXPECT_EQ(Difference(FrameSamples(clip->GetFrame(n, Env())),
@@ -585,43 +605,30 @@ TEST_F(Y4MSourceTest, RefusesWhatIsNotAFile) {
 struct StreamHeaderCase {
     const char* label;
     std::string header;  // the whole header, newline included
-    int width;
-    int height;
-    unsigned fps_numerator;
-    unsigned fps_denominator;
-    unsigned aspect_numerator;
-    unsigned aspect_denominator;
-    char interlacing;
-    const char* colorspace;
-    const char* color_range = "";
+    HeaderFields fields;
 };
 
 TEST(Y4MHeaderTest, ParsesEveryFieldOfAStreamHeader) {
     const StreamHeaderCase cases[] = {
-        {"all fields", "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=FULL\n",
-         720, 576, 25, 1, 128, 117, 't', "420mpeg2", "FULL"},
-        {"limited range", "YUV4MPEG2 W2 H2 XCOLORRANGE=LIMITED\n", 2, 2, 25, 1, 0, 0, '?', "", "LIMITED"},
-        {"unknown rate and aspect", "YUV4MPEG2 W2 H2 F0:0 A0:0\n", 2, 2, 25, 1, 0, 0, '?', ""},
-        {"doubled spaces, unknown tags", "YUV4MPEG2  W8  H6 Zfuture Im\n", 8, 6, 25, 1, 0, 0, 'm', ""},
-        {"largest numbers", "YUV4MPEG2 W16384 H16384 F4294967295:1001 A1:4294967295\n", 16384, 16384,
-         4294967295u, 1001, 1, 4294967295u, '?', ""},
-        {"header of the longest length", "YUV4MPEG2 W2 H2 X" + std::string(4096 - 18, 'x') + "\n", 2, 2, 25,
-         1, 0, 0, '?', ""},
+        {"all fields",
+         "YUV4MPEG2 W720 H576 F25:1 It A128:117 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=FULL\n",
+         {720, 576, 25, 1, 128, 117, 't', "420mpeg2", "FULL"}},
+        {"limited range", "YUV4MPEG2 W2 H2 XCOLORRANGE=LIMITED\n", {2, 2, 25, 1, 0, 0, '?', "", "LIMITED"}},
+        {"unknown rate and aspect", "YUV4MPEG2 W2 H2 F0:0 A0:0\n", {2, 2, 25, 1, 0, 0, '?', ""}},
+        {"doubled spaces, unknown tags", "YUV4MPEG2  W8  H6 Zfuture Im\n", {8, 6, 25, 1, 0, 0, 'm', ""}},
+        {"largest numbers",
+         "YUV4MPEG2 W16384 H16384 F4294967295:1001 A1:4294967295\n",
+         {16384, 16384, 4294967295u, 1001, 1, 4294967295u, '?', ""}},
+        {"header of the longest length",
+         "YUV4MPEG2 W2 H2 X" + std::string(4096 - 18, 'x') + "\n",
+         {2, 2, 25, 1, 0, 0, '?', ""}},
     };
     for (const StreamHeaderCase& c : cases) {
         SCOPED_TRACE(c.label);
         const Y4MStreamHeaderResult result = ParseY4MStreamHeader(c.header + "FRAME\n");
         ASSERT_EQ(result.scan, Y4MScan::kComplete) << result.problem;
         EXPECT_EQ(result.header.length, c.header.size());
-        EXPECT_EQ(result.header.width, c.width);
-        EXPECT_EQ(result.header.height, c.height);
-        EXPECT_EQ(result.header.fps_numerator, c.fps_numerator);
-        EXPECT_EQ(result.header.fps_denominator, c.fps_denominator);
-        EXPECT_EQ(result.header.aspect_numerator, c.aspect_numerator);
-        EXPECT_EQ(result.header.aspect_denominator, c.aspect_denominator);
-        EXPECT_EQ(result.header.interlacing, c.interlacing);
-        EXPECT_EQ(result.header.colorspace, c.colorspace);
-        EXPECT_EQ(result.header.color_range, c.color_range);
+        ExpectHeaderFields(result.header, c.fields);
     }
     EXPECT_EQ(ParseY4MStreamHeader("YUV4MPEG2 W2 H2 X" + std::string(4097 - 18, 'x') + "\n").scan,
               Y4MScan::kInvalid);
