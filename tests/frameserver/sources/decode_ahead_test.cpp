@@ -350,24 +350,36 @@ TEST(PartsRunnerTest, PartsCoverEveryRowOnceAndRunAtOnce) {
     }
 }
 
+// Encodes `frames` of ffmpeg's testsrc2 at width x height as 4:2:0 into
+// `path` with the encoder options, and gives the frames ffmpeg decodes from
+// it, raw 4:2:0 planes one frame after another.
+void EncodeTestSource(const std::string& path, int width, int height, int frames, const std::string& options,
+                      std::string* decoded) {
+    const std::string raw = path + ".yuv";
+    std::string output;
+    ASSERT_EQ(
+        RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+                       std::to_string(height) + ":rate=25 -frames:v " + std::to_string(frames) +
+                       " -pix_fmt yuv420p " + options + " " + path + " && ffmpeg -nostdin -v error -i " +
+                       path + " -f rawvideo -pix_fmt yuv420p " + raw,
+                   &output),
+        0)
+        << output;
+    *decoded = ReadFile(raw);
+    ASSERT_EQ(decoded->size(),
+              static_cast<std::size_t>(width * height * 3 / 2) * static_cast<std::size_t>(frames));
+}
+
 // The same with FFMS2 behind it: a clip of B-frames and a long group of
 // pictures gives ffmpeg's frames in every order, with any number of workers.
 TEST(DecodedVideoOrderTest, DeliversFfmpegsFramesInAnyOrder) {
     TestHost host;
     ScratchDirectory dir;
     const std::string path = dir.Path("gop.mp4");
-    const std::string raw = dir.Path("reference.yuv");
-    std::string output;
-    ASSERT_EQ(
-        RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " +
-                       std::to_string(kSourceFrames) + " -pix_fmt yuv420p -c:v libx264 -g 40 -bf 3 " + path +
-                       " && ffmpeg -nostdin -v error -i " + path + " -f rawvideo -pix_fmt yuv420p " + raw,
-                   &output),
-        0)
-        << output;
-    const std::string reference = ReadFile(raw);
+    std::string reference;
+    ASSERT_NO_FATAL_FAILURE(
+        EncodeTestSource(path, 64, 48, kSourceFrames, "-c:v libx264 -g 40 -bf 3", &reference));
     constexpr std::size_t kFrameBytes = 64 * 48 * 3 / 2;
-    ASSERT_EQ(reference.size(), kFrameBytes * kSourceFrames);
     for (const Pattern& pattern : kPatterns) {
         SCOPED_TRACE(pattern.label);
         for (const int requests : kWorkerCounts) {
@@ -403,18 +415,10 @@ TEST(DecodedVideoOrderTest, CopiesLargeFramesWhole) {
     TestHost host;
     ScratchDirectory dir;
     const std::string path = dir.Path("large.mp4");
-    const std::string raw = dir.Path("reference.yuv");
-    std::string output;
-    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 12 "
-                         "-pix_fmt yuv420p -c:v libx264 -preset ultrafast " +
-                             path + " && ffmpeg -nostdin -v error -i " + path +
-                             " -f rawvideo -pix_fmt yuv420p " + raw,
-                         &output),
-              0)
-        << output;
-    const std::string reference = ReadFile(raw);
+    std::string reference;
+    ASSERT_NO_FATAL_FAILURE(
+        EncodeTestSource(path, 1280, 720, 12, "-c:v libx264 -preset ultrafast", &reference));
     constexpr std::size_t kFrameBytes = 1280 * 720 * 3 / 2;
-    ASSERT_EQ(reference.size(), kFrameBytes * 12);
     VideoSource source(path, {}, &host.Env());
     const MappedRun run = WriteMapped(
         source, &host.Env(), 12, [](int n) { return n; }, 0, 3);
