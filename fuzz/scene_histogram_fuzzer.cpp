@@ -14,6 +14,7 @@
 
 #include "histogram/deep_histogram_file.h"
 #include "histogram/deep_polar_histogram_file.h"
+#include "scene_checks.h"
 #include "scenes/scene_histogram_file.h"
 #include "tests/support/histogram_file_texts.h"
 #include "written_histograms.h"
@@ -33,17 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         blocks = Read(text);
     } catch (const SceneListInputError& error) {
-        const std::string what = error.what();
-        if (what.rfind("line ", 0) != 0 && what != "no scene in the file") std::abort();
+        RequireSceneRefusal(error, "no scene in the file");
         return 0;
     }
-    if (blocks.empty() || blocks.front().scene.first != 0) std::abort();
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        if (blocks[k].scene.last < blocks[k].scene.first) std::abort();
-        if (k == 0) continue;
-        if (blocks[k].scene.first != blocks[k - 1].scene.last + 1) std::abort();
-        if (blocks[k].histogram.kind != blocks[0].histogram.kind) std::abort();
-        if (blocks[k].histogram.Bits() != blocks[0].histogram.Bits()) std::abort();
+    SceneList scenes;
+    for (const SceneHistogram& block : blocks) scenes.push_back(block.scene);
+    RequireContiguousScenes(scenes);
+    for (const SceneHistogram& block : blocks) {
+        if (block.histogram.kind != blocks[0].histogram.kind) std::abort();
+        if (block.histogram.Bits() != blocks[0].histogram.Bits()) std::abort();
     }
 
     std::ostringstream out;
@@ -51,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SceneHistogram& block : blocks) writer.Write(block);
     const std::vector<SceneHistogram> again = Read(out.str());
     if (again.size() != blocks.size()) std::abort();
-    SceneList scenes;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const HistogramFile& block = blocks[k].histogram;
         if (!(again[k].scene == blocks[k].scene)) std::abort();
@@ -65,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t c = 0; c < 3; ++c)
                 RequireReadBack(block.Channels().channels[c], again[k].histogram.Channels().channels[c]);
         }
-        scenes.push_back(blocks[k].scene);
     }
 
     std::istringstream cuts(text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "scene_checks.h"
 #include "scenes/scene_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,15 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         scenes = ParseSceneList(text);
     } catch (const SceneListInputError& error) {
-        const std::string what = error.what();
-        if (what.rfind("line ", 0) != 0 && what != "no scene in the list") std::abort();
+        RequireSceneRefusal(error, "no scene in the list");
         return 0;
     }
-    if (scenes.empty() || scenes.front().first != 0) std::abort();
-    for (std::size_t k = 0; k < scenes.size(); ++k) {
-        if (scenes[k].last < scenes[k].first) std::abort();
-        if (k > 0 && scenes[k].first != scenes[k - 1].last + 1) std::abort();
-    }
+    RequireContiguousScenes(scenes);
 
     std::ostringstream out;
     WriteSceneList(out, scenes, {"fuzz"});
