@@ -108,27 +108,24 @@ std::vector<Shot> Scenes(const std::vector<const Photo*>& photos, int length) {
     return shots;
 }
 
-const Photo& Warm() {
-    static const Photo photo = MakePhoto(1, {120, 110, 150}, {60, 15, 20});
-    return photo;
-}
-const Photo& Cool() {
-    static const Photo photo = MakePhoto(2, {100, 150, 112}, {50, 20, 10});
-    return photo;
-}
-const Photo& Dark() {
-    static const Photo photo = MakePhoto(3, {50, 128, 128}, {30, 5, 5});
-    return photo;
-}
-// The warm photograph's palette (the same means and contrasts) over other
-// content: the same set from another camera.
-const Photo& WarmElsewhere() {
-    static const Photo photo = MakePhoto(4, {120, 110, 150}, {60, 15, 20});
-    return photo;
+// The photographs the shots show, made once for the whole program.
+struct TestPhotos {
+    Photo warm = MakePhoto(1, {120, 110, 150}, {60, 15, 20});
+    Photo cool = MakePhoto(2, {100, 150, 112}, {50, 20, 10});
+    Photo dark = MakePhoto(3, {50, 128, 128}, {30, 5, 5});
+    // The warm photograph's palette (the same means and contrasts) over
+    // other content: the same set from another camera.
+    Photo warm_elsewhere = MakePhoto(4, {120, 110, 150}, {60, 15, 20});
+};
+
+const TestPhotos& Photos() {
+    static const TestPhotos photos;
+    return photos;
 }
 
 TEST(SceneCutDetectorTest, FindsHardCutsBetweenDifferentContent) {
-    const auto frames = CountAll(Scenes({&Warm(), &Cool(), &Dark(), &Warm()}, 30));
+    const auto frames =
+        CountAll(Scenes({&Photos().warm, &Photos().cool, &Photos().dark, &Photos().warm}, 30));
     const SceneList expected = {{0, 29}, {30, 59}, {60, 89}, {90, 119}};
     EXPECT_EQ(Detect(frames), expected);
     // The same cuts with a fixed threshold well under a cut's distance.
@@ -138,8 +135,8 @@ TEST(SceneCutDetectorTest, FindsHardCutsBetweenDifferentContent) {
 TEST(SceneCutDetectorTest, APanWithNoiseAndASlowChangeOfLightIsOneScene) {
     std::vector<Shot> shots;
     for (int n = 0; n < 200; ++n) {
-        Shot shot = Panning(Warm(), n * 2);   // twice as fast as the others
-        shot.light = -30.0 + 60.0 * n / 199;  // 0.3 levels a frame
+        Shot shot = Panning(Photos().warm, n * 2);  // twice as fast as the others
+        shot.light = -30.0 + 60.0 * n / 199;        // 0.3 levels a frame
         shot.noise = 4.0;
         shots.push_back(shot);
     }
@@ -149,21 +146,21 @@ TEST(SceneCutDetectorTest, APanWithNoiseAndASlowChangeOfLightIsOneScene) {
 }
 
 TEST(SceneCutDetectorTest, FindsACutIntoASceneOfTheSameColours) {
-    const auto frames = CountAll(Scenes({&Warm(), &WarmElsewhere()}, 40));
+    const auto frames = CountAll(Scenes({&Photos().warm, &Photos().warm_elsewhere}, 40));
     EXPECT_EQ(Detect(frames), (SceneList{{0, 39}, {40, 79}}));
 }
 
 TEST(SceneCutDetectorTest, ALongDissolveIsOneSceneAShortOneACut) {
     for (const int length : {24, 48, 4}) {
         SCOPED_TRACE(length);
-        std::vector<Shot> shots = Scenes({&Warm()}, 30);
+        std::vector<Shot> shots = Scenes({&Photos().warm}, 30);
         for (int n = 0; n < length; ++n) {
-            Shot shot = Panning(Warm(), static_cast<int>(shots.size()));
-            shot.into = &Cool();
+            Shot shot = Panning(Photos().warm, static_cast<int>(shots.size()));
+            shot.into = &Photos().cool;
             shot.mix = (n + 1.0) / (length + 1.0);
             shots.push_back(shot);
         }
-        for (int n = 0; n < 30; ++n) shots.push_back(Panning(Cool(), static_cast<int>(shots.size())));
+        for (int n = 0; n < 30; ++n) shots.push_back(Panning(Photos().cool, static_cast<int>(shots.size())));
         const SceneList scenes = Detect(CountAll(shots));
         if (length > SceneCutDetector::kWindow) {
             EXPECT_EQ(scenes, (SceneList{{0, 59 + length}}));
@@ -175,7 +172,7 @@ TEST(SceneCutDetectorTest, ALongDissolveIsOneSceneAShortOneACut) {
 }
 
 TEST(SceneCutDetectorTest, AFlashIsACut) {
-    std::vector<Shot> shots = Scenes({&Warm()}, 61);
+    std::vector<Shot> shots = Scenes({&Photos().warm}, 61);
     shots[30].light = 80;
     const auto frames = CountAll(shots);
     EXPECT_EQ(Detect(frames), (SceneList{{0, 29}, {30, 60}}));
@@ -184,7 +181,8 @@ TEST(SceneCutDetectorTest, AFlashIsACut) {
 
 TEST(SceneCutDetectorTest, KeepsScenesOfAtLeastMinSceneFrames) {
     // Shots of 8 frames: Warm, Cool, Dark, Warm, Cool, Dark.
-    const auto frames = CountAll(Scenes({&Warm(), &Cool(), &Dark(), &Warm(), &Cool(), &Dark()}, 8));
+    const auto frames = CountAll(Scenes(
+        {&Photos().warm, &Photos().cool, &Photos().dark, &Photos().warm, &Photos().cool, &Photos().dark}, 8));
     struct Case {
         int min_scene;
         SceneList expected;
@@ -227,7 +225,7 @@ TEST(SceneCutDetectorTest, AFixedThresholdIsInLevelsOfDistance) {
     EXPECT_EQ(Detect(frames, {.threshold = 10.0}), (SceneList{{0, 59}}));
     // On the pan, the fixed threshold cuts wherever the motion passes it, as
     // the adaptive one does not.
-    const auto pan = CountAll(Scenes({&Warm()}, 120));
+    const auto pan = CountAll(Scenes({&Photos().warm}, 120));
     double largest = 0;
     for (std::size_t n = 1; n < pan.size(); ++n)
         largest = std::max(largest, SceneFrameDistance(pan[n - 1], pan[n]));
@@ -236,7 +234,8 @@ TEST(SceneCutDetectorTest, AFixedThresholdIsInLevelsOfDistance) {
 }
 
 TEST(SceneCutDetectorTest, AnyArrivalOrderGivesTheSameScenes) {
-    const auto frames = CountAll(Scenes({&Warm(), &Cool(), &WarmElsewhere(), &Dark()}, 20));
+    const auto frames =
+        CountAll(Scenes({&Photos().warm, &Photos().cool, &Photos().warm_elsewhere, &Photos().dark}, 20));
     const SceneList in_order = Detect(frames);
     ASSERT_EQ(in_order.size(), 4u);
     const int count = static_cast<int>(frames.size());
@@ -275,7 +274,7 @@ TEST(SceneCutDetectorTest, AnyArrivalOrderGivesTheSameScenes) {
 // and in frame order a frame is decided kWindow frames after it arrives (at
 // once with a fixed threshold).
 TEST(SceneCutDetectorTest, DecidesScenesWhileFramesArrive) {
-    const auto frames = CountAll(Scenes({&Warm(), &Cool(), &Dark()}, 20));
+    const auto frames = CountAll(Scenes({&Photos().warm, &Photos().cool, &Photos().dark}, 20));
     const int count = static_cast<int>(frames.size());
     for (const SceneCutSettings settings : {SceneCutSettings{}, SceneCutSettings{20.0, 5}}) {
         SCOPED_TRACE(settings.threshold);
@@ -313,7 +312,7 @@ TEST(SceneCutDetectorTest, DecidesScenesWhileFramesArrive) {
 }
 
 TEST(SceneCutDetectorTest, RefusesBadFramesAndSettings) {
-    const auto frames = CountAll(Scenes({&Warm()}, 3));
+    const auto frames = CountAll(Scenes({&Photos().warm}, 3));
     SceneCutDetector detector(3);
     detector.AddFrame(1, frames[1]);
     EXPECT_THROW(detector.AddFrame(1, frames[1]), std::invalid_argument);
