@@ -22,24 +22,23 @@ namespace {
 
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};
 
+VideoInfo WithFrames(VideoInfo vi, int frames) {
+    vi.num_frames = frames;
+    return vi;
+}
+
 // Frame n of the clip is frame Map(n) of its child: reversed, skipping or
 // repeating frames, as scripts ask for them.
-class MappedClip final : public IClip {
+class MappedClip final : public FakeClip {
 public:
-    MappedClip(IClip& child, int frames, std::function<int(int)> map) : child_(child), map_(std::move(map)) {
-        vi_ = child.GetVideoInfo();
-        vi_.num_frames = frames;
-    }
+    MappedClip(IClip& child, int frames, std::function<int(int)> map)
+        : FakeClip(WithFrames(child.GetVideoInfo(), frames)), child_(child), map_(std::move(map)) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         PVideoFrame frame = child_.GetFrame(map_(n), env);
         const std::lock_guard<std::mutex> lock(mutex_);
         seen_[n] = FrameSamples(frame);
         return frame;
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
     // The bytes of every frame fetched, by frame number of this clip.
     std::map<int, std::string> Seen() {
@@ -50,7 +49,6 @@ public:
 private:
     IClip& child_;
     std::function<int(int)> map_;
-    VideoInfo vi_;
     std::mutex mutex_;
     std::map<int, std::string> seen_;
 };
@@ -117,21 +115,16 @@ struct FakeDecoder {
     }
 };
 
-class DecodedClip final : public IClip {
+class DecodedClip final : public FakeClip {
 public:
     DecodedClip(const VideoInfo& vi, FakeDecoder& decoder, DecodeAheadLimits limits = {})
-        : vi_(vi),
+        : FakeClip(vi),
           frames_(
               vi, [&decoder](int n, VideoFrame& frame) { return decoder(n, frame); }, limits) {}
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return frames_.Get(n, env); }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
     DecodeAhead::Counts Counts() const { return frames_.Statistics(); }
 
 private:
-    VideoInfo vi_;
     DecodeAhead frames_;
 };
 
