@@ -66,6 +66,14 @@ public:
         if (level_ != KernelLevel::kPlain && tested == plain)
             Fail(kernel, "the level has no kernel of its own");
     }
+    // Both of an entry with a plain kernel of its own: the plain table holds
+    // `expected`, and the tested table, above the plain level, the level's own.
+    template <typename Kernel>
+    void ExpectEntries(const std::string& kernel, Kernel tested, Kernel plain, Kernel expected,
+                       const std::string& expected_name) {
+        ExpectPlainEntry(kernel, plain, expected, expected_name);
+        ExpectOwnEntry(kernel, tested, plain);
+    }
     // Counts one case checked.
     void Checked() { ++cases_; }
 

@@ -165,16 +165,15 @@ void CheckCurveKernels(Checker& checker) {
     const KernelTable plain = InitKernels(KernelLevel::kPlain);
     // The plain table holds the plain kernels; above it, every 8-bit entry
     // is the level's own.
-    checker.ExpectPlainEntry("curve_row", plain.curve_row, &ApplyCurveToRow, "ApplyCurveToRow");
-    checker.ExpectPlainEntry("chroma_row", plain.chroma_row, &ApplyChromaMapToRows, "ApplyChromaMapToRows");
+    checker.ExpectEntries("curve_row", tested.curve_row, plain.curve_row, &ApplyCurveToRow,
+                          "ApplyCurveToRow");
+    checker.ExpectEntries("chroma_row", tested.chroma_row, plain.chroma_row, &ApplyChromaMapToRows,
+                          "ApplyChromaMapToRows");
     for (unsigned index = 0; index < kPixelKernelCount; ++index) {
-        const std::string name = "pixel_row[" + std::to_string(index) + "]";
-        checker.ExpectPlainEntry(name, plain.pixel_row[index], PlainPixelRowKernel(FlagsOfPixelKernel(index)),
-                                 "the plain kernel");
-        checker.ExpectOwnEntry(name, tested.pixel_row[index], plain.pixel_row[index]);
+        checker.ExpectEntries("pixel_row[" + std::to_string(index) + "]", tested.pixel_row[index],
+                              plain.pixel_row[index], PlainPixelRowKernel(FlagsOfPixelKernel(index)),
+                              "the plain kernel");
     }
-    checker.ExpectOwnEntry("curve_row", tested.curve_row, plain.curve_row);
-    checker.ExpectOwnEntry("chroma_row", tested.chroma_row, plain.chroma_row);
     CheckCurveRow(checker, tested, plain);
     CheckPixelRows(checker, tested, plain);
     CheckChromaRow(checker, tested, plain);

@@ -272,9 +272,8 @@ void BenchDeepKernels(Checker& checker, const KernelTable& tested, const KernelT
 void CheckDeepKernels(Checker& checker) {
     const KernelTable tested = InitKernels(checker.Level());
     const KernelTable plain = InitKernels(KernelLevel::kPlain);
-    checker.ExpectPlainEntry("deep_curve_row", plain.deep_curve_row, &ApplyDeepCurveToRow,
-                             "ApplyDeepCurveToRow");
-    checker.ExpectOwnEntry("deep_curve_row", tested.deep_curve_row, plain.deep_curve_row);
+    checker.ExpectEntries("deep_curve_row", tested.deep_curve_row, plain.deep_curve_row, &ApplyDeepCurveToRow,
+                          "ApplyDeepCurveToRow");
     checker.ExpectOwnEntry("matched_chroma_row", tested.matched_chroma_row, plain.matched_chroma_row);
     checker.ExpectOwnEntry("gamma_chroma_row", tested.gamma_chroma_row, plain.gamma_chroma_row);
     CheckDeepCurveRow(checker, tested, plain);

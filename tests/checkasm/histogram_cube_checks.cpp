@@ -28,8 +28,8 @@ std::vector<std::uint8_t> PairRow(std::size_t words, int kind, std::mt19937& ran
 void CheckCountPairs(Checker& checker) {
     const HistogramKernelTable tested = InitHistogramKernels(checker.Level());
     const HistogramKernelTable plain = InitHistogramKernels(KernelLevel::kPlain);
-    checker.ExpectPlainEntry("count_pairs", plain.count_pairs, &CountPairsInRow, "CountPairsInRow");
-    checker.ExpectOwnEntry("count_pairs", tested.count_pairs, plain.count_pairs);
+    checker.ExpectEntries("count_pairs", tested.count_pairs, plain.count_pairs, &CountPairsInRow,
+                          "CountPairsInRow");
     std::mt19937 random(0x70616972);
     std::vector<std::uint32_t> got(65536), want(65536);
     for (const std::size_t words : Widths()) {
