@@ -308,25 +308,20 @@ TEST_F(PipelineTest, TheFirstFailureInFrameOrderWinsAfterTheFramesBeforeIt) {
 }
 
 // A source that notes the thread that made each frame, each taking `cost`.
-class ThreadNotingClip final : public IClip {
+class ThreadNotingClip final : public FakeClip {
 public:
     ThreadNotingClip(const VideoInfo& vi, std::chrono::microseconds cost)
-        : vi_(vi), cost_(cost), threads_(static_cast<std::size_t>(vi.num_frames)) {}
+        : FakeClip(vi), cost_(cost), threads_(static_cast<std::size_t>(vi.num_frames)) {}
 
     PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
         threads_[static_cast<std::size_t>(n)] = std::this_thread::get_id();
         if (cost_.count() > 0) std::this_thread::sleep_for(cost_);
         return MakeFrame(env, vi_, [n](int plane, int x, int y) { return SampleOf(n, plane, x, y); });
     }
-    bool GetParity(int) override { return false; }
-    void GetAudio(void*, std::int64_t, std::int64_t, IScriptEnvironment*) override {}
-    void SetCacheHints(int, int) override {}
-    const VideoInfo& GetVideoInfo() override { return vi_; }
 
     std::thread::id ThreadOf(int n) const { return threads_[static_cast<std::size_t>(n)]; }
 
 private:
-    VideoInfo vi_;
     std::chrono::microseconds cost_;
     std::vector<std::thread::id> threads_;  // each written by the one thread that makes its frame
 };
@@ -339,20 +334,22 @@ TEST_F(PipelineTest, CheapFramesStayOnTheWritersThreadAndCostlyOnesGoToWorkers) 
     reference_source.AddRef();
     const std::string reference = WriteThroughPipe(reference_source, Env(), 0, 11, 1).bytes;
 
+    // Written with eight workers, left to choose: the reference's bytes.
+    const auto write_left_to_us = [&](ThreadNotingClip& source) {
+        source.AddRef();
+        const Written run = WriteThroughPipe(source, Env(), 0, 11, 8, true);
+        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(Difference(run.bytes, reference), "");
+    };
+
     ThreadNotingClip cheap(vi, std::chrono::microseconds(0));
-    cheap.AddRef();
-    const Written cheap_run = WriteThroughPipe(cheap, Env(), 0, 11, 8, true);
-    EXPECT_EQ(cheap_run.error, "");
-    EXPECT_EQ(Difference(cheap_run.bytes, reference), "");
+    write_left_to_us(cheap);
     // The first frame takes far less than kSetUpSeconds, so the second is made here too.
     EXPECT_EQ(cheap.ThreadOf(0), std::this_thread::get_id());
     EXPECT_EQ(cheap.ThreadOf(1), std::this_thread::get_id());
 
     ThreadNotingClip costly(vi, std::chrono::microseconds(2000));
-    costly.AddRef();
-    const Written costly_run = WriteThroughPipe(costly, Env(), 0, 11, 8, true);
-    EXPECT_EQ(costly_run.error, "");
-    EXPECT_EQ(Difference(costly_run.bytes, reference), "");
+    write_left_to_us(costly);
     EXPECT_EQ(costly.ThreadOf(0), std::this_thread::get_id());
     for (int n = 1; n < 12; ++n) EXPECT_NE(costly.ThreadOf(n), std::this_thread::get_id()) << "frame " << n;
 }
