@@ -8,6 +8,7 @@
 #include "plugin/avisynthplus/frame_job_filter.h"
 #include "plugin/avisynthplus/frame_planes.h"
 #include "plugin/avisynthplus/host_errors.h"
+#include "plugin/avisynthplus/parallel_measuring.h"
 #include "plugin/avisynthplus/sample_formats.h"
 #include "plugin/measurement.h"
 
@@ -15,13 +16,14 @@ namespace avsplus {
 
 namespace {
 
-// The clip's frames as the shared measuring counts them.
+// The clip's frames as the shared measuring counts them, each asked for with
+// the environment of the thread that counts it.
 struct MeasuredFrames {
     const PClip& clip;
     std::array<int, 3> planes;  // by channel
-    IScriptEnvironment* env;
+    const ParallelMeasuringHost& host;
 
-    PVideoFrame Get(int n) const { return clip->GetFrame(n, env); }
+    PVideoFrame Get(int n) const { return clip->GetFrame(n, host.EnvironmentFor(n)); }
     PlaneView Plane(const PVideoFrame& frame, int channel) const {
         return ReadPlane(frame, planes[static_cast<std::size_t>(channel)]);
     }
@@ -46,8 +48,9 @@ struct AvisynthPlusHost {
     }
     static SaturationMaps& Saturation(Env* env) { return EnvironmentSaturationMaps(env); }
     static void Measure(Measurement& measurement, CreatorHost& host, const PClip& clip, Env* env) {
-        RunMeasurement(measurement, host,
-                       MeasuredFrames{clip, ChannelPlanes(measurement.format.layout), env});
+        ParallelMeasuringHost counting(host, env);
+        RunMeasurement(measurement, counting,
+                       MeasuredFrames{clip, ChannelPlanes(measurement.format.layout), counting});
     }
     static AVSValue Filter(const PClip& clip, FilterPlan plan, Env*) {
         return new FrameJobFilter(clip, std::move(plan.job), std::move(plan.files_in_use));

@@ -7,6 +7,7 @@
 
 #include "plugin/function_plans.h"
 #include "plugin/measurement.h"
+#include "plugin/parallel_counting.h"
 #include "plugin/vapoursynth/arguments.h"
 #include "plugin/vapoursynth/core_state.h"
 #include "plugin/vapoursynth/creator_boundary.h"
@@ -72,6 +73,33 @@ struct MeasuredFrames {
     PlaneView PackedPlane(const FrameRef& frame) const { return ReadPlane(frame.get(), 0, vsapi); }
 };
 
+// Measuring asks for frames from as many threads of its own as the core has
+// workers, each waiting in getFrame, which any thread but a filter's may call.
+// (getFrameAsync's callbacks run one at a time under the core's output lock,
+// which would count one frame at a time.)
+class ParallelMeasuringHost final : public CreatorHost {
+public:
+    ParallelMeasuringHost(CreatorHost& errors, int workers) : errors_(errors), workers_(workers) {}
+    RunFiles* Files() override { return errors_.Files(); }
+    ScriptFiles* FunctionFiles() override { return errors_.FunctionFiles(); }
+    void CountFrames(int items, int step, FrameCounting& counting) override {
+        CountFramesOnThreads(items, step, workers_, counting);
+    }
+
+protected:
+    void RaiseError(const char* message) override { errors_.ThrowError(message); }
+
+private:
+    CreatorHost& errors_;
+    int workers_;
+};
+
+int CoreWorkers(VSCore* core, const VSAPI* vsapi) {
+    VSCoreInfo info{};
+    vsapi->getCoreInfo(core, &info);
+    return info.numThreads;
+}
+
 }  // namespace
 
 void CreateFunction(FunctionId id, const VSMap* in, VSMap* out, void* state, VSCore* core,
@@ -91,7 +119,8 @@ void CreateFunction(FunctionId id, const VSMap* in, VSMap* out, void* state, VSC
             // Channel k is byte k of an RGB32 pixel; the planes are counted in that order.
             const MeasuredFrames frames{function, clip.get(), PlaneOfChannel(measurement->format.IsRGB()),
                                         vsapi, env};
-            RunMeasurement(*measurement, *env, frames);
+            ParallelMeasuringHost counting(*env, CoreWorkers(core, vsapi));
+            RunMeasurement(*measurement, counting, frames);
             vsapi->mapConsumeNode(out, "clip", clip.release(), maReplace);
         } else if (auto* filter = std::get_if<FilterPlan>(&plan)) {
             FrameJobFilter::Create(function, std::move(clip), std::move(filter->job), out, core, vsapi, env,

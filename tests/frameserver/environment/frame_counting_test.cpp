@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/parallel_counting.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -41,6 +42,14 @@ void ExpectTheSameFileForEveryWorkerCount(std::span<const int> worker_counts, co
         }
     }
 }
+// Our frame server's counting, and the one the real hosts' adapters share,
+// keep the same contract.
+struct Counter {
+    const char* name;
+    void (*count)(int items, int step, int workers, FrameCounting& counting);
+};
+const Counter kCounters[] = {{"frame server", CountFramesInParallel},
+                             {"adapters' threads", CountFramesOnThreads}};
 
 // Records who counted what, and how far apart the items in flight were; may
 // fail given items, each after its delay in milliseconds, and the others
@@ -111,20 +120,22 @@ TEST(CountFramesInParallel, CountsEachItemOnceWithinTheWindow) {
     };
     for (const Case c : {Case{40, 1}, Case{40, 3}, Case{5, 1}, Case{1, 1}}) {
         for (const int workers : kWorkerCounts) {
-            SCOPED_TRACE(std::to_string(c.items) + " items of step " + std::to_string(c.step) + ", " +
-                         std::to_string(workers) + " workers");
-            RecordingCounting counting(c.items, c.step);
-            CountFramesInParallel(c.items, c.step, workers, counting);
-            EXPECT_EQ(counting.prepared_, 1);
-            EXPECT_GE(counting.workers_, 1);
-            EXPECT_LE(counting.workers_, std::min(workers, c.items));
-            // Items in flight span fewer frames than there are workers.
-            const int expected_workers = std::min(c.items, (workers - 1) / c.step + 1);
-            EXPECT_EQ(counting.workers_, expected_workers);
-            EXPECT_LT(counting.widest_, std::max(workers, 1));
-            EXPECT_TRUE(counting.overlapped_) << "no second item was started while the first was counted";
-            EXPECT_FALSE(counting.bad_worker_);
-            EXPECT_EQ(counting.counted_, std::vector<int>(static_cast<std::size_t>(c.items), 1));
+            for (const Counter& counter : kCounters) {
+                SCOPED_TRACE(std::string(counter.name) + ": " + std::to_string(c.items) + " items of step " +
+                             std::to_string(c.step) + ", " + std::to_string(workers) + " workers");
+                RecordingCounting counting(c.items, c.step);
+                counter.count(c.items, c.step, workers, counting);
+                EXPECT_EQ(counting.prepared_, 1);
+                EXPECT_GE(counting.workers_, 1);
+                EXPECT_LE(counting.workers_, std::min(workers, c.items));
+                // Items in flight span fewer frames than there are workers.
+                const int expected_workers = std::min(c.items, (workers - 1) / c.step + 1);
+                EXPECT_EQ(counting.workers_, expected_workers);
+                EXPECT_LT(counting.widest_, std::max(workers, 1));
+                EXPECT_TRUE(counting.overlapped_) << "no second item was started while the first was counted";
+                EXPECT_FALSE(counting.bad_worker_);
+                EXPECT_EQ(counting.counted_, std::vector<int>(static_cast<std::size_t>(c.items), 1));
+            }
         }
     }
 }
@@ -141,19 +152,22 @@ TEST(CountFramesInParallel, RaisesTheErrorOfTheLowestFailingItem) {
     };
     for (const Case& c : cases) {
         for (const int workers : kWorkerCounts) {
-            SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(workers) + " workers");
-            RecordingCounting counting(30, 1, c.failing, c.waits_for);
-            try {
-                CountFramesInParallel(30, 1, workers, counting);
-                ADD_FAILURE() << "expected item 4's error";
-            } catch (const std::runtime_error& error) {
-                EXPECT_EQ(std::string(error.what()), "item 4 failed");
+            for (const Counter& counter : kCounters) {
+                SCOPED_TRACE(std::string(counter.name) + ": " + c.label + ", " + std::to_string(workers) +
+                             " workers");
+                RecordingCounting counting(30, 1, c.failing, c.waits_for);
+                try {
+                    counter.count(30, 1, workers, counting);
+                    ADD_FAILURE() << "expected item 4's error";
+                } catch (const std::runtime_error& error) {
+                    EXPECT_EQ(std::string(error.what()), "item 4 failed");
+                }
+                for (int item = 0; item < 4; ++item)
+                    EXPECT_EQ(counting.counted_[static_cast<std::size_t>(item)], 1);
+                // Nothing starts a window or more past the failure.
+                for (int item = 4 + workers; item < 30; ++item)
+                    EXPECT_EQ(counting.counted_[static_cast<std::size_t>(item)], 0) << "item " << item;
             }
-            for (int item = 0; item < 4; ++item)
-                EXPECT_EQ(counting.counted_[static_cast<std::size_t>(item)], 1);
-            // Nothing starts a window or more past the failure.
-            for (int item = 4 + workers; item < 30; ++item)
-                EXPECT_EQ(counting.counted_[static_cast<std::size_t>(item)], 0) << "item " << item;
         }
     }
 }
