@@ -8,26 +8,10 @@
 
 #include <cstdlib>
 
+#include "core/frame_counting.h"
+
 class RunFiles;
 class ScriptFiles;
-
-// The counting a measuring function hands to the host's workers: items are
-// its sampled frames in order, and each worker counts into counts of its own.
-class FrameCounting {
-public:
-    // Called once, before any Count, with the number of workers (1 or more,
-    // and no more than the items).
-    virtual void Prepare(int workers) = 0;
-    // Counts item `item` into the counts of `worker`; may raise the host's
-    // error. A worker counts one item at a time.
-    virtual void Count(int worker, int item) = 0;
-
-protected:
-    FrameCounting() = default;
-    FrameCounting(const FrameCounting&) = default;
-    FrameCounting& operator=(const FrameCounting&) = default;
-    ~FrameCounting() = default;
-};
 
 class CreatorHost {
 public:

@@ -3,14 +3,15 @@
 // its own.
 #pragma once
 
-#include "plugin/creator_host.h"
+#include "core/frame_counting.h"
 
 // Counts items 0..items-1 (item k reads frame k * step) with up to `workers`
 // worker threads, as CreatorHost::CountFrames describes: items start in
 // ascending order, an item starts only while its frame is fewer than
 // `workers` frames past that of the lowest item not yet counted, and the
 // error of the lowest failing item is raised once every worker has ended.
-// One worker (or one item) counts on the calling thread. A file mapped for
+// One worker (or one item) counts on the calling thread; the scheduling is
+// core/parallel_counting.h's, on worker threads of our own. A file mapped for
 // counting that shrank while the items were counted raises once they are
 // done (see frame_allocation_mapped.h).
 void CountFramesInParallel(int items, int step, int workers, FrameCounting& counting);

@@ -10,8 +10,8 @@
 
 #include <vector>
 
+#include "core/parallel_counting.h"
 #include "plugin/creator_host.h"
-#include "plugin/parallel_counting.h"
 
 namespace avsplus {
 

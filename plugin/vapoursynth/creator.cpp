@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/parallel_counting.h"
 #include "plugin/function_plans.h"
 #include "plugin/measurement.h"
-#include "plugin/parallel_counting.h"
 #include "plugin/vapoursynth/arguments.h"
 #include "plugin/vapoursynth/core_state.h"
 #include "plugin/vapoursynth/creator_boundary.h"

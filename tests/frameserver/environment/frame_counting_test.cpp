@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/parallel_counting.h"
+#include "core/parallel_counting.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

@@ -1,4 +1,4 @@
-#include "plugin/parallel_counting.h"
+#include "core/parallel_counting.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,6 +59,14 @@ void ParallelCounting::Work(int worker) noexcept {
         }
         cv_.notify_all();
     }
+}
+
+void ParallelCounting::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        end_ = std::min(end_, next_);
+    }
+    cv_.notify_all();
 }
 
 void ParallelCounting::Finish() {

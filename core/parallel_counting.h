@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plugin/creator_host.h"
+#include "core/frame_counting.h"
 
 class ParallelCounting {
 public:
@@ -25,6 +25,8 @@ public:
     // Counts items as worker `worker` until none is left to start for it.
     // Never throws: an item's error is kept for Finish.
     void Work(int worker) noexcept;
+    // Starts no more items: for a host that could not start its workers.
+    void Stop();
     // After every Work has returned: rethrows the lowest failing item's error.
     void Finish();
     // The worker that counts `item`, read by that worker while it counts it.
