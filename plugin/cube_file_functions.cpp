@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kJointWhat = "joint histogram file";
-
 std::string NumberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -24,15 +22,6 @@ std::string NumberText(double value) {
 }
 
 [[noreturn]] void Refuse(CreatorHost* env, const std::string& message) { env->ThrowError(message.c_str()); }
-
-JointHistogram ReadJointArgument(InputFile& file, const char* function, CreatorHost* env) {
-    if (!file.IsOpen()) RaiseReadError(env, function, kJointWhat, file.Path(), file.Failure());
-    try {
-        return ReadJointHistogramFile(file.Stream());
-    } catch (const HistogramInputError& error) {
-        RaiseReadError(env, function, kJointWhat, file.Path(), error.Description());
-    }
-}
 
 TransferMethod CheckedMethod(const TransferCubeArguments& arguments, const char* function, CreatorHost* env) {
     const std::optional<TransferMethod> method = ParseTransferMethod(arguments.method);
@@ -61,8 +50,8 @@ void WriteTransferCubeFile(const std::string& cube_path, const std::string& sour
     OutputFile cube_file(cube_path, kFunction, env);
     const TransferMethod method = CheckedMethod(arguments, kFunction, env);
 
-    const JointHistogram source = ReadJointArgument(source_file, kFunction, env);
-    const JointHistogram target = ReadJointArgument(target_file, kFunction, env);
+    const JointHistogram source = ReadJointHistogramArgument(source_file, kFunction, env);
+    const JointHistogram target = ReadJointHistogramArgument(target_file, kFunction, env);
     try {
         CheckSameJointBins(source, target);
     } catch (const HistogramInputError& error) {

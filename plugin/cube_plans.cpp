@@ -11,6 +11,7 @@
 #include "plugin/cube_step.h"
 #include "plugin/frame_job_steps.h"
 #include "plugin/input_file.h"
+#include "plugin/read_histogram_argument.h"
 #include "transfer/transfer_cube.h"
 #include "transfer/transfer_lut.h"
 
@@ -27,16 +28,6 @@ Cube ReadCubeArgument(InputFile& file, const char* function, const PlanContext& 
         return ReadCube(file.Stream());
     } catch (const CubeInputError& error) {
         RaiseReadError(&context.host, function, kWhat, file.Path(), error.what());
-    }
-}
-
-JointHistogram ReadJointHistogramArgument(InputFile& file, const char* function, const PlanContext& context) {
-    constexpr const char* kWhat = "joint histogram file";
-    if (!file.IsOpen()) RaiseReadError(&context.host, function, kWhat, file.Path(), file.Failure());
-    try {
-        return ReadJointHistogramFile(file.Stream());
-    } catch (const HistogramInputError& error) {
-        RaiseReadError(&context.host, function, kWhat, file.Path(), error.Description());
     }
 }
 
@@ -87,8 +78,8 @@ PlanResult PlanColorTransfer(const FunctionArguments& arguments, CreatorClip* cl
     if (!(strength >= 0.0 && strength <= 1.0))
         Refuse(context, std::string(kFunction) + ": strength " + NumberText(strength) + " is not 0 to 1.");
     const SampleFormat format = clip->RequireFormat(kFunction, FormatsTaken::kRGB);
-    const JointHistogram from = ReadJointHistogramArgument(source, kFunction, context);
-    const JointHistogram to = ReadJointHistogramArgument(target, kFunction, context);
+    const JointHistogram from = ReadJointHistogramArgument(source, kFunction, &context.host);
+    const JointHistogram to = ReadJointHistogramArgument(target, kFunction, &context.host);
 
     TransferLut lut;
     try {

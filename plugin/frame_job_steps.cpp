@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "matching/match_curve.h"
+#include "matching/radius_scale.h"
 #include "plugin/matching_steps.h"
 
 namespace {
@@ -48,6 +49,17 @@ std::vector<PlaneStep> PolarCurveSteps(const Curve& luma, ChromaLookupTable chro
     if (flags.chroma)
         steps.push_back(
             ChromaMapStep{PolarCurvePlanes(IdentityCurve(), std::move(chroma), kChromaOnly, level)});
+    return steps;
+}
+
+std::vector<PlaneStep> PolarCurveSteps(const DeepPolarCurveSet& curves, PolarFlags flags,
+                                       const SampleFormat& format, KernelLevel level) {
+    if (!format.IsDeep())
+        return PolarCurveSteps(EightBitCurves(curves).luma, ChromaLookupTable(curves.chroma), flags, level);
+    std::vector<PlaneStep> steps;
+    if (flags.luma) steps.push_back(DeepCurveStep{0, DeepCurveTable(curves.luma)});
+    if (flags.chroma)
+        steps.push_back(ChromaScaleStep{format.bits, MatchedRadiusScale(curves.radius_scales, level)});
     return steps;
 }
 

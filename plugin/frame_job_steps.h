@@ -9,6 +9,7 @@
 #include "kernels/polar_kernels.h"
 #include "matching/curve.h"
 #include "matching/deep_curve.h"
+#include "matching/deep_polar_matching.h"
 #include "plugin/frame_job.h"
 #include "plugin/sample_format.h"
 
@@ -22,6 +23,11 @@ std::vector<PlaneStep> ChannelCurveSteps(const ChannelCurveSet& curves, ChannelF
 // An 8-bit luma curve on channel 0 and a chroma map on channels 1 and 2, as flagged.
 std::vector<PlaneStep> PolarCurveSteps(const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
                                        KernelLevel level);
+
+// The polar curves of an 8-bit clip as the luma curve and chroma map above;
+// for a deeper clip, a luma curve of its depth and a chroma scale by radius.
+std::vector<PlaneStep> PolarCurveSteps(const DeepPolarCurveSet& curves, PolarFlags flags,
+                                       const SampleFormat& format, KernelLevel level);
 
 // A job of one set of steps, for every frame.
 FrameJob JobOf(const SampleFormat& format, KernelLevel level, std::vector<PlaneStep> steps);

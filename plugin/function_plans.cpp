@@ -94,17 +94,8 @@ PlanResult PlanPolarHuemimic(const FunctionArguments& arguments, CreatorClip* cl
     const SampleFormat format = clip->RequireFormat(kFunction, FormatsTaken::kYUV);
     const DeepPolarCurveSet curves = ReadPolarHuemimicCurves(source, target, format.bits, &context.host);
 
-    std::vector<PlaneStep> steps;
-    if (!format.IsDeep()) {
-        steps = PolarCurveSteps(EightBitCurves(curves).luma, ChromaLookupTable(curves.chroma), flags,
-                                context.level);
-    } else {
-        if (flags.luma) steps.push_back(DeepCurveStep{0, DeepCurveTable(curves.luma)});
-        if (flags.chroma)
-            steps.push_back(
-                ChromaScaleStep{format.bits, MatchedRadiusScale(curves.radius_scales, context.level)});
-    }
-    return FilterPlan{JobOf(format, context.level, std::move(steps)), UsesOf({&source, &target})};
+    return FilterPlan{JobOf(format, context.level, PolarCurveSteps(curves, flags, format, context.level)),
+                      UsesOf({&source, &target})};
 }
 
 PlanResult PlanApplyAMP(const FunctionArguments& arguments, CreatorClip* clip, const PlanContext& context) {

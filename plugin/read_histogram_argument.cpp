@@ -6,6 +6,7 @@
 
 #include "histogram/histogram_file_text.h"
 #include "histogram/histogram_input_error.h"
+#include "histogram/joint_histogram_file.h"
 
 namespace {
 
@@ -70,4 +71,14 @@ DeepPolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* funct
 
 HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, CreatorHost* env) {
     return ReadArgument(file, std::nullopt, function, env);
+}
+
+JointHistogram ReadJointHistogramArgument(InputFile& file, const char* function, CreatorHost* env) {
+    constexpr const char* kJointWhat = "joint histogram file";
+    if (!file.IsOpen()) RaiseReadError(env, function, kJointWhat, file.Path(), file.Failure());
+    try {
+        return ReadJointHistogramFile(file.Stream());
+    } catch (const HistogramInputError& error) {
+        RaiseReadError(env, function, kJointWhat, file.Path(), error.Description());
+    }
 }

@@ -9,6 +9,7 @@
 #include "histogram/deep_histogram.h"
 #include "histogram/deep_polar_histogram.h"
 #include "histogram/histogram_file_kind.h"
+#include "histogram/joint_histogram.h"
 #include "plugin/input_file.h"
 
 // The file read as the kind the function takes (`labels`: kYUVChannel or
@@ -22,3 +23,7 @@ DeepPolarHistogram ReadPolarHistogramArgument(InputFile& file, const char* funct
 // For the functions that take every kind: the file read as the kind its
 // content shows (DetectHistogramFileKind).
 HistogramFile ReadHistogramArgumentOfAnyKind(InputFile& file, const char* function, CreatorHost* env);
+
+// A joint histogram file, read from its stream: "<function>: cannot read
+// joint histogram file '<path>': <reason>".
+JointHistogram ReadJointHistogramArgument(InputFile& file, const char* function, CreatorHost* env);

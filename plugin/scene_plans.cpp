@@ -216,59 +216,54 @@ PlanResult PlanWritePolarSceneHistograms(const FunctionArguments& arguments, Cre
                                FormatsTaken::kYUV, arguments, clip, context);
 }
 
-PlanResult PlanSceneHuemimic(const FunctionArguments& arguments, CreatorClip* clip,
-                             const PlanContext& context) {
-    static constexpr const char* kFunction = "SceneHuemimic";
+namespace {
+
+// The scene matching functions: the two files opened in argument order, the
+// strength and the clip's format tested, each scene's curves matched, and a
+// job giving each scene's frames the steps of its curves. `yuv_kind` is the
+// files' kind for a YUV clip (an RGB clip's are channel histograms).
+template <typename CurveSet, typename Match, typename StepsOf>
+PlanResult PlanSceneMatching(const char* function, FormatsTaken taken, HistogramFileKind yuv_kind,
+                             const char* wanted, Match match, const FunctionArguments& arguments,
+                             CreatorClip* clip, const PlanContext& context, const StepsOf& steps_of) {
     CreatorHost& host = context.host;
-    InputFile source(arguments.Text(1), kFunction, &host);
-    InputFile target(arguments.Text(2), kFunction, &host);
-    const ChannelFlags flags{arguments.Bool(3), arguments.Bool(4), arguments.Bool(5)};
-    const double strength = Strength(kFunction, arguments, host);
-    const SampleFormat format = clip->RequireFormat(kFunction, FormatsTaken::kYUVOrRGB);
-    const HistogramFileKind kind =
-        format.IsRGB() ? HistogramFileKind::kRGBChannel : HistogramFileKind::kYUVChannel;
-    const auto curves = MatchSceneFiles<SceneCurveSets<DeepChannelCurveSet>>(
-        kFunction, source, target, kind, "channel histogram", clip->Frames(), strength, host,
-        MatchSceneChannelCurves);
-    RequireClipDepth(kFunction, curves.curves.front().bits, format.bits, source, host);
+    InputFile source(arguments.Text(1), function, &host);
+    InputFile target(arguments.Text(2), function, &host);
+    const double strength = Strength(function, arguments, host);
+    const SampleFormat format = clip->RequireFormat(function, taken);
+    const HistogramFileKind kind = format.IsRGB() ? HistogramFileKind::kRGBChannel : yuv_kind;
+    const auto curves = MatchSceneFiles<SceneCurveSets<CurveSet>>(function, source, target, kind, wanted,
+                                                                  clip->Frames(), strength, host, match);
+    RequireClipDepth(function, curves.curves.front().bits, format.bits, source, host);
 
     FrameJob job(format, context.level);
     const SceneList& scenes = curves.lookup.Scenes();
     for (std::size_t k = 0; k < scenes.size(); ++k)
-        job.AddFrameSteps(scenes[k].first, ChannelCurveSteps(curves.curves[k], flags, format, context.level));
+        job.AddFrameSteps(scenes[k].first, steps_of(curves.curves[k], format));
     return FilterPlan{std::move(job), UsesOf(source, target)};
+}
+
+}  // namespace
+
+PlanResult PlanSceneHuemimic(const FunctionArguments& arguments, CreatorClip* clip,
+                             const PlanContext& context) {
+    const ChannelFlags flags{arguments.Bool(3), arguments.Bool(4), arguments.Bool(5)};
+    return PlanSceneMatching<DeepChannelCurveSet>(
+        "SceneHuemimic", FormatsTaken::kYUVOrRGB, HistogramFileKind::kYUVChannel, "channel histogram",
+        MatchSceneChannelCurves, arguments, clip, context,
+        [&](const DeepChannelCurveSet& curves, const SampleFormat& format) {
+            return ChannelCurveSteps(curves, flags, format, context.level);
+        });
 }
 
 PlanResult PlanScenePolarHuemimic(const FunctionArguments& arguments, CreatorClip* clip,
                                   const PlanContext& context) {
-    static constexpr const char* kFunction = "ScenePolarHuemimic";
-    CreatorHost& host = context.host;
-    InputFile source(arguments.Text(1), kFunction, &host);
-    InputFile target(arguments.Text(2), kFunction, &host);
     // affectthird is taken by the signature and has no effect.
     const PolarFlags flags{arguments.Bool(3), arguments.Bool(4)};
-    const double strength = Strength(kFunction, arguments, host);
-    const SampleFormat format = clip->RequireFormat(kFunction, FormatsTaken::kYUV);
-    const auto curves = MatchSceneFiles<SceneCurveSets<DeepPolarCurveSet>>(
-        kFunction, source, target, HistogramFileKind::kPolar, "polar histogram", clip->Frames(), strength,
-        host, MatchScenePolarCurves);
-    RequireClipDepth(kFunction, curves.curves.front().bits, format.bits, source, host);
-
-    FrameJob job(format, context.level);
-    const SceneList& scenes = curves.lookup.Scenes();
-    for (std::size_t k = 0; k < scenes.size(); ++k) {
-        const DeepPolarCurveSet& set = curves.curves[k];
-        std::vector<PlaneStep> steps;
-        if (!format.IsDeep()) {
-            steps = PolarCurveSteps(EightBitCurves(set).luma, ChromaLookupTable(set.chroma), flags,
-                                    context.level);
-        } else {
-            if (flags.luma) steps.push_back(DeepCurveStep{0, DeepCurveTable(set.luma)});
-            if (flags.chroma)
-                steps.push_back(
-                    ChromaScaleStep{format.bits, MatchedRadiusScale(set.radius_scales, context.level)});
-        }
-        job.AddFrameSteps(scenes[k].first, std::move(steps));
-    }
-    return FilterPlan{std::move(job), UsesOf(source, target)};
+    return PlanSceneMatching<DeepPolarCurveSet>(
+        "ScenePolarHuemimic", FormatsTaken::kYUV, HistogramFileKind::kPolar, "polar histogram",
+        MatchScenePolarCurves, arguments, clip, context,
+        [&](const DeepPolarCurveSet& curves, const SampleFormat& format) {
+            return PolarCurveSteps(curves, flags, format, context.level);
+        });
 }
