@@ -18,19 +18,11 @@ constexpr int kSceneA = 15, kSceneB = 14;
 const DeepFormat kYuv444P8{"YV24", "YUV444P8", Yuv444(8), 37, 21};
 
 RawLook Look(double luma, double first, double second, unsigned seed) {
-    RawLook look;
-    look.centre[0] = luma;
-    look.centre[1] = first;
-    look.centre[2] = second;
-    look.seed = seed;
-    return look;
+    return LookCentredOn(luma, first, second, seed);
 }
 
 RawClip TwoScenes(const DeepFormat& format, const RawLook& a, const RawLook& b) {
-    RawClip clip = MakeSmoothClip(format.format, format.width, format.height, kSceneA, a);
-    const RawClip second = MakeSmoothClip(format.format, format.width, format.height, kSceneB, b);
-    clip.frames.insert(clip.frames.end(), second.frames.begin(), second.frames.end());
-    return clip;
+    return MakeTwoSceneClip(format.format, format.width, format.height, kSceneA, a, kSceneB, b);
 }
 
 // Statements in AviSynth+'s words (ours too) and in VapourSynth's.

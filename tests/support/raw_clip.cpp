@@ -45,6 +45,15 @@ RawLook ReferenceLook() {
     return look;
 }
 
+RawLook LookCentredOn(double first, double second, double third, unsigned seed) {
+    RawLook look;
+    look.centre[0] = first;
+    look.centre[1] = second;
+    look.centre[2] = third;
+    look.seed = seed;
+    return look;
+}
+
 RawClip MakeSmoothClip(const RawFormat& format, int width, int height, int frames, const RawLook& look) {
     RawClip clip{format, width, height, {}};
     std::mt19937 random(look.seed);
@@ -73,6 +82,14 @@ RawClip MakeSmoothClip(const RawFormat& format, int width, int height, int frame
         }
         clip.frames.push_back(std::move(frame));
     }
+    return clip;
+}
+
+RawClip MakeTwoSceneClip(const RawFormat& format, int width, int height, int frames_a, const RawLook& a,
+                         int frames_b, const RawLook& b) {
+    RawClip clip = MakeSmoothClip(format, width, height, frames_a, a);
+    const RawClip second = MakeSmoothClip(format, width, height, frames_b, b);
+    clip.frames.insert(clip.frames.end(), second.frames.begin(), second.frames.end());
     return clip;
 }
 

@@ -71,8 +71,16 @@ struct RawLook {
 RawLook ClipLook();
 RawLook ReferenceLook();
 
+// A look centred on the three planes' fractions, with its own noise seed.
+RawLook LookCentredOn(double first, double second, double third, unsigned seed);
+
 // `frames` frames of the look; frames differ by a small drift.
 RawClip MakeSmoothClip(const RawFormat& format, int width, int height, int frames, const RawLook& look);
+
+// Two scenes spliced: `frames_a` frames of look `a`, then `frames_b` of `b`
+// (a cut at frame `frames_a`).
+RawClip MakeTwoSceneClip(const RawFormat& format, int width, int height, int frames_a, const RawLook& a,
+                         int frames_b, const RawLook& b);
 
 // The file form of a clip, and a clip read back from it (the format and size
 // given, as for a raw source); DecodeRaw throws std::runtime_error when the

@@ -11,6 +11,7 @@
 #include "kernels/channel_flags.h"
 #include "matching/match_curve.h"
 #include "tests/support/format_refusals.h"
+#include "tests/support/input_error.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -257,17 +258,15 @@ std::string HistogramText(const std::string& labels) {
 std::string ReaderDescription(const std::string& text, bool rgb) {
     std::istringstream in(text);
     ChannelHistogram histogram{};
-    try {
+    const std::string description = InputErrorOf([&] {
         if (rgb) {
             ReadRGBHistogram(in, histogram);
         } else {
             ReadYUVHistogram(in, histogram);
         }
-    } catch (const HistogramInputError& error) {
-        return error.Description();
-    }
-    ADD_FAILURE() << "the reader accepted the text";
-    return "";
+    });
+    EXPECT_NE(description, "no error") << "the reader accepted the text";
+    return description;
 }
 
 struct ErrorCase {

@@ -11,6 +11,7 @@
 #include "matching/polar_matching.h"
 #include "plugin/frameserver/filters/yv12_apply_polar_curves.h"
 #include "tests/support/format_refusals.h"
+#include "tests/support/input_error.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -52,12 +53,7 @@ PolarHistogram ReadPolarFile(const std::string& path) {
 std::string ReaderDescription(const std::string& content) {
     std::istringstream in(content);
     PolarHistogram histogram;
-    try {
-        ReadPolarHistogramFile(in, histogram);
-    } catch (const HistogramInputError& error) {
-        return error.Description();
-    }
-    return "(read without error)";
+    return InputErrorOf([&] { ReadPolarHistogramFile(in, histogram); });
 }
 
 SampleFunction Content() {

@@ -30,20 +30,12 @@ constexpr int kWidth = 24, kHeight = 16;
 constexpr int kSceneA = 18, kSceneB = 16;  // frames; a cut at frame 18
 
 RawLook Look(double luma, double first, double second, unsigned seed) {
-    RawLook look;
-    look.centre[0] = luma;
-    look.centre[1] = first;
-    look.centre[2] = second;
-    look.seed = seed;
-    return look;
+    return LookCentredOn(luma, first, second, seed);
 }
 
 // Two scenes of other casts: the clip, and its master of the same scenes.
 RawClip TwoScenes(const RawFormat& format, const RawLook& a, const RawLook& b) {
-    RawClip clip = MakeSmoothClip(format, kWidth, kHeight, kSceneA, a);
-    const RawClip second = MakeSmoothClip(format, kWidth, kHeight, kSceneB, b);
-    clip.frames.insert(clip.frames.end(), second.frames.begin(), second.frames.end());
-    return clip;
+    return MakeTwoSceneClip(format, kWidth, kHeight, kSceneA, a, kSceneB, b);
 }
 
 RawClip Cast(const RawFormat& format) {
@@ -79,6 +71,17 @@ std::string RunJob(const Inputs& inputs, const std::string& body, const std::str
     return ReadFile(inputs.dir.Path("out.raw"));
 }
 
+// `check` run for each format, on a fresh directory holding its cast and master.
+template <class Check>
+void ForEachFormatWithInputs(const Check& check) {
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.pixel_type);
+        Inputs inputs;
+        WriteInputs(inputs, format);
+        check(format, inputs);
+    }
+}
+
 std::string RunError(const Inputs& inputs, const std::string& body) {
     WriteFile(inputs.dir.Path("job.avs"), inputs.head + body + "\n");
     const CommandOutcome run = RunHuemimic(inputs.dir.Root(), "-c raw job.avs out.raw");
@@ -111,11 +114,8 @@ std::string Trimmed(const std::string& clip, int first, int last) {
 }
 
 TEST(SceneFunctions, MeasureEachSceneAsWriteHistogramMeasuresItsTrim) {
-    for (const Format& format : kFormats) {
-        SCOPED_TRACE(format.pixel_type);
+    ForEachFormatWithInputs([](const Format& format, Inputs& inputs) {
         const bool rgb = format.format.rgb;
-        Inputs inputs;
-        WriteInputs(inputs, format);
         std::string body = Measuring(rgb);
         const std::string scene_a = Trimmed("c", 0, kSceneA - 1);
         const std::string scene_b = Trimmed("c", kSceneA, kSceneA + kSceneB - 1);
@@ -147,15 +147,12 @@ TEST(SceneFunctions, MeasureEachSceneAsWriteHistogramMeasuresItsTrim) {
                           .rfind(a_line + ReadFile(inputs.dir.Path("a.polar")), 0),
                       0u);
         }
-    }
+    });
 }
 
 TEST(SceneFunctions, MatchEachSceneAsHuemimicMatchesItsTrimSpliced) {
-    for (const Format& format : kFormats) {
-        SCOPED_TRACE(format.pixel_type);
+    ForEachFormatWithInputs([](const Format& format, Inputs& inputs) {
         const bool rgb = format.format.rgb;
-        Inputs inputs;
-        WriteInputs(inputs, format);
         const int last = kSceneA + kSceneB - 1;
         std::string body = Measuring(rgb);
         for (const char* clip : {"c", "m"}) {
@@ -208,7 +205,7 @@ TEST(SceneFunctions, MatchEachSceneAsHuemimicMatchesItsTrimSpliced) {
             EXPECT_NE(by_scene, input);
             EXPECT_EQ(Difference(by_scene, RunJob(inputs, one.spliced)), "");
         }
-    }
+    });
 }
 
 TEST(SceneFunctions, OneSceneMatchedToAHistogramIsHuemimicAndStrengthZeroIsTheClip) {
@@ -247,11 +244,8 @@ TEST(SceneFunctions, OneSceneMatchedToAHistogramIsHuemimicAndStrengthZeroIsTheCl
 }
 
 TEST(SceneFunctions, WriteTheSameFilesAndFramesForAnyRequestsInFlight) {
-    for (const Format& format : kFormats) {
-        SCOPED_TRACE(format.pixel_type);
+    ForEachFormatWithInputs([](const Format& format, Inputs& inputs) {
         const bool rgb = format.format.rgb;
-        Inputs inputs;
-        WriteInputs(inputs, format);
         std::string matches = "c.SceneHuemimic(\"c.scenes\", \"m.scenes\", strength=0.7)";
         if (!rgb) matches += " ++ c.ScenePolarHuemimic(\"c.pscenes\", \"m.pscenes\")";
         std::vector<std::string> files, frames;
@@ -267,7 +261,7 @@ TEST(SceneFunctions, WriteTheSameFilesAndFramesForAnyRequestsInFlight) {
             EXPECT_EQ(Difference(files[k], files[0]), "");
             EXPECT_EQ(frames[k], frames[0]);
         }
-    }
+    });
 }
 
 // The detector looks at every frame; with the cuts given, only each scene's

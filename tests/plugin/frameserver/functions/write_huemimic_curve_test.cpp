@@ -9,6 +9,7 @@
 #include "histogram/channel_histogram_file.h"
 #include "matching/curve_file.h"
 #include "matching/match_curve.h"
+#include "tests/support/input_error.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -184,13 +185,9 @@ TEST(WriteHuemimicCurve, RefusesToReplaceOneOfItsHistogramFiles) {
 std::string ReaderDescription(const std::string& text) {
     std::istringstream in(text);
     ChannelHistogram histogram{};
-    try {
-        ReadYUVHistogram(in, histogram);
-    } catch (const HistogramInputError& error) {
-        return error.Description();
-    }
-    ADD_FAILURE() << "the reader accepted the text";
-    return "";
+    const std::string description = InputErrorOf([&] { ReadYUVHistogram(in, histogram); });
+    EXPECT_NE(description, "no error") << "the reader accepted the text";
+    return description;
 }
 
 struct FailureCase {
