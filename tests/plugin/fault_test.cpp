@@ -42,42 +42,6 @@ PClip PatternClip(IScriptEnvironment* env, int pixel_type, int frames) {
     return PClip(new GeneratedClip(env, MakeVideoInfo(pixel_type, 32, 16, frames), Pattern));
 }
 
-// The result of a call: the host error it raised, or "no error".
-std::string Outcome(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AvisynthError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-// Runs `call` as the unprivileged user "nobody" in a child process when we
-// are root (root passes every permission check), directly otherwise.
-std::string OutcomeAsUnprivilegedUser(const std::function<void()>& call) {
-    if (geteuid() != 0) return Outcome(call);
-    int channel[2];
-    if (pipe(channel) != 0) return "cannot make a pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string result = "cannot become nobody";
-        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) result = Outcome(call);
-        const ssize_t written = write(channel[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + result;
-    return result;
-}
-
 // Files the project's own writers make from the pattern clip.
 class FaultTest : public ::testing::Test {
 public:
@@ -210,7 +174,7 @@ TEST_F(FaultTest, EveryReaderRefusesBrokenFilesAndKeepsThePreviousOutput) {
             WriteFile(out, "previous output\n");
             const std::vector<std::string> before = DirectoryEntries(outputs.Root());
 
-            const std::string outcome = Outcome([&] { reader.call(host_, *this, bad, out); });
+            const std::string outcome = HostErrorOf([&] { reader.call(host_, *this, bad, out); });
             EXPECT_EQ(outcome, std::string(reader.function) + ": cannot read " + reader.what + " '" + bad +
                                    "': " + reader.descriptions[d])
                 << label;
@@ -294,10 +258,11 @@ TEST_F(FaultTest, EndlessInputIsRefused) {
     };
     for (const Row& row : rows) {
         const std::string prefix = std::string(row.name) + ": cannot read histogram file '";
-        EXPECT_EQ(Outcome([&] { row.call("/dev/zero"); }), prefix + "/dev/zero': it is larger than 64 MiB")
+        EXPECT_EQ(HostErrorOf([&] { row.call("/dev/zero"); }),
+                  prefix + "/dev/zero': it is larger than 64 MiB")
             << row.name;
         const EndlessDigits pipe(Path("endless"));
-        EXPECT_EQ(Outcome([&] { row.call(pipe.Path()); }),
+        EXPECT_EQ(HostErrorOf([&] { row.call(pipe.Path()); }),
                   prefix + pipe.Path() + "': it is larger than 64 MiB")
             << row.name;
         fs::remove(pipe.Path());
@@ -327,7 +292,7 @@ TEST_F(FaultTest, ACurveMapFileThatIsNotOneIsRefused) {
     for (const Row& row : rows) {
         const std::string path = row.path.empty() ? file : row.path;
         if (row.path.empty()) WriteFile(file, row.content);
-        EXPECT_EQ(Outcome([&] { host_.Call("ApplyAMP", {clip, path}); }), row.message) << row.name;
+        EXPECT_EQ(HostErrorOf([&] { host_.Call("ApplyAMP", {clip, path}); }), row.message) << row.name;
     }
     // An endless or oversized file: only its first 256 bytes are the curve.
     for (const std::string& path : {std::string("/dev/zero"), Path("big.amp")}) {
@@ -381,10 +346,10 @@ TEST_F(FaultTest, AnOutputThatCannotBeWrittenIsNamedAndTheOldFileStays) {
         const std::string f = writer.function;
         // A directory that does not exist.
         const std::string missing = Path("no/such/dir/out");
-        EXPECT_EQ(Outcome([&] { writer.call(host_, *this, missing); }),
+        EXPECT_EQ(HostErrorOf([&] { writer.call(host_, *this, missing); }),
                   f + ": cannot write '" + missing + "': No such file or directory");
         // A full device.
-        EXPECT_EQ(Outcome([&] { writer.call(host_, *this, "/dev/full"); }),
+        EXPECT_EQ(HostErrorOf([&] { writer.call(host_, *this, "/dev/full"); }),
                   f + ": cannot write '/dev/full': No space left on device");
 
         // A directory we may enter but not write, holding the previous file.
@@ -398,7 +363,7 @@ TEST_F(FaultTest, AnOutputThatCannotBeWrittenIsNamedAndTheOldFileStays) {
         fs::permissions(scratch_.Root(), fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
         fs::permissions(locked.Root(), fs::perms::owner_write, fs::perm_options::remove);
-        const std::string outcome = OutcomeAsUnprivilegedUser([&] { writer.call(host_, *this, old_file); });
+        const std::string outcome = HostErrorAsUnprivilegedUser([&] { writer.call(host_, *this, old_file); });
         fs::permissions(locked.Root(), fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(outcome, f + ": cannot write '" + old_file + "': Permission denied");
         EXPECT_EQ(ReadFile(old_file), "previous output\n") << f;
@@ -447,7 +412,7 @@ TEST_F(FullDiskTest, AnOutputThatFillsTheDiskKeepsTheOldFile) {
         fs::resize_file(disk_.Path("filler"),
                         filled / kPage * kPage - std::min(room, filled / kPage * kPage));
 
-        EXPECT_EQ(Outcome([&] { writer.call(host_, *this, old_file); }),
+        EXPECT_EQ(HostErrorOf([&] { writer.call(host_, *this, old_file); }),
                   f + ": cannot write '" + old_file + "': No space left on device")
             << "room for " << room << " bytes";
         EXPECT_EQ(ReadFile(old_file), "previous output\n") << f;
@@ -487,7 +452,7 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
         const std::string broken = standard.substr(0, standard.size() - 5000);
         WriteFile(Path("copy.polar"), broken);
         host_.Env().StartScript();
-        EXPECT_NE(Outcome([&] {
+        EXPECT_NE(HostErrorOf([&] {
                       host_.Call("CopyPolarHistogram", {alias.input, alias.output});
                   }),
                   "no error")
@@ -502,7 +467,7 @@ TEST_F(FaultTest, TheSameFileAsInputAndOutputUnderAnyName) {
     for (const std::string& output : {Path("source.hist"), Path("sub/../source.hist")}) {
         for (const std::string& target : {Path("target.hist"), Path("broken.hist")}) {
             EXPECT_EQ(
-                Outcome([&] {
+                HostErrorOf([&] {
                     host_.Call("WriteHuemimicCurve", {output, Path("source.hist"), target});
                 }),
                 "WriteHuemimicCurve: the output '" + output + "' is also an input of WriteHuemimicCurve")
@@ -558,7 +523,7 @@ TEST_F(FaultTest, ASourceThatFailsMidwayLeavesThePreviousHistogram) {
             WriteFile(out, previous);
             auto* failing = new FailingAtFrame(PatternClip(&host_.Env(), row.pixel_type, 10), host_error);
             const PClip clip(failing);
-            EXPECT_EQ(Outcome([&] {
+            EXPECT_EQ(HostErrorOf([&] {
                           host_.Call(row.function, {clip, out}, {{"every", row.every}});
                       }),
                       host_error ? std::string("Source: frame 5 cannot be decoded")

@@ -29,40 +29,6 @@ unsigned ModeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-// Runs `body` in a child process as the unprivileged user "nobody" when we
-// are root, since root passes every permission check; directly otherwise.
-// Returns the host error that `body` raised, or "no error".
-std::string HostErrorAsUnprivilegedUser(const std::function<void()>& body) {
-    auto run = [&]() -> std::string {
-        try {
-            body();
-        } catch (const AvisynthError& error) {
-            return error.what();
-        }
-        return "no error";
-    };
-    if (geteuid() != 0) return run();
-    int channel[2];
-    if (pipe(channel) != 0) return "cannot make a pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string result = "cannot drop privileges";
-        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) result = run();
-        const ssize_t written = write(channel[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, got);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + result;
-    return result;
-}
-
 // Lets another user reach the scratch directory, which mkdtemp makes private.
 void OpenToOthers(const std::string& directory, fs::perms extra) {
     fs::permissions(directory, fs::perms::owner_all | extra);

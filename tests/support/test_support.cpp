@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,4 +204,38 @@ CommandOutcome RunHuemimicIntoClosingReader(const std::string& directory, const 
     outcome.status = code.empty() ? -1 : std::stoi(code);
     outcome.err = ReadFile(err);
     return outcome;
+}
+
+std::string HostErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const AvisynthError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string HostErrorAsUnprivilegedUser(const std::function<void()>& call) {
+    if (geteuid() != 0) return HostErrorOf(call);
+    int channel[2];
+    if (pipe(channel) != 0) return "cannot make a pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string result = "cannot become nobody";
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)
+            result = HostErrorOf(call);
+        const ssize_t written = write(channel[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + result;
+    return result;
 }

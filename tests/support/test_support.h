@@ -137,6 +137,13 @@ inline constexpr const char* kStreamReadTwice =
     "the "
     "stream to a file and open that, or measure in one run and match in the next";
 
+// The host error that `call` raised, or "no error".
+std::string HostErrorOf(const std::function<void()>& call);
+
+// HostErrorOf(call) in a child process as the unprivileged user "nobody"
+// when we are root (root passes every permission check), directly otherwise.
+std::string HostErrorAsUnprivilegedUser(const std::function<void()>& call);
+
 // Expects `body` to raise an AvisynthError whose message is exactly `message`.
 #define EXPECT_HOST_ERROR(body, message)                                 \
     do {                                                                 \
