@@ -75,35 +75,31 @@ std::vector<std::uint8_t> Bytes(const Plane& plane, bool deep) {
     return bytes;
 }
 
-// What the plain kernels make of one pixel: blue, green, red in and out.
-std::array<int, 3> PlainPixel(const Cube& cube, CubeInterpolation interpolation, int bits,
-                              std::array<int, 3> bgr) {
-    std::uint16_t g = static_cast<std::uint16_t>(bgr[1]), b = static_cast<std::uint16_t>(bgr[0]),
-                  r = static_cast<std::uint16_t>(bgr[2]);
-    if (bits == 8) {
-        std::uint8_t g8 = static_cast<std::uint8_t>(g), b8 = static_cast<std::uint8_t>(b),
-                     r8 = static_cast<std::uint8_t>(r);
-        const std::uint8_t* in[3] = {&g8, &b8, &r8};
-        std::uint8_t* out[3] = {&g8, &b8, &r8};
-        if (cube.dimensions == CubeDimensions::kOne) {
-            ApplyCubeCurves8(in, out, 1, MakeCubeCurves(cube, bits));
-        } else {
-            const CubeGrid grid = MakeCubeGrid(cube, bits);
-            (interpolation == CubeInterpolation::kTetrahedral ? ApplyCubeTetrahedral8 : ApplyCubeTrilinear8)(
-                in, out, 1, grid);
-        }
-        return {b8, g8, r8};
-    }
-    const std::uint16_t* in[3] = {&g, &b, &r};
-    std::uint16_t* out[3] = {&g, &b, &r};
+// What the plain kernels of one sample size make of one pixel: blue, green,
+// red in and out.
+template <typename Sample, auto Curves, auto Tetrahedral, auto Trilinear>
+std::array<int, 3> PlainPixelOf(const Cube& cube, CubeInterpolation interpolation, int bits,
+                                std::array<int, 3> bgr) {
+    Sample g = static_cast<Sample>(bgr[1]), b = static_cast<Sample>(bgr[0]), r = static_cast<Sample>(bgr[2]);
+    const Sample* in[3] = {&g, &b, &r};
+    Sample* out[3] = {&g, &b, &r};
     if (cube.dimensions == CubeDimensions::kOne) {
-        ApplyCubeCurves16(in, out, 1, MakeCubeCurves(cube, bits));
+        Curves(in, out, 1, MakeCubeCurves(cube, bits));
     } else {
         const CubeGrid grid = MakeCubeGrid(cube, bits);
-        (interpolation == CubeInterpolation::kTetrahedral ? ApplyCubeTetrahedral16 : ApplyCubeTrilinear16)(
-            in, out, 1, grid);
+        (interpolation == CubeInterpolation::kTetrahedral ? Tetrahedral : Trilinear)(in, out, 1, grid);
     }
     return {b, g, r};
+}
+
+std::array<int, 3> PlainPixel(const Cube& cube, CubeInterpolation interpolation, int bits,
+                              std::array<int, 3> bgr) {
+    if (bits == 8) {
+        return PlainPixelOf<std::uint8_t, ApplyCubeCurves8, ApplyCubeTetrahedral8, ApplyCubeTrilinear8>(
+            cube, interpolation, bits, bgr);
+    }
+    return PlainPixelOf<std::uint16_t, ApplyCubeCurves16, ApplyCubeTetrahedral16, ApplyCubeTrilinear16>(
+        cube, interpolation, bits, bgr);
 }
 
 struct Case {

@@ -239,3 +239,9 @@ std::string HostErrorAsUnprivilegedUser(const std::function<void()>& call) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + result;
     return result;
 }
+
+void WriteSourceAndTarget(const ScratchDirectory& scratch, const std::string& source,
+                          const std::string& target) {
+    if (source != "missing") WriteFile(scratch.Path("a.hist"), source);
+    if (target != "missing") WriteFile(scratch.Path("b.hist"), target);
+}

@@ -89,6 +89,11 @@ private:
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// A refusal case's two histogram files, "a.hist" (the source) and "b.hist"
+// (the target), with these contents; "missing" leaves that file out.
+void WriteSourceAndTarget(const ScratchDirectory& scratch, const std::string& source,
+                          const std::string& target);
 bool FileExists(const std::string& path);
 
 // Runs a shell command, returns its exit status; captures standard output and error.

@@ -299,8 +299,7 @@ TEST(Huemimic, ReportsBadClipsAndFilesInOrder) {
         SCOPED_TRACE(row.name);
         TestHost host;
         ScratchDirectory scratch;
-        if (row.source != "missing") WriteFile(scratch.Path("a.hist"), row.source);
-        if (row.target != "missing") WriteFile(scratch.Path("b.hist"), row.target);
+        WriteSourceAndTarget(scratch, row.source, row.target);
         const PClip clip = MakeClip(&host.Env(), MakeVideoInfo(row.pixel_type, 8, 4, 1), Dark);
         std::string message = RefusalOf("Huemimic", kTakesYUVOrRGB, PixelTypeName(row.pixel_type));
         if (!row.failing.empty()) {

@@ -219,8 +219,7 @@ TEST(WriteHuemimicCurve, ReportsUnreadableHistogramFiles) {
         SCOPED_TRACE(row.name);
         TestHost host;
         ScratchDirectory scratch;
-        if (row.source != "missing") WriteFile(scratch.Path("a.hist"), row.source);
-        if (row.target != "missing") WriteFile(scratch.Path("b.hist"), row.target);
+        WriteSourceAndTarget(scratch, row.source, row.target);
         WriteFile(scratch.Path("curve.txt"), "previous curves\n");
         const std::vector<std::string> before = DirectoryEntries(scratch.Root());
         const std::string failing_text = row.failing == "a.hist" ? row.source : row.target;
