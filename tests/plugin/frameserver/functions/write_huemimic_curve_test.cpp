@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "histogram/channel_histogram_file.h"
@@ -48,6 +49,15 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Expects line k of `lines` to read `text` for each {k, text}.
+void ExpectLines(const std::vector<std::string>& lines,
+                 const std::vector<std::pair<std::size_t, std::string>>& expected) {
+    for (const auto& [k, text] : expected) {
+        ASSERT_LT(k, lines.size());
+        EXPECT_EQ(lines[k], text) << "line " << k;
+    }
+}
+
 TEST(CurveFile, LaysOutThreeBlocksOf257Lines) {
     Curve reversed{};
     Curve constant{};
@@ -61,18 +71,20 @@ TEST(CurveFile, LaysOutThreeBlocksOf257Lines) {
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 771u);
     EXPECT_EQ(text.substr(0, 17), "Y\t0: 0\n1: 1\n2: 2\n");
-    EXPECT_EQ(lines[9], "9: 9");
-    EXPECT_EQ(lines[10], "10: 10");
-    EXPECT_EQ(lines[100], "100: 100");
-    EXPECT_EQ(lines[255], "255: 255");
-    EXPECT_EQ(lines[256], "");
-    EXPECT_EQ(lines[257], "U\t0: 255");
-    EXPECT_EQ(lines[257 + 200], "200: 55");
-    EXPECT_EQ(lines[257 + 255], "255: 0");
-    EXPECT_EQ(lines[513], "");
-    EXPECT_EQ(lines[514], "V\t0: 7");
-    EXPECT_EQ(lines[514 + 255], "255: 7");
-    EXPECT_EQ(lines[770], "");
+    ExpectLines(lines, {
+                           {9, "9: 9"},
+                           {10, "10: 10"},
+                           {100, "100: 100"},
+                           {255, "255: 255"},
+                           {256, ""},
+                           {257, "U\t0: 255"},
+                           {257 + 200, "200: 55"},
+                           {257 + 255, "255: 0"},
+                           {513, ""},
+                           {514, "V\t0: 7"},
+                           {514 + 255, "255: 7"},
+                           {770, ""},
+                       });
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
@@ -93,12 +105,14 @@ TEST(WriteHuemimicCurve, WritesTheCurvesOfTwoHistogramFiles) {
     const std::string labels[3] = {"Y", "U", "V"};
     for (int block = 0; block < 3; ++block) {
         const std::size_t first = static_cast<std::size_t>(block) * 257;
-        EXPECT_EQ(lines[first], labels[block] + "\t0: 1");
-        EXPECT_EQ(lines[first + 1], "1: 2");
-        EXPECT_EQ(lines[first + 99], "99: 100");
-        EXPECT_EQ(lines[first + 254], "254: 255");
-        EXPECT_EQ(lines[first + 255], "255: 255");
-        EXPECT_EQ(lines[first + 256], "");
+        ExpectLines(lines, {
+                               {first, labels[block] + "\t0: 1"},
+                               {first + 1, "1: 2"},
+                               {first + 99, "99: 100"},
+                               {first + 254, "254: 255"},
+                               {first + 255, "255: 255"},
+                               {first + 256, ""},
+                           });
     }
     EXPECT_EQ(text.substr(text.size() - 19), "254: 255\n255: 255\n\n");
 }
@@ -117,13 +131,15 @@ TEST(WriteHuemimicCurve, WritesOneLinePerLevelOfTheSourcesDepth) {
               {scratch.Path("curve.txt"), scratch.Path("a10.hist"), scratch.Path("b8.hist")});
     const std::vector<std::string> lines = Lines(ReadFile(scratch.Path("curve.txt")));
     ASSERT_EQ(lines.size(), 3u * 1025);
-    EXPECT_EQ(lines[0], "Y\t0: 201");
-    EXPECT_EQ(lines[255], "255: 201");
-    EXPECT_EQ(lines[256], "256: 202");
-    EXPECT_EQ(lines[1023], "1023: 204");
-    EXPECT_EQ(lines[1024], "");
-    EXPECT_EQ(lines[1025], "U\t0: 1");
-    EXPECT_EQ(lines[1025 + 1023], "1023: 1023");
+    ExpectLines(lines, {
+                           {0, "Y\t0: 201"},
+                           {255, "255: 201"},
+                           {256, "256: 202"},
+                           {1023, "1023: 204"},
+                           {1024, ""},
+                           {1025, "U\t0: 1"},
+                           {1025 + 1023, "1023: 1023"},
+                       });
 }
 
 // Each block holds the curve of its own channel, source levels as input.
@@ -136,15 +152,17 @@ TEST(WriteHuemimicCurve, KeepsTheChannelsInOrder) {
               {scratch.Path("curve.txt"), scratch.Path("a.hist"), scratch.Path("b.hist")});
     const std::vector<std::string> lines = Lines(ReadFile(scratch.Path("curve.txt")));
     ASSERT_EQ(lines.size(), 771u);
-    EXPECT_EQ(lines[0], "Y\t0: 1");
-    EXPECT_EQ(lines[257], "U\t0: 0");
-    EXPECT_EQ(lines[257 + 99], "99: 0");
-    EXPECT_EQ(lines[257 + 100], "100: 101");
-    EXPECT_EQ(lines[257 + 255], "255: 101");
-    EXPECT_EQ(lines[514], "V\t0: 0");
-    EXPECT_EQ(lines[514 + 49], "49: 0");
-    EXPECT_EQ(lines[514 + 50], "50: 128");
-    EXPECT_EQ(lines[514 + 51], "51: 255");
+    ExpectLines(lines, {
+                           {0, "Y\t0: 1"},
+                           {257, "U\t0: 0"},
+                           {257 + 99, "99: 0"},
+                           {257 + 100, "100: 101"},
+                           {257 + 255, "255: 101"},
+                           {514, "V\t0: 0"},
+                           {514 + 49, "49: 0"},
+                           {514 + 50, "50: 128"},
+                           {514 + 51, "51: 255"},
+                       });
 }
 
 // The histogram is read before the curve file replaces it, in either position.
