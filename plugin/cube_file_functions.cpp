@@ -10,6 +10,7 @@
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 #include "plugin/read_histogram_argument.h"
+#include "plugin/source_target_output.h"
 #include "transfer/transfer_cube.h"
 #include "transfer/transfer_lut.h"
 
@@ -45,13 +46,11 @@ void WriteTransferCubeFile(const std::string& cube_path, const std::string& sour
                            const std::string& target_path, const TransferCubeArguments& arguments,
                            CreatorHost* env) {
     static constexpr const char* kFunction = "WriteTransferCube";
-    InputFile source_file(source_path, kFunction, env);
-    InputFile target_file(target_path, kFunction, env);
-    OutputFile cube_file(cube_path, kFunction, env);
+    SourceTargetOutput files(cube_path, source_path, target_path, kFunction, env);
     const TransferMethod method = CheckedMethod(arguments, kFunction, env);
 
-    const JointHistogram source = ReadJointHistogramArgument(source_file, kFunction, env);
-    const JointHistogram target = ReadJointHistogramArgument(target_file, kFunction, env);
+    const JointHistogram source = ReadJointHistogramArgument(files.source, kFunction, env);
+    const JointHistogram target = ReadJointHistogramArgument(files.target, kFunction, env);
     try {
         CheckSameJointBins(source, target);
     } catch (const HistogramInputError& error) {
@@ -66,16 +65,15 @@ void WriteTransferCubeFile(const std::string& cube_path, const std::string& sour
         Refuse(env, std::string(kFunction) + ": cannot match '" + source_path + "' to '" + target_path +
                         "': " + error.what() + ".");
     }
-    WriteTransferCube(cube_file.Stream(), lut, TransferCubeInfo{method, arguments.strength, MeasuredRgb{}});
-    cube_file.Commit();
+    WriteTransferCube(files.output.Stream(), lut,
+                      TransferCubeInfo{method, arguments.strength, MeasuredRgb{}});
+    files.output.Commit();
 }
 
 void WriteCurveCubeFile(const std::string& cube_path, const std::string& source_path,
                         const std::string& target_path, CreatorHost* env) {
     static constexpr const char* kFunction = "WriteCurveCube";
-    InputFile source_file(source_path, kFunction, env);
-    InputFile target_file(target_path, kFunction, env);
-    OutputFile cube_file(cube_path, kFunction, env);
+    SourceTargetOutput files(cube_path, source_path, target_path, kFunction, env);
 
     // Channel files carry no tag of the clip's layout but their labels: R,
     // G, B rows come from RGB clips, Y, U, V rows from YUV ones.
@@ -88,10 +86,10 @@ void WriteCurveCubeFile(const std::string& cube_path, const std::string& source_
                                "whose curves are a cube's columns");
         return read.Channels();
     };
-    const DeepChannelHistogram source = read_rgb(source_file);
-    const DeepChannelHistogram target = read_rgb(target_file);
+    const DeepChannelHistogram source = read_rgb(files.source);
+    const DeepChannelHistogram target = read_rgb(files.target);
     WriteCube(
-        cube_file.Stream(), CurveCubeOfHistograms(source, target),
+        files.output.Stream(), CurveCubeOfHistograms(source, target),
         {"Huemimic channel curves of RGB channel histograms, one entry per level of the source's depth"});
-    cube_file.Commit();
+    files.output.Commit();
 }

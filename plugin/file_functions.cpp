@@ -7,6 +7,7 @@
 #include "plugin/input_file.h"
 #include "plugin/output_file.h"
 #include "plugin/read_histogram_argument.h"
+#include "plugin/source_target_output.h"
 
 void CopyPolarHistogramFile(const std::string& input_path, const std::string& output_path, CreatorHost* env) {
     static constexpr const char* kFunction = "CopyPolarHistogram";
@@ -29,18 +30,14 @@ void CopyPolarHistogramFile(const std::string& input_path, const std::string& ou
 void WriteHuemimicCurveFile(const std::string& curve_path, const std::string& source_path,
                             const std::string& target_path, CreatorHost* env) {
     static constexpr const char* kFunction = "WriteHuemimicCurve";
-    // The inputs are known to the host before the output opens, which
-    // refuses to replace one of them with curves.
-    InputFile source_file(source_path, kFunction, env);
-    InputFile target_file(target_path, kFunction, env);
-    OutputFile curve_file(curve_path, kFunction, env);
+    SourceTargetOutput files(curve_path, source_path, target_path, kFunction, env);
 
     // The curves are always those of YUV histograms: files labelled R, G, B
     // are refused. The source's depth is the curves' (2^bits lines a block).
     const DeepChannelHistogram source =
-        ReadChannelHistogramArgument(source_file, HistogramFileKind::kYUVChannel, kFunction, env);
+        ReadChannelHistogramArgument(files.source, HistogramFileKind::kYUVChannel, kFunction, env);
     const DeepChannelHistogram target =
-        ReadChannelHistogramArgument(target_file, HistogramFileKind::kYUVChannel, kFunction, env);
-    WriteDeepCurveFile(curve_file.Stream(), MatchDeepChannelCurves(source, target));
-    curve_file.Commit();
+        ReadChannelHistogramArgument(files.target, HistogramFileKind::kYUVChannel, kFunction, env);
+    WriteDeepCurveFile(files.output.Stream(), MatchDeepChannelCurves(source, target));
+    files.output.Commit();
 }
