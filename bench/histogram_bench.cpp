@@ -100,21 +100,18 @@ private:
     std::mt19937 random_;
 };
 
-const char* Name(Content content) {
-    switch (content) {
-        case Content::kGradientWithNoise:
-            return "gradient_noise";
-        case Content::kTestPattern:
-            return "testsrc2_like";
-        case Content::kMandelbrot:
-            return "mandelbrot_like";
-        case Content::kConstant:
-            return "constant";
-        case Content::kRandom:
-            return "random";
-    }
-    return "";
-}
+// Each content with the name its benchmarks carry, in the order they run.
+struct NamedContent {
+    Content content;
+    const char* name;
+};
+constexpr std::array<NamedContent, 5> kContents = {{
+    {Content::kGradientWithNoise, "gradient_noise"},
+    {Content::kTestPattern, "testsrc2_like"},
+    {Content::kMandelbrot, "mandelbrot_like"},
+    {Content::kConstant, "constant"},
+    {Content::kRandom, "random"},
+}};
 
 ScriptEnvironment& Host() {
     static ScriptEnvironment env;
@@ -275,15 +272,14 @@ void RegisterAll() {
         {"PlainLoopPixels", PlainLoopPixels},
         {"MemcpyPixels", MemcpyPixels},
     }};
-    for (const Content content : {Content::kGradientWithNoise, Content::kTestPattern, Content::kMandelbrot,
-                                  Content::kConstant, Content::kRandom}) {
-        const PVideoFrame luma = LumaFrame(content);
-        const PVideoFrame pixels = PixelFrame(content);
+    for (const NamedContent& content : kContents) {
+        const PVideoFrame luma = LumaFrame(content.content);
+        const PVideoFrame pixels = PixelFrame(content.content);
         for (const auto& [name, measure] : plane_measures) {
-            benchmark::RegisterBenchmark((std::string(name) + "/" + Name(content)).c_str(), measure, luma);
+            benchmark::RegisterBenchmark((std::string(name) + "/" + content.name).c_str(), measure, luma);
         }
         for (const auto& [name, measure] : pixel_measures) {
-            benchmark::RegisterBenchmark((std::string(name) + "/" + Name(content)).c_str(), measure, pixels);
+            benchmark::RegisterBenchmark((std::string(name) + "/" + content.name).c_str(), measure, pixels);
         }
     }
 }

@@ -260,22 +260,23 @@ TEST_F(ChromaPairAccumulatorTest, MergedPartsCountWhatOneAccumulatorCounts) {
     // Frames dealt to three parts, each left with pairs not yet folded (one
     // also with folded totals), merged in two orders, against one
     // accumulator that counted every frame.
-    std::mt19937 random(3);
-    std::vector<PVideoFrame> frames;
     ChromaPairAccumulator whole;
-    for (int n = 0; n < 7; ++n) {
-        frames.push_back(
-            Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); }));
-        AddPlanePair(whole, frames.back(), PLANAR_U, PLANAR_V);
-    }
-    MergedParts<ChromaPairAccumulator> merged = MergeDealtParts<ChromaPairAccumulator>(
-        frames.size(), [&](ChromaPairAccumulator& part, std::size_t n) {
-            AddPlanePair(part, frames[n], PLANAR_U, PLANAR_V);
+    ExpectMergedPartsCountAsOne<ChromaPairAccumulator>(
+        3,
+        [&](std::mt19937& random) {
+            PVideoFrame frame =
+                Frame(14, 6, [&](int, int, int) { return static_cast<std::uint8_t>(random() % 12 + 60); });
+            AddPlanePair(whole, frame, PLANAR_U, PLANAR_V);
+            return frame;
+        },
+        [](ChromaPairAccumulator& part, const PVideoFrame& frame) {
+            AddPlanePair(part, frame, PLANAR_U, PLANAR_V);
+        },
+        [&](const ChromaTable& result, const char* label) {
+            const ChromaTable expected = whole.Result();
+            EXPECT_NE(expected, ChromaTable()) << label;
+            EXPECT_EQ(result, expected) << label;
         });
-    const ChromaTable expected = whole.Result();
-    EXPECT_NE(expected, ChromaTable());
-    EXPECT_EQ(merged.in_order.Result(), expected);
-    EXPECT_EQ(merged.in_reverse.Result(), expected);
 }
 
 }  // namespace

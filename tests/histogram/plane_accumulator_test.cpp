@@ -283,21 +283,21 @@ TEST(PlaneAccumulator, MergedPartsCountWhatOneAccumulatorCounts) {
     // Frames dealt to three parts, each left with pairs not yet folded (one
     // also with folded totals), merged in two orders: both give the counts.
     TestHost host;
-    std::mt19937 random(5);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<PVideoFrame> frames;
     Counts counts{};
-    for (int n = 0; n < 7; ++n) {
-        frames.push_back(
-            MakeFrame(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 13 * 2, 6, 1),
-                      [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); }));
-        CountBytes(frames.back(), PLANAR_U, counts);
-    }
-    MergedParts<PlaneAccumulator> merged = MergeDealtParts<PlaneAccumulator>(
-        frames.size(),
-        [&](PlaneAccumulator& part, std::size_t n) { part.AddPlane(ReadPlane(*frames[n], PLANAR_U)); });
-    ExpectSameDistribution(merged.in_order.Result(), Fractions(counts), "merged in order");
-    ExpectSameDistribution(merged.in_reverse.Result(), Fractions(counts), "merged in reverse");
+    ExpectMergedPartsCountAsOne<PlaneAccumulator>(
+        5,
+        [&](std::mt19937& random) {
+            PVideoFrame frame =
+                MakeFrame(&host.Env(), MakeVideoInfo(VideoInfo::CS_YV12, 13 * 2, 6, 1),
+                          [&](int, int, int) { return static_cast<std::uint8_t>(byte(random) % 40); });
+            CountBytes(frame, PLANAR_U, counts);
+            return frame;
+        },
+        [](PlaneAccumulator& part, const PVideoFrame& frame) { part.AddPlane(ReadPlane(*frame, PLANAR_U)); },
+        [&](const Distribution& result, const char* label) {
+            ExpectSameDistribution(result, Fractions(counts), label);
+        });
 }
 
 }  // namespace

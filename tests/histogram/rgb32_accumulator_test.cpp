@@ -230,18 +230,19 @@ TEST(RGB32Accumulator, MergedPartsCountWhatOneAccumulatorCounts) {
     // Frames dealt to three parts, each left with pixels not yet folded (one
     // also with folded totals), merged in two orders: both give the counts.
     TestHost host;
-    std::mt19937 random(9);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<PVideoFrame> frames;
     ByteCounts counts{};
-    for (int n = 0; n < 7; ++n) {
-        frames.push_back(MakePixels(&host.Env(), 11, 4, [&](int, int, int) { return byte(random); }));
-        CountPixelBytes(frames.back(), counts);
-    }
-    MergedParts<RGB32Accumulator> merged = MergeDealtParts<RGB32Accumulator>(
-        frames.size(), [&](RGB32Accumulator& part, std::size_t n) { part.AddFrame(ReadPlane(*frames[n])); });
-    ExpectSameHistogram(merged.in_order.Result(), Fractions(counts), "merged in order");
-    ExpectSameHistogram(merged.in_reverse.Result(), Fractions(counts), "merged in reverse");
+    ExpectMergedPartsCountAsOne<RGB32Accumulator>(
+        9,
+        [&](std::mt19937& random) {
+            PVideoFrame frame = MakePixels(&host.Env(), 11, 4, [&](int, int, int) { return byte(random); });
+            CountPixelBytes(frame, counts);
+            return frame;
+        },
+        [](RGB32Accumulator& part, const PVideoFrame& frame) { part.AddFrame(ReadPlane(*frame)); },
+        [&](const ChannelHistogram& result, const char* label) {
+            ExpectSameHistogram(result, Fractions(counts), label);
+        });
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/reference_levels.h"
+
 namespace deep_reference {
 namespace {
 
@@ -28,25 +30,6 @@ Levels Fractions(const std::vector<double>& counts) {
     Levels fractions(counts.size());
     for (std::size_t k = 0; k < counts.size(); ++k) fractions[k] = counts[k] / total;
     return fractions;
-}
-
-// The target's mass in the source's bins.
-Levels Resample(const Levels& target, std::size_t levels) {
-    Levels out(levels, 0.0);
-    if (target.size() >= levels) {
-        const std::size_t group = target.size() / levels;
-        for (std::size_t k = 0; k < target.size(); ++k) out[k / group] += target[k];
-    } else {
-        const std::size_t spread = levels / target.size();
-        for (std::size_t i = 0; i < levels; ++i) out[i] = target[i / spread] / static_cast<double>(spread);
-    }
-    return out;
-}
-
-Levels Cumulative(const Levels& d) {
-    Levels c(d.size() + 1, 0.0);
-    for (std::size_t k = 0; k < d.size(); ++k) c[k + 1] = c[k] + d[k];
-    return c;
 }
 
 // The chroma pair's 8-bit cell: rounded to nearest, the top clamped.
@@ -146,8 +129,8 @@ ChannelLevels ReadChannelHistogram(const std::string& text) {
 
 std::vector<int> MatchLevels(const Levels& source, const Levels& target) {
     const std::size_t n = source.size();
-    const Levels cs = Cumulative(source);
-    const Levels ct = Cumulative(Resample(target, n));
+    const Levels cs = reference_levels::Cumulative(source);
+    const Levels ct = reference_levels::Cumulative(reference_levels::Resample(target, n));
     std::vector<int> curve(n);
     // With no negative mass both cumulative sums only grow, so each scan
     // starts where the last one stopped.

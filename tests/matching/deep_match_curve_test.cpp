@@ -17,26 +17,11 @@
 #include "matching/curve_file.h"
 #include "matching/deep_curve_file.h"
 #include "matching/match_curve.h"
+#include "tests/support/reference_levels.h"
 
 namespace {
 
-std::vector<double> ReferenceResample(const std::vector<double>& d, std::size_t levels) {
-    std::vector<double> out(levels, 0.0);
-    if (d.size() >= levels) {
-        const std::size_t group = d.size() / levels;
-        for (std::size_t k = 0; k < d.size(); ++k) out[k / group] += d[k];
-    } else {
-        const std::size_t spread = levels / d.size();
-        for (std::size_t i = 0; i < levels; ++i) out[i] = d[i / spread] / static_cast<double>(spread);
-    }
-    return out;
-}
-
-std::vector<double> Cumulative(const std::vector<double>& d) {
-    std::vector<double> c(d.size() + 1, 0.0);
-    for (std::size_t k = 0; k < d.size(); ++k) c[k + 1] = c[k] + d[k];
-    return c;
-}
+using reference_levels::Cumulative;
 
 // `bisect` finds the first CT[j] >= x by bisection (for the long curves of
 // 16 bits); otherwise the scan is linear. Both need CT in order, which
@@ -45,7 +30,7 @@ std::vector<int> ReferenceCurve(const std::vector<double>& source, const std::ve
                                 bool bisect) {
     const std::size_t n = source.size();
     const std::vector<double> cs = Cumulative(source);
-    const std::vector<double> ct = Cumulative(ReferenceResample(target, n));
+    const std::vector<double> ct = Cumulative(reference_levels::Resample(target, n));
     std::vector<int> curve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = (cs[i] + cs[i + 1]) * 0.5;
@@ -101,8 +86,8 @@ TEST(MatchDeepCurve, FollowsTheRulesAtEveryPairOfDepths) {
 
 TEST(ResampleDistribution, SumsGroupsAndSpreadsBins) {
     const std::vector<double> ten = RandomDistribution(10, 3);
-    EXPECT_EQ(ResampleDistribution(ten, 256), ReferenceResample(ten, 256));
-    EXPECT_EQ(ResampleDistribution(ten, 65536), ReferenceResample(ten, 65536));
+    EXPECT_EQ(ResampleDistribution(ten, 256), reference_levels::Resample(ten, 256));
+    EXPECT_EQ(ResampleDistribution(ten, 65536), reference_levels::Resample(ten, 65536));
     EXPECT_EQ(ResampleDistribution(ten, 1024), ten);
     // Spread and summed back, every bin is what it was.
     const std::vector<double> back = ResampleDistribution(ResampleDistribution(ten, 4096), 1024);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "histogram/normalise_table.h"
@@ -71,15 +72,23 @@ std::string RefusalOf(const std::function<void()>& call) {
     return "(matched)";
 }
 
+// The one scene 0-99 of a file holding `written`, matched by `match` to
+// `target` over 100 frames at full strength, with the histogram the reader
+// gives back for that scene.
+template <typename SceneMatch>
+auto MatchTheOneScene(const HistogramFile& written, const HistogramFile& target, const SceneMatch& match) {
+    std::istringstream file(File({{0, 99}}, {written}));
+    SceneHistogramReader reader(file);
+    auto curves = match(reader, SceneMatchTarget{nullptr, &target}, 100, 1.0);
+    return std::pair{AsRead({{0, 99}}, {written})[0], std::move(curves)};
+}
+
 TEST(SceneMatchingTest, OneSceneMatchedToAFileIsTheOrdinaryMatch) {
     for (const int bits : {8, 10}) {
         SCOPED_TRACE(bits);
-        const HistogramFile written = Channels(bits, 0.6, 0.15);
-        const HistogramFile source = AsRead({{0, 99}}, {written})[0];
         const HistogramFile target = Channels(bits, 0.4, 0.3);
-        std::istringstream file(File({{0, 99}}, {written}));
-        SceneHistogramReader reader(file);
-        const auto curves = MatchSceneChannelCurves(reader, {nullptr, &target}, 100, 1.0);
+        const auto [source, curves] =
+            MatchTheOneScene(Channels(bits, 0.6, 0.15), target, MatchSceneChannelCurves);
         ASSERT_EQ(curves.curves.size(), 1u);
         const DeepChannelCurveSet ordinary = MatchDeepChannelCurves(source.Channels(), target.Channels());
         EXPECT_EQ(curves.curves[0].curves, ordinary.curves);
@@ -92,12 +101,9 @@ TEST(SceneMatchingTest, OneSceneMatchedToAFileIsTheOrdinaryMatch) {
             }
         }
 
-        const HistogramFile polar_written = Polar(bits, 0.6, 90);
-        const HistogramFile polar_source = AsRead({{0, 99}}, {polar_written})[0];
         const HistogramFile polar_target = Polar(bits, 0.3, 170);
-        std::istringstream polar_file(File({{0, 99}}, {polar_written}));
-        SceneHistogramReader polar_reader(polar_file);
-        const auto polar = MatchScenePolarCurves(polar_reader, {nullptr, &polar_target}, 100, 1.0);
+        const auto [polar_source, polar] =
+            MatchTheOneScene(Polar(bits, 0.6, 90), polar_target, MatchScenePolarCurves);
         ASSERT_EQ(polar.curves.size(), 1u);
         const DeepPolarCurveSet expected = MatchDeepPolarCurves(polar_source.Polar(), polar_target.Polar());
         EXPECT_EQ(polar.curves[0].luma, expected.luma);

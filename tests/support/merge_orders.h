@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -33,4 +34,20 @@ MergedParts<Accumulator> MergeDealtParts(std::size_t frames, const AddFrame& add
     backward[2].Merge(backward[1]);
     backward[2].Merge(backward[0]);
     return {std::move(forward[0]), std::move(backward[2])};
+}
+
+// The whole check on seven frames, each from make(random) with `random`
+// seeded by `seed` (make also counts the frame as one accumulator would):
+// add(part, frame) counts a frame into a part, and expect(result, label)
+// compares each merge order's result with what make counted.
+template <typename Accumulator, typename MakeFrame, typename AddFrame, typename Expect>
+void ExpectMergedPartsCountAsOne(unsigned seed, const MakeFrame& make, const AddFrame& add,
+                                 const Expect& expect) {
+    std::mt19937 random(seed);
+    std::vector<decltype(make(random))> frames;
+    for (int n = 0; n < 7; ++n) frames.push_back(make(random));
+    MergedParts<Accumulator> merged = MergeDealtParts<Accumulator>(
+        frames.size(), [&](Accumulator& part, std::size_t n) { add(part, frames[n]); });
+    expect(merged.in_order.Result(), "merged in order");
+    expect(merged.in_reverse.Result(), "merged in reverse");
 }
