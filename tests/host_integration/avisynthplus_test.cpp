@@ -94,31 +94,19 @@ TEST(AvisynthPlus, WritesBlankClipsAsY4MTopDownBGRAAndPlanarGBR) {
 // RawSource and written back in the same layout; frames reversed, so that
 // frames are not taken for one another.
 TEST(AvisynthPlus, PassesRawPlanarClipsThrough) {
-    struct Case {
-        const char* pixel_type;
-        RawFormat format;
-        int width, height;
-    };
-    const Case cases[] = {
+    const RawPassCase cases[] = {
         {"YV16", Yuv422(8), 38, 21},       {"YV24", Yuv444(8), 37, 21},
         {"YUV420P10", Yuv420(10), 38, 22}, {"YUV422P12", Yuv422(12), 38, 21},
         {"YUV444P16", Yuv444(16), 37, 21}, {"YUV420P14", Yuv420(14), 38, 22},
         {"RGBP", PlanarRgb(8), 37, 21},    {"RGBP10", PlanarRgb(10), 37, 21},
         {"RGBP16", PlanarRgb(16), 37, 21},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pixel_type);
-        ScratchDirectory dir;
-        RawClip clip = MakeSmoothClip(c.format, c.width, c.height, 3, RawLook{});
-        WriteFile(dir.Path("in.raw"), EncodeRaw(clip));
-        const CommandOutcome run =
-            RunAvsClient(dir.Root(), "--eval 'RawSource(\"in.raw\", " + std::to_string(c.width) + ", " +
-                                         std::to_string(c.height) + ", pixel_type=\"" + c.pixel_type +
-                                         "\").Reverse()' out.raw");
-        TRACE_RUN(run);
-        ASSERT_EQ(run.status, 0);
-        std::reverse(clip.frames.begin(), clip.frames.end());
-        EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
+    for (const RawPassCase& c : cases) {
+        ExpectRawPassedReversed(c, [&](const ScratchDirectory& dir, const RawClip&) {
+            return RunAvsClient(dir.Root(), "--eval 'RawSource(\"in.raw\", " + std::to_string(c.width) +
+                                                ", " + std::to_string(c.height) + ", pixel_type=\"" +
+                                                c.format + "\").Reverse()' out.raw");
+        });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/host_integration/host_runners.h"
 
+#include <algorithm>
+
 std::string HostHelperDirectory() { return HUEMIMIC_SOURCE_DIR "/tests/host_integration"; }
 
 #ifdef HUEMIMIC_AVS_CLIENT
@@ -69,4 +71,17 @@ std::string MakeY4M(int width, int height, int frames, const std::string& rate) 
                        " Ip A1:1 C420jpeg\n";
     for (int n = 0; n < frames; ++n) file += "FRAME\n" + MakeY4MFrame(width, height, n);
     return file;
+}
+
+void ExpectRawPassedReversed(
+    const RawPassCase& c, const std::function<CommandOutcome(const ScratchDirectory&, const RawClip&)>& run) {
+    SCOPED_TRACE(c.format);
+    ScratchDirectory dir;
+    RawClip clip = MakeSmoothClip(c.raw, c.width, c.height, 3, RawLook{});
+    WriteFile(dir.Path("in.raw"), EncodeRaw(clip));
+    const CommandOutcome outcome = run(dir, clip);
+    TRACE_RUN(outcome);
+    ASSERT_EQ(outcome.status, 0);
+    std::reverse(clip.frames.begin(), clip.frames.end());
+    EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
 }

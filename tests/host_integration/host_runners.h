@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/raw_clip.h"
 #include "tests/support/test_support.h"
 
 // The folder of y4m_clip.py, which .vpy scripts import to read Y4M files.
@@ -48,3 +49,17 @@ std::string MakeY4M(int width, int height, int frames, const std::string& rate =
 
 // Frame `n` of MakeY4M's file: its samples, without the FRAME line.
 std::string MakeY4MFrame(int width, int height, int n);
+
+// A planar raw format, by the host's name of it, and a picture size.
+struct RawPassCase {
+    const char* format;
+    RawFormat raw;
+    int width, height;
+};
+
+// Writes a smooth three-frame clip of `c` as in.raw in a scratch folder,
+// has `run(dir, clip)` make a host read it and write its frames reversed
+// (so that frames are not taken for one another) to out.raw, and expects
+// out.raw to hold exactly those.
+void ExpectRawPassedReversed(
+    const RawPassCase& c, const std::function<CommandOutcome(const ScratchDirectory&, const RawClip&)>& run);

@@ -93,39 +93,28 @@ TEST(VapourSynth, Y4MClipNamesTheFileItCannotRead) {
 // they went in (frames reversed, so that frames are not taken for one
 // another); red, green and blue land on their own planes.
 TEST(VapourSynth, RawClipReadsPlanarFormats) {
-    struct Case {
-        const char* format;
-        RawFormat raw;
-        int width, height;
-    };
-    const Case cases[] = {
+    const RawPassCase cases[] = {
         {"YUV420P8", Yuv420(8), 38, 22},   {"YUV422P10", Yuv422(10), 38, 21},
         {"YUV444P16", Yuv444(16), 37, 21}, {"YUV420P12", Yuv420(12), 38, 22},
         {"RGB24", PlanarRgb(8), 37, 21},   {"RGB30", PlanarRgb(10), 37, 21},
         {"RGB48", PlanarRgb(16), 37, 21},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
-        ScratchDirectory dir;
-        RawClip clip = MakeSmoothClip(c.raw, c.width, c.height, 3, RawLook{});
-        WriteFile(dir.Path("in.raw"), EncodeRaw(clip));
-        const RawFrame& first = clip.frames[0];
-        WriteFile(dir.Path("raw.vpy"),
-                  "import vapoursynth as vs\nimport y4m_clip\nclip = y4m_clip.RawClip('in.raw', " +
-                      std::to_string(c.width) + ", " + std::to_string(c.height) + ", '" + c.format +
-                      "')\nf = clip.get_frame(0)\n" +
-                      (c.raw.rgb ? "assert (f[0][0, 0], f[1][0, 0], f[2][0, 0]) == (" +
-                                       std::to_string(first.planes[kRawRedPlane].samples[0]) + ", " +
-                                       std::to_string(first.planes[kRawGreenPlane].samples[0]) + ", " +
-                                       std::to_string(first.planes[kRawBluePlane].samples[0]) +
-                                       "), 'red, green, blue'\n"
-                                 : "") +
-                      "clip[::-1].set_output()\n");
-        const CommandOutcome run = RunVspipe(dir.Root(), "raw.vpy out.raw");
-        TRACE_RUN(run);
-        ASSERT_EQ(run.status, 0);
-        std::reverse(clip.frames.begin(), clip.frames.end());
-        EXPECT_EQ(Difference(ReadFile(dir.Path("out.raw")), EncodeRaw(clip)), "");
+    for (const RawPassCase& c : cases) {
+        ExpectRawPassedReversed(c, [&](const ScratchDirectory& dir, const RawClip& clip) {
+            const RawFrame& first = clip.frames[0];
+            WriteFile(dir.Path("raw.vpy"),
+                      "import vapoursynth as vs\nimport y4m_clip\nclip = y4m_clip.RawClip('in.raw', " +
+                          std::to_string(c.width) + ", " + std::to_string(c.height) + ", '" + c.format +
+                          "')\nf = clip.get_frame(0)\n" +
+                          (c.raw.rgb ? "assert (f[0][0, 0], f[1][0, 0], f[2][0, 0]) == (" +
+                                           std::to_string(first.planes[kRawRedPlane].samples[0]) + ", " +
+                                           std::to_string(first.planes[kRawGreenPlane].samples[0]) + ", " +
+                                           std::to_string(first.planes[kRawBluePlane].samples[0]) +
+                                           "), 'red, green, blue'\n"
+                                     : "") +
+                          "clip[::-1].set_output()\n");
+            return RunVspipe(dir.Root(), "raw.vpy out.raw");
+        });
     }
 }
 
