@@ -14,6 +14,7 @@
 #include "histogram/normalise_table.h"
 #include "tests/support/error_message.h"
 #include "tests/support/input_error.h"
+#include "tests/support/polar_file_reads.h"
 #include "tests/support/printed_values.h"
 
 namespace {
@@ -22,18 +23,6 @@ std::string Written(const PolarHistogram& histogram) {
     std::ostringstream out;
     WritePolarHistogramFile(out, histogram);
     return out.str();
-}
-
-PolarHistogram Read(const std::string& text) {
-    std::istringstream in(text);
-    PolarHistogram histogram;
-    ReadPolarHistogramFile(in, histogram);
-    return histogram;
-}
-
-// The reader's description, or "no error".
-std::string ReadError(const std::string& text) {
-    return InputErrorOf([&] { Read(text); });
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -116,7 +105,7 @@ TEST(PolarHistogramFile, ReadsBackWhatWasWrittenNormalisedAgain) {
     for (double& cell : chroma.Cells()) cell = random() % 4 == 0 ? 0.0 : weight(random);
     const PolarHistogram written(Normalise(luma), NormaliseTable(chroma));
 
-    const PolarHistogram read = Read(Written(written));
+    const PolarHistogram read = ReadPolarText(Written(written));
     double luma_sum = 0.0;
     for (std::size_t i = 0; i < 256; ++i) {
         EXPECT_NEAR(read.luma[i], written.luma[i], 1e-5 * written.luma[i]) << "luma " << i;
@@ -151,7 +140,7 @@ TEST(PolarHistogramFile, ReadsRawCountsInAnyWhiteSpaceAsTheirNormalisedForm) {
             std::string(separators[(i * 5) % 6]) + std::to_string(static_cast<int>(chroma_counts.Cells()[i]));
     }
 
-    const PolarHistogram read = Read(text);
+    const PolarHistogram read = ReadPolarText(text);
     EXPECT_EQ(read.luma, Normalise(luma_counts));
     EXPECT_EQ(read.chroma, NormaliseTable(chroma_counts));
 }
@@ -165,7 +154,7 @@ TEST(PolarHistogramFile, NormalisesTheSmallestValues) {
             u == 40 ? Repeat("0\t", 30) + "5e-324\t9.88131e-324\t" + Repeat("0\t", 224) : Repeat("0\t", 256);
         text += "\n";
     }
-    const PolarHistogram read = Read(text);
+    const PolarHistogram read = ReadPolarText(text);
     EXPECT_EQ(read.luma[9], 1.0);
     EXPECT_DOUBLE_EQ(read.chroma[40][30], 1.0 / 3);
     EXPECT_DOUBLE_EQ(read.chroma[40][31], 2.0 / 3);
@@ -178,12 +167,12 @@ TEST(PolarHistogramFile, StopsAfterTheLastValueWhateverFollows) {
     const std::string standard = Written(Uniform());
     const std::string without_line_end = standard.substr(0, standard.size() - 1);
     const std::string without_tab = standard.substr(0, standard.size() - 2);
-    const PolarHistogram expected = Read(standard);
+    const PolarHistogram expected = ReadPolarText(standard);
     for (const std::string& text :
          {without_line_end, without_tab, standard + "more text", standard + "\r\n\r\n"}) {
-        ASSERT_EQ(ReadError(text), "no error") << text.substr(text.size() - 12);
-        EXPECT_EQ(Read(text).chroma, expected.chroma);
-        EXPECT_EQ(Read(text).luma, expected.luma);
+        ASSERT_EQ(PolarReadError(text), "no error") << text.substr(text.size() - 12);
+        EXPECT_EQ(ReadPolarText(text).chroma, expected.chroma);
+        EXPECT_EQ(ReadPolarText(text).luma, expected.luma);
     }
 
     std::istringstream in(standard + "  next part\n");
@@ -270,7 +259,7 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
          file({lines[0], lines[1], Repeat(Repeat("1.7e308\t", 256) + "\n", 256)}),
          "line 3: the chroma table sums to more than a number can hold"},
     };
-    for (const RefusedText& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.name;
+    for (const RefusedText& c : cases) EXPECT_EQ(PolarReadError(c.text), c.message) << c.name;
 }
 
 TEST(PolarHistogramFile, AStreamThatNeverOpenedReadsAsAnEmptyFile) {

@@ -22,6 +22,7 @@
 #include "histogram/polar_histogram_file.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
+#include "tests/support/polar_file_reads.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -83,13 +84,6 @@ ChannelHistogram ReadChannelFile(const std::string& path, bool rgb) {
     std::istringstream in(ReadFile(path));
     ChannelHistogram histogram{};
     rgb ? ReadRGBHistogram(in, histogram) : ReadYUVHistogram(in, histogram);
-    return histogram;
-}
-
-PolarHistogram ReadPolarFile(const std::string& path) {
-    std::istringstream in(ReadFile(path));
-    PolarHistogram histogram;
-    ReadPolarHistogramFile(in, histogram);
     return histogram;
 }
 

@@ -16,6 +16,7 @@
 #include "matching/polar_matching.h"
 #include "tests/frameserver/analysis/analysis_function_test.h"
 #include "tests/support/chroma_cases.h"
+#include "tests/support/polar_file_reads.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -296,13 +297,6 @@ protected:
         return histogram;
     }
 
-    static PolarHistogram ReadPolar(const std::string& path) {
-        std::istringstream in(ReadFile(path));
-        PolarHistogram histogram;
-        ReadPolarHistogramFile(in, histogram);
-        return histogram;
-    }
-
     ParsedSvg Picture(const std::string& source, const std::string& target,
                       const std::string& name = "match.svg") {
         env_.StartScript();  // a run of its own: a run writes a file once
@@ -422,7 +416,7 @@ TEST_F(MatchPictureFunction, ChannelSeriesDrawTheMatch) {
 TEST_F(MatchPictureFunction, PolarPictureDrawsLumaAndSaturationRadius) {
     const std::string a = Polar("a.polar", PolarHistogram(Bump(90, 20), ChromaRing(8, 12)));
     const std::string b = Polar("b.polar", PolarHistogram(Bump(150, 30), ChromaRing(38, 42)));
-    const PolarHistogram source = ReadPolar(a), target = ReadPolar(b);
+    const PolarHistogram source = ReadPolarFile(a), target = ReadPolarFile(b);
     const ParsedSvg svg = Picture(a, b);
     ExpectStandalone(svg, 132 + 2 * 238 + 12);
     EXPECT_EQ(svg.titles, (std::vector<std::string>{

@@ -12,6 +12,7 @@
 #include "plugin/frameserver/filters/yv12_apply_polar_curves.h"
 #include "tests/support/format_refusals.h"
 #include "tests/support/input_error.h"
+#include "tests/support/polar_file_reads.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -40,20 +41,6 @@ PolarHistogram SampleHistogram(int luma_low, int luma_high, double inner, double
 void WritePolarFile(const std::string& path, const PolarHistogram& histogram) {
     std::ofstream out(path);
     WritePolarHistogramFile(out, histogram);
-}
-
-PolarHistogram ReadPolarFile(const std::string& path) {
-    std::ifstream in(path);
-    PolarHistogram histogram;
-    ReadPolarHistogramFile(in, histogram);
-    return histogram;
-}
-
-// What the reader says about a file's content, to compare with the message.
-std::string ReaderDescription(const std::string& content) {
-    std::istringstream in(content);
-    PolarHistogram histogram;
-    return InputErrorOf([&] { ReadPolarHistogramFile(in, histogram); });
 }
 
 SampleFunction Content() {
@@ -173,13 +160,13 @@ TEST_F(PolarHuemimicTest, ReportsWhatStopsIt) {
          cannot_read(missing, "No such file or directory")},
         {"a directory", clip, directory, target_path, cannot_read(directory, "Is a directory")},
         {"a truncated first file", clip, truncated, target_path,
-         cannot_read(truncated, ReaderDescription(truncated_text))},
+         cannot_read(truncated, PolarReadError(truncated_text))},
         {"a truncated second file", clip, source_path, truncated,
-         cannot_read(truncated, ReaderDescription(truncated_text))},
-        {"labels V U", clip, labels, target_path, cannot_read(labels, ReaderDescription(labels_text))},
+         cannot_read(truncated, PolarReadError(truncated_text))},
+        {"labels V U", clip, labels, target_path, cannot_read(labels, PolarReadError(labels_text))},
         // The second file is not read when the first fails.
         {"a bad first and a missing second", clip, truncated, missing,
-         cannot_read(truncated, ReaderDescription(truncated_text))},
+         cannot_read(truncated, PolarReadError(truncated_text))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

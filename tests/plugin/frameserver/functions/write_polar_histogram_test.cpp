@@ -9,18 +9,12 @@
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/format_refusals.h"
+#include "tests/support/polar_file_reads.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
 
 namespace {
-
-PolarHistogram ReadPolarFile(const std::string& path) {
-    std::istringstream in(ReadFile(path));
-    PolarHistogram histogram;
-    ReadPolarHistogramFile(in, histogram);
-    return histogram;
-}
 
 std::string Written(const PolarHistogram& histogram) {
     std::ostringstream out;
