@@ -14,16 +14,10 @@
 #include "histogram/normalise_table.h"
 #include "tests/support/error_message.h"
 #include "tests/support/input_error.h"
-#include "tests/support/polar_file_reads.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/printed_values.h"
 
 namespace {
-
-std::string Written(const PolarHistogram& histogram) {
-    std::ostringstream out;
-    WritePolarHistogramFile(out, histogram);
-    return out.str();
-}
 
 std::string Repeat(const std::string& piece, int times) {
     std::string text;
@@ -55,7 +49,7 @@ PolarHistogram Uniform() {
 }
 
 // Lines of the uniform file (without line ends), for cutting and spoiling.
-std::vector<std::string> UniformLines() { return Split(Written(Uniform()), '\n'); }
+std::vector<std::string> UniformLines() { return Split(WrittenPolarText(Uniform()), '\n'); }
 
 // Replaces value `k` (1-based) of a line of tab-terminated values.
 std::string WithValue(const std::string& line, int k, const std::string& value) {
@@ -67,14 +61,14 @@ std::string WithValue(const std::string& line, int k, const std::string& value) 
 TEST(PolarHistogramFile, WritesLabelsRowsAndTabTerminatedValues) {
     const std::string expected = "Y\t" + Repeat("0.00390625\t", 256) + "\n" + "UV\n" +
                                  Repeat(Repeat("1.52588e-05\t", 256) + "\n", 256);
-    EXPECT_EQ(Written(Uniform()), expected);
+    EXPECT_EQ(WrittenPolarText(Uniform()), expected);
 }
 
 TEST(PolarHistogramFile, RowIsTheUValueAndColumnTheVValue) {
     PolarHistogram histogram;
     histogram.luma[100] = 1;
     histogram.chroma[10][200] = 1;
-    const std::vector<std::string> lines = Split(Written(histogram), '\n');
+    const std::vector<std::string> lines = Split(WrittenPolarText(histogram), '\n');
     ASSERT_EQ(lines.size(), 258u);
     EXPECT_EQ(lines[0], "Y\t" + Repeat("0\t", 100) + "1\t" + Repeat("0\t", 155));
     EXPECT_EQ(lines[1], "UV");
@@ -90,7 +84,7 @@ TEST(PolarHistogramFile, PrintsValuesAsADefaultStreamDoes) {
         PolarHistogram histogram;
         histogram.chroma[0][0] = c.value;
         histogram.luma[0] = c.value;
-        const std::vector<std::string> lines = Split(Written(histogram), '\n');
+        const std::vector<std::string> lines = Split(WrittenPolarText(histogram), '\n');
         EXPECT_EQ(Split(lines[2], '\t')[0], c.text) << "chroma " << c.value;
         EXPECT_EQ(Split(lines[0], '\t')[1], c.text) << "luma " << c.value;
     }
@@ -105,7 +99,7 @@ TEST(PolarHistogramFile, ReadsBackWhatWasWrittenNormalisedAgain) {
     for (double& cell : chroma.Cells()) cell = random() % 4 == 0 ? 0.0 : weight(random);
     const PolarHistogram written(Normalise(luma), NormaliseTable(chroma));
 
-    const PolarHistogram read = ReadPolarText(Written(written));
+    const PolarHistogram read = ReadPolarText(WrittenPolarText(written));
     double luma_sum = 0.0;
     for (std::size_t i = 0; i < 256; ++i) {
         EXPECT_NEAR(read.luma[i], written.luma[i], 1e-5 * written.luma[i]) << "luma " << i;
@@ -164,7 +158,7 @@ TEST(PolarHistogramFile, NormalisesTheSmallestValues) {
 }
 
 TEST(PolarHistogramFile, StopsAfterTheLastValueWhateverFollows) {
-    const std::string standard = Written(Uniform());
+    const std::string standard = WrittenPolarText(Uniform());
     const std::string without_line_end = standard.substr(0, standard.size() - 1);
     const std::string without_tab = standard.substr(0, standard.size() - 2);
     const PolarHistogram expected = ReadPolarText(standard);
@@ -241,8 +235,8 @@ TEST(PolarHistogramFile, RefusesMalformedFilesSayingWhatAndWhere) {
          "line 10: value 256 is not a number"},
         {"two values run together", changed(3, WithValue(lines[3], 0, "1-1")),
          "line 4: value 1 is not a number"},
-        {"a chroma table of zeros", Written(zero_chroma), "line 3: the chroma table sums to zero"},
-        {"a luma row of zeros", Written(zero_luma), "line 1: the values sum to zero"},
+        {"a chroma table of zeros", WrittenPolarText(zero_chroma), "line 3: the chroma table sums to zero"},
+        {"a luma row of zeros", WrittenPolarText(zero_luma), "line 1: the values sum to zero"},
         {"the last value of a table row run into text", changed(256, WithValue(lines[256], 255, "1-1")),
          "line 257: value 256 is not a number"},
         {"a luma row ended by a lone CR at the end of the file", lines[0] + "\r",

@@ -22,7 +22,7 @@
 #include "histogram/polar_histogram_file.h"
 #include "matching/match_curve.h"
 #include "matching/polar_matching.h"
-#include "tests/support/polar_file_reads.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

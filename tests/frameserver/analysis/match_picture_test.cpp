@@ -16,7 +16,7 @@
 #include "matching/polar_matching.h"
 #include "tests/frameserver/analysis/analysis_function_test.h"
 #include "tests/support/chroma_cases.h"
-#include "tests/support/polar_file_reads.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

@@ -13,17 +13,12 @@
 #include "histogram/normalise.h"
 #include "histogram/normalise_table.h"
 #include "histogram/polar_histogram_file.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
 
 namespace {
-
-std::string Written(const PolarHistogram& histogram) {
-    std::ostringstream out;
-    WritePolarHistogramFile(out, histogram);
-    return out.str();
-}
 
 // A hand-made file: raw counts, one value a line, labels apart.
 std::string RawCountsFile(const Distribution& luma, const ChromaTable& chroma) {
@@ -50,7 +45,7 @@ protected:
 
     // The standard form of the counts: what every copy of them must hold.
     std::string StandardForm() const {
-        return Written(PolarHistogram(Normalise(luma_counts_), NormaliseTable(chroma_counts_)));
+        return WrittenPolarText(PolarHistogram(Normalise(luma_counts_), NormaliseTable(chroma_counts_)));
     }
 
     TestHost host_;
@@ -80,7 +75,7 @@ TEST_F(CopyPolarHistogramTest, RawCountsAndTheirNormalisedFormCopyAlike) {
     const std::string raw = directory_.Path("raw.hist");
     const std::string normalised = directory_.Path("normalised.hist");
     WriteFile(raw, RawCountsFile(luma, chroma));
-    WriteFile(normalised, Written(PolarHistogram(Normalise(luma), NormaliseTable(chroma))));
+    WriteFile(normalised, WrittenPolarText(PolarHistogram(Normalise(luma), NormaliseTable(chroma))));
     Copy(raw, directory_.Path("raw.copy"));
     Copy(normalised, directory_.Path("normalised.copy"));
     EXPECT_EQ(ReadFile(directory_.Path("raw.copy")), ReadFile(directory_.Path("normalised.copy")));

@@ -12,7 +12,7 @@
 #include "plugin/frameserver/filters/yv12_apply_polar_curves.h"
 #include "tests/support/format_refusals.h"
 #include "tests/support/input_error.h"
-#include "tests/support/polar_file_reads.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;

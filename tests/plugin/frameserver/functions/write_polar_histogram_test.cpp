@@ -9,18 +9,12 @@
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/format_refusals.h"
-#include "tests/support/polar_file_reads.h"
+#include "tests/support/polar_file_text.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
 
 namespace {
-
-std::string Written(const PolarHistogram& histogram) {
-    std::ostringstream out;
-    WritePolarHistogramFile(out, histogram);
-    return out.str();
-}
 
 SampleFunction Flat(std::uint8_t y, std::uint8_t u, std::uint8_t v) {
     return [=](int plane, int, int) { return plane == PLANAR_U ? u : plane == PLANAR_V ? v : y; };
@@ -96,7 +90,7 @@ TEST_F(WritePolarHistogramTest, OneColourGivesOneLumaValueAndOneChromaCell) {
     PolarHistogram expected;
     expected.luma[100] = 1;
     expected.chroma[90][160] = 1;
-    EXPECT_EQ(ReadFile(path), Written(expected));
+    EXPECT_EQ(ReadFile(path), WrittenPolarText(expected));
 }
 
 TEST_F(WritePolarHistogramTest, MeasuresFramesZeroEveryAndSoOn) {

@@ -1,5 +1,6 @@
-// A polar histogram file read as the plug-in reads it, from its text or
-// from the file a test wrote, and what the reader says of bad text.
+// A polar histogram file's text as the plug-in writes it, the file read as
+// the plug-in reads it (from its text or from the file a test wrote), and
+// what the reader says of bad text.
 #pragma once
 
 #include <sstream>
@@ -8,6 +9,12 @@
 #include "histogram/polar_histogram_file.h"
 #include "tests/support/input_error.h"
 #include "tests/support/test_support.h"
+
+inline std::string WrittenPolarText(const PolarHistogram& histogram) {
+    std::ostringstream out;
+    WritePolarHistogramFile(out, histogram);
+    return out.str();
+}
 
 inline PolarHistogram ReadPolarText(const std::string& text) {
     std::istringstream in(text);
