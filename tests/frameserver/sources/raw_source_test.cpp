@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frameserver/sources/file_sources.h"
+#include "tests/frameserver/sources/file_source_test.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -15,24 +16,13 @@ std::string Plane(const PVideoFrame& frame, int plane) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class RawSourceTest : public ::testing::Test {
+class RawSourceTest : public FileSourceTest {
 protected:
-    void SetUp() override { RegisterFileSources(host.Env()); }
-    IScriptEnvironment* Env() { return &host.Env(); }
-
     AVSValue Open(const std::string& path, int width, int height, const std::string& pixel_type,
                   std::vector<NamedArgument> more = {}) {
         more.push_back({"pixel_type", AVSValue(pixel_type)});
         return host.Call("RawSource", {AVSValue(path), AVSValue(width), AVSValue(height)}, more);
     }
-
-    void Ffmpeg(const std::string& arguments) {
-        std::string output;
-        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y " + arguments, &output), 0) << output;
-    }
-
-    TestHost host;
-    ScratchDirectory dir;
 };
 
 constexpr int kWidth = 64;

@@ -11,6 +11,7 @@
 
 #include "frameserver/environment/pixel_types.h"
 #include "frameserver/sources/file_sources.h"
+#include "tests/frameserver/sources/file_source_test.h"
 #include "tests/support/test_support.h"
 
 using namespace avs25;
@@ -27,16 +28,8 @@ std::string Absolute(const std::string& path) {
     return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-class VideoSourceTest : public ::testing::Test {
+class VideoSourceTest : public FileSourceTest {
 protected:
-    void SetUp() override { RegisterFileSources(host.Env()); }
-    IScriptEnvironment* Env() { return &host.Env(); }
-
-    void Ffmpeg(const std::string& arguments) {
-        std::string output;
-        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y " + arguments, &output), 0) << output;
-    }
-
     // A clip of testsrc2 frames encoded with the given options.
     std::string MakeVideo(const std::string& name, const std::string& size, int frames,
                           const std::string& options) {
@@ -56,9 +49,6 @@ protected:
     PClip Open(const std::string& path, const std::vector<NamedArgument>& named = {}) {
         return host.Call("VideoSource", {AVSValue(path)}, named).AsClip();
     }
-
-    TestHost host;
-    ScratchDirectory dir;
 };
 
 // Our pixel type of the ffmpeg formats the tests decode to.

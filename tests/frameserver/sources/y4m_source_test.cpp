@@ -13,6 +13,7 @@
 
 #include "frameserver/sources/file_sources.h"
 #include "frameserver/sources/y4m_header.h"
+#include "tests/frameserver/sources/file_source_test.h"
 #include "tests/support/pipe_feeder.h"
 #include "tests/support/test_support.h"
 
@@ -41,28 +42,17 @@ private:
     int saved_;
 };
 
-class Y4MSourceTest : public ::testing::Test {
+class Y4MSourceTest : public FileSourceTest {
 protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not kill the feeding thread
-        RegisterFileSources(host.Env());
+        FileSourceTest::SetUp();
     }
-
-    IScriptEnvironment* Env() { return &host.Env(); }
 
     PClip Open(const std::string& path, int frames = 0) {
         if (frames == 0) return host.Call("Y4MSource", {AVSValue(path)}).AsClip();
         return host.Call("Y4MSource", {AVSValue(path)}, {{"frames", AVSValue(frames)}}).AsClip();
     }
-
-    // Runs ffmpeg with the given arguments; fails the test if it fails.
-    void Ffmpeg(const std::string& arguments) {
-        std::string output;
-        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -y " + arguments, &output), 0) << output;
-    }
-
-    TestHost host;
-    ScratchDirectory dir;
 };
 
 // What a stream header is expected to say.
