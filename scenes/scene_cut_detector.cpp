@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "scenes/new_frame_check.h"
+
 namespace {
 
 // The MAD of normally distributed values times this is their standard
@@ -129,14 +131,8 @@ SceneCutDetector::SceneCutDetector(int frame_count, SceneCutSettings settings)
 }
 
 void SceneCutDetector::AddFrame(int frame, const SceneFrameCounts& counts) {
-    if (frame < 0 || frame >= frame_count_) {
-        throw std::invalid_argument("SceneCutDetector: frame " + std::to_string(frame) +
-                                    " is outside a clip of " + std::to_string(frame_count_) + " frames");
-    }
+    CheckNewFrame("SceneCutDetector", frame, frame_count_, seen_);
     const auto index = static_cast<std::size_t>(frame);
-    if (seen_[index]) {
-        throw std::invalid_argument("SceneCutDetector: frame " + std::to_string(frame) + " was given twice");
-    }
     // Both distances are computed before anything changes, so a frame with an
     // empty plane leaves the detector as it was.
     const bool before = frame > 0 && seen_[index - 1];

@@ -10,6 +10,7 @@
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/histogram_file_text.h"
 #include "histogram/histogram_text_cursor.h"
+#include "scenes/line_fields.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr std::size_t kMaxHeaderBytes = 256;
     throw SceneListInputError("line " + std::to_string(line) + ": " + what);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 std::string Range(const Scene& scene) {
@@ -40,15 +40,7 @@ int LinesIn(std::string_view text) {
 
 // "scene FIRST LAST", blanks around the fields.
 Scene ParseHeader(std::string_view line, int line_number) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && IsBlank(line[at])) ++at;
-        std::size_t end = at;
-        while (end < line.size() && !IsBlank(line[end])) ++end;
-        if (end > at) fields.push_back(line.substr(at, end - at));
-        at = end;
-    }
+    const std::vector<std::string_view> fields = BlankSeparatedFields(line);
     if (fields.size() != 3 || fields[0] != kHeaderWord) {
         const std::string shown(line.substr(0, 40));
         Fail(line_number, "expected \"scene FIRST LAST\", found \"" + shown + "\"");
@@ -62,7 +54,7 @@ std::string SceneHeaderLine(const Scene& scene) { return "scene " + Range(scene)
 
 bool LooksLikeSceneHistogramFile(std::string_view start) {
     std::size_t at = 0;
-    while (at < start.size() && (IsBlank(start[at]) || IsLineEnd(start[at]))) ++at;
+    while (at < start.size() && (IsLineBlank(start[at]) || IsLineEnd(start[at]))) ++at;
     return start.substr(at, kHeaderWord.size()) == kHeaderWord;
 }
 
@@ -131,7 +123,7 @@ std::optional<SceneHistogramReader::Block> SceneHistogramReader::NextBlock() {
         // White space may come before the first header.
         std::size_t at = 0;
         for (;;) {
-            while (at < pending_.size() && (IsBlank(pending_[at]) || IsLineEnd(pending_[at]))) ++at;
+            while (at < pending_.size() && (IsLineBlank(pending_[at]) || IsLineEnd(pending_[at]))) ++at;
             if (at < pending_.size() || !ReadChunk()) break;
         }
         pending_line_ += LinesIn(std::string_view(pending_).substr(0, at));
@@ -232,7 +224,7 @@ SceneList ReadSceneCuts(std::istream& in) {
         std::size_t at = 0;
         bool decided = false;
         while (at < start.size()) {
-            while (at < start.size() && (IsBlank(start[at]) || IsLineEnd(start[at]))) ++at;
+            while (at < start.size() && (IsLineBlank(start[at]) || IsLineEnd(start[at]))) ++at;
             if (at == start.size()) break;
             if (start[at] != '#') {
                 decided = start.size() - at >= kHeaderWord.size() || !in.good();
@@ -249,7 +241,7 @@ SceneList ReadSceneCuts(std::istream& in) {
     }
     std::size_t first = 0;
     for (;;) {
-        while (first < start.size() && (IsBlank(start[first]) || IsLineEnd(start[first]))) ++first;
+        while (first < start.size() && (IsLineBlank(start[first]) || IsLineEnd(start[first]))) ++first;
         if (first < start.size() && start[first] == '#') {
             while (first < start.size() && !IsLineEnd(start[first])) ++first;
             continue;

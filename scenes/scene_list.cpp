@@ -7,29 +7,14 @@
 #include <utility>
 
 #include "core/bounded_read.h"
+#include "scenes/line_fields.h"
 
 namespace {
 
 const char* const kNoScene = "no scene in the list";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
 [[noreturn]] void Fail(int line, const std::string& what) {
     throw SceneListInputError("line " + std::to_string(line) + ": " + what);
-}
-
-// The whitespace-separated fields of one line.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && IsSpace(line[at])) ++at;
-        std::size_t end = at;
-        while (end < line.size() && !IsSpace(line[end])) ++end;
-        if (end > at) fields.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return fields;
 }
 
 // A frame number: decimal digits only (no sign, no fraction), within int.
@@ -66,7 +51,7 @@ SceneList Parse(std::string_view text, std::optional<int> frame_count) {
         at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
                  ? end + 2
                  : end + 1;
-        const std::vector<std::string_view> fields = Fields(line);
+        const std::vector<std::string_view> fields = BlankSeparatedFields(line);
         if (fields.empty() || fields.front().front() == '#') continue;
         if (fields.size() != 2) {
             Fail(line_number,

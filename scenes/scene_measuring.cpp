@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "scenes/new_frame_check.h"
+
 namespace {
 
 void CheckEvery(int every) {
@@ -86,14 +88,8 @@ SceneCells SceneMeasuring::SpareCells() {
 }
 
 void SceneMeasuring::AddFrame(int frame, SceneCells cells) {
-    if (frame < 0 || frame >= frame_count_) {
-        throw std::invalid_argument("SceneMeasuring: frame " + std::to_string(frame) +
-                                    " is outside a clip of " + std::to_string(frame_count_) + " frames");
-    }
+    CheckNewFrame("SceneMeasuring", frame, frame_count_, seen_);
     const auto index = static_cast<std::size_t>(frame);
-    if (seen_[index]) {
-        throw std::invalid_argument("SceneMeasuring: frame " + std::to_string(frame) + " was given twice");
-    }
     CheckCells(layout_, cells, "SceneMeasuring");
     if (detector_) {
         detector_->AddFrame(frame, DetectorCounts(layout_, cells));
