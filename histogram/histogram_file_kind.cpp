@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstddef>
 
+#include "core/value_names.h"
 #include "histogram/deep_histogram_file.h"
 #include "histogram/deep_polar_histogram_file.h"
 #include "histogram/histogram_text_cursor.h"
@@ -41,15 +42,12 @@ HistogramFileKind DetectHistogramFileKind(std::string_view text) {
 }
 
 const char* HistogramFileKindName(HistogramFileKind kind) {
-    switch (kind) {
-        case HistogramFileKind::kYUVChannel:
-            return "a channel histogram file of Y, U, V";
-        case HistogramFileKind::kRGBChannel:
-            return "a channel histogram file of R, G, B";
-        case HistogramFileKind::kPolar:
-            return "a polar histogram file";
-    }
-    return "";
+    static constexpr ValueName<HistogramFileKind, const char*> kNames[] = {
+        {HistogramFileKind::kYUVChannel, "a channel histogram file of Y, U, V"},
+        {HistogramFileKind::kRGBChannel, "a channel histogram file of R, G, B"},
+        {HistogramFileKind::kPolar, "a polar histogram file"},
+    };
+    return LookUp(kNames, kind, "");
 }
 
 HistogramFile ReadHistogramFileAs(std::string_view text, HistogramFileKind kind) {

@@ -1,24 +1,24 @@
 #include "plugin/sample_format.h"
 
+#include "core/value_names.h"
 #include "kernels/amp_depth.h"
 
 namespace {
 
 const char* Taken(FormatsTaken taken) {
-    switch (taken) {
-        case FormatsTaken::kYUVOrRGB:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
-                   "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32";
-        case FormatsTaken::kYUV:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
-                   "YUV444P16";
-        case FormatsTaken::kEightBitYUVOrRGB:
-            return "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, I420, YV16, "
-                   "YV24, RGBP8, RGB32";
-        case FormatsTaken::kRGB:
-            return "planar RGB of 8 to 16 bits, or RGB32: RGBP8 to RGBP16, RGB32";
-    }
-    return "";
+    static constexpr ValueName<FormatsTaken, const char*> kTaken[] = {
+        {FormatsTaken::kYUVOrRGB,
+         "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 to 16 bits, or RGB32: YV12, I420, "
+         "YV16, YV24, YUV420P10 to YUV444P16, RGBP8 to RGBP16, RGB32"},
+        {FormatsTaken::kYUV,
+         "planar YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits: YV12, I420, YV16, YV24, YUV420P10 to "
+         "YUV444P16"},
+        {FormatsTaken::kEightBitYUVOrRGB,
+         "planar YUV (4:2:0, 4:2:2 or 4:4:4) or planar RGB of 8 bits, or RGB32: YV12, I420, YV16, "
+         "YV24, RGBP8, RGB32"},
+        {FormatsTaken::kRGB, "planar RGB of 8 to 16 bits, or RGB32: RGBP8 to RGBP16, RGB32"},
+    };
+    return LookUp(kTaken, taken, "");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/value_names.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -214,38 +216,19 @@ private:
     }
 
     void LexPunctuation(char c) {
-        TokenKind kind;
-        switch (c) {
-            case '(':
-                kind = TokenKind::kLeftParen;
-                break;
-            case ')':
-                kind = TokenKind::kRightParen;
-                break;
-            case ',':
-                kind = TokenKind::kComma;
-                break;
-            case '.':
-                kind = TokenKind::kDot;
-                break;
-            case '=':
-                kind = TokenKind::kEquals;
-                break;
-            case '-':
-                kind = TokenKind::kMinus;
-                break;
-            case '+':
-                if (position_ + 1 < text_.size() && text_[position_ + 1] == '+') {
-                    Push(TokenKind::kPlusPlus, Here());
-                    position_ += 2;
-                    return;
-                }
-                kind = TokenKind::kPlus;
-                break;
-            default:
-                Fail(Here(), "unexpected " + DescribeCharacter(c));
+        if (c == '+' && position_ + 1 < text_.size() && text_[position_ + 1] == '+') {
+            Push(TokenKind::kPlusPlus, Here());
+            position_ += 2;
+            return;
         }
-        Push(kind, Here());
+        static constexpr ValueName<char, TokenKind> kPunctuation[] = {
+            {'(', TokenKind::kLeftParen}, {')', TokenKind::kRightParen}, {',', TokenKind::kComma},
+            {'.', TokenKind::kDot},       {'=', TokenKind::kEquals},     {'-', TokenKind::kMinus},
+            {'+', TokenKind::kPlus},
+        };
+        const TokenKind* kind = Find(kPunctuation, c);
+        if (!kind) Fail(Here(), "unexpected " + DescribeCharacter(c));
+        Push(*kind, Here());
         ++position_;
     }
 
@@ -270,28 +253,21 @@ std::string DescribeToken(const Token& token) {
         case TokenKind::kInteger:
         case TokenKind::kFloat:
             return "the number " + token.text;
-        case TokenKind::kString:
-            return "a string";
-        case TokenKind::kLeftParen:
-            return "'('";
-        case TokenKind::kRightParen:
-            return "')'";
-        case TokenKind::kComma:
-            return "','";
-        case TokenKind::kDot:
-            return "'.'";
-        case TokenKind::kEquals:
-            return "'='";
-        case TokenKind::kMinus:
-            return "'-'";
-        case TokenKind::kPlus:
-            return "'+'";
-        case TokenKind::kPlusPlus:
-            return "'++'";
-        case TokenKind::kEndOfLine:
-            return "the end of the line";
-        case TokenKind::kEndOfScript:
-            return "the end of the script";
+        default:
+            break;
     }
-    return "a token";
+    static constexpr ValueName<TokenKind, const char*> kDescriptions[] = {
+        {TokenKind::kString, "a string"},
+        {TokenKind::kLeftParen, "'('"},
+        {TokenKind::kRightParen, "')'"},
+        {TokenKind::kComma, "','"},
+        {TokenKind::kDot, "'.'"},
+        {TokenKind::kEquals, "'='"},
+        {TokenKind::kMinus, "'-'"},
+        {TokenKind::kPlus, "'+'"},
+        {TokenKind::kPlusPlus, "'++'"},
+        {TokenKind::kEndOfLine, "the end of the line"},
+        {TokenKind::kEndOfScript, "the end of the script"},
+    };
+    return LookUp(kDescriptions, token.kind, "a token");
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/value_names.h"
 #include "kernels/amp_depth.h"
 
 namespace vapoursynth {
@@ -16,18 +17,17 @@ bool IsTakenSubsampling(const VSVideoFormat& format) {
 }
 
 const char* Accepted(FormatsTaken taken) {
-    switch (taken) {
-        case FormatsTaken::kYUVOrRGB:
-            return "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 to 16 bits per sample, integer: YUV420P8 to "
-                   "YUV444P16, RGB24 to RGB48";
-        case FormatsTaken::kYUV:
-            return "YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits per sample, integer: YUV420P8 to YUV444P16";
-        case FormatsTaken::kEightBitYUVOrRGB:
-            return "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 bits: YUV420P8, YUV422P8, YUV444P8, RGB24";
-        case FormatsTaken::kRGB:
-            return "RGB of 8 to 16 bits per sample, integer: RGB24 to RGB48";
-    }
-    return "";
+    static constexpr ValueName<FormatsTaken, const char*> kAccepted[] = {
+        {FormatsTaken::kYUVOrRGB,
+         "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 to 16 bits per sample, integer: YUV420P8 to "
+         "YUV444P16, RGB24 to RGB48"},
+        {FormatsTaken::kYUV,
+         "YUV (4:2:0, 4:2:2 or 4:4:4) of 8 to 16 bits per sample, integer: YUV420P8 to YUV444P16"},
+        {FormatsTaken::kEightBitYUVOrRGB,
+         "YUV (4:2:0, 4:2:2 or 4:4:4) or RGB of 8 bits: YUV420P8, YUV422P8, YUV444P8, RGB24"},
+        {FormatsTaken::kRGB, "RGB of 8 to 16 bits per sample, integer: RGB24 to RGB48"},
+    };
+    return LookUp(kAccepted, taken, "");
 }
 
 std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
