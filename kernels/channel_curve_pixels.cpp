@@ -3,14 +3,9 @@
 #include <cstddef>
 
 #include "kernels/kernel_table.h"
-#include "kernels/source_views.h"
 
 ChannelCurvePixels::ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
     : curves_(curves), flags_(flags), kernel_(InitKernels(level).PixelRow(flags)) {}
-
-void ChannelCurvePixels::Apply(const WritablePlaneView& pixels) const noexcept {
-    Apply(AsSource(pixels), pixels);
-}
 
 void ChannelCurvePixels::Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept {
     if (src.row_size <= 0) return;

@@ -9,10 +9,13 @@
 #include "core/plane_view.h"
 #include "kernels/channel_flags.h"
 #include "kernels/curve_kernels.h"
+#include "kernels/in_place_planes.h"
 #include "matching/curve.h"
 
-class ChannelCurvePixels {
+class ChannelCurvePixels : public InPlacePlanes<ChannelCurvePixels> {
 public:
+    using InPlacePlanes::Apply;
+
     ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags,
                        KernelLevel level = ChooseKernelLevel());
 
@@ -20,7 +23,6 @@ public:
     bool ChangesAnything() const { return flags_.Any(); }
 
     // Maps the visible bytes of every row; the pitch gap is never touched.
-    void Apply(const WritablePlaneView& pixels) const noexcept;
     void Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept;
 
 private:

@@ -29,13 +29,6 @@ void CopyPlane(const PlaneView& src, const WritablePlaneView& dst) noexcept {
 ChannelCurvePlanes::ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
     : curves_(curves), flags_(flags), row_kernel_(InitKernels(level).curve_row) {}
 
-void ChannelCurvePlanes::Apply(const WritablePlaneView& first, const WritablePlaneView& second,
-                               const WritablePlaneView& third) const noexcept {
-    if (flags_.first) ApplyCurveToPlane(first, curves_[0], row_kernel_);
-    if (flags_.second) ApplyCurveToPlane(second, curves_[1], row_kernel_);
-    if (flags_.third) ApplyCurveToPlane(third, curves_[2], row_kernel_);
-}
-
 void ChannelCurvePlanes::Apply(const PlaneView& first_src, const PlaneView& second_src,
                                const PlaneView& third_src, const WritablePlaneView& first,
                                const WritablePlaneView& second,

@@ -8,11 +8,14 @@
 #include "core/plane_view.h"
 #include "kernels/channel_flags.h"
 #include "kernels/curve_kernels.h"
+#include "kernels/in_place_planes.h"
 #include "kernels/kernel_table.h"
 #include "matching/curve.h"
 
-class ChannelCurvePlanes {
+class ChannelCurvePlanes : public InPlacePlanes<ChannelCurvePlanes> {
 public:
+    using InPlacePlanes::Apply;
+
     ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags,
                        KernelLevel level = ChooseKernelLevel());
 
@@ -21,8 +24,6 @@ public:
 
     // Maps the visible bytes of each plane whose flag is set; a plane's pitch
     // gap is never touched.
-    void Apply(const WritablePlaneView& first, const WritablePlaneView& second,
-               const WritablePlaneView& third) const noexcept;
     void Apply(const PlaneView& first_src, const PlaneView& second_src, const PlaneView& third_src,
                const WritablePlaneView& first, const WritablePlaneView& second,
                const WritablePlaneView& third) const noexcept;

@@ -23,11 +23,6 @@ DeepChannelCurvePlanes::DeepChannelCurvePlanes(const DeepChannelCurveSet& curves
       flags_(flags),
       kernels_(InitKernels(level)) {}
 
-void DeepChannelCurvePlanes::Apply(const WritableDeepPlaneView& first, const WritableDeepPlaneView& second,
-                                   const WritableDeepPlaneView& third) const {
-    Apply(AsSource(first), AsSource(second), AsSource(third), first, second, third);
-}
-
 void DeepChannelCurvePlanes::Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
                                    const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
                                    const WritableDeepPlaneView& second,
@@ -45,11 +40,6 @@ DeepPolarCurvePlanes::DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, Pola
       flags_(flags),
       kernels_(InitKernels(level)) {}
 
-void DeepPolarCurvePlanes::Apply(const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
-                                 const WritableDeepPlaneView& v) const {
-    Apply(AsSource(y), AsSource(u), AsSource(v), y, u, v);
-}
-
 void DeepPolarCurvePlanes::Apply(const DeepPlaneView& y_src, const DeepPlaneView& u_src,
                                  const DeepPlaneView& v_src, const WritableDeepPlaneView& y,
                                  const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {
@@ -64,10 +54,6 @@ void DeepPolarCurvePlanes::Apply(const DeepPlaneView& y_src, const DeepPlaneView
 
 DeepSaturationPlanes::DeepSaturationPlanes(double gamma, double fixed, int bits, KernelLevel level)
     : bits_(bits), scale_(gamma, fixed, level), kernels_(InitKernels(level)) {}
-
-void DeepSaturationPlanes::Apply(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {
-    Apply(AsSource(u), AsSource(v), u, v);
-}
 
 void DeepSaturationPlanes::Apply(const DeepPlaneView& u_src, const DeepPlaneView& v_src,
                                  const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const {

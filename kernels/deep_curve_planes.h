@@ -11,23 +11,23 @@
 #include "core/kernel_level.h"
 #include "kernels/channel_flags.h"
 #include "kernels/deep_kernels.h"
+#include "kernels/in_place_planes.h"
 #include "kernels/kernel_table.h"
-#include "kernels/source_views.h"
 #include "matching/deep_curve.h"
 #include "matching/deep_polar_matching.h"
 #include "matching/polar_curve_set.h"
 #include "matching/radius_scale.h"
 
 // Curve k on plane k, for the planes whose flag is set.
-class DeepChannelCurvePlanes {
+class DeepChannelCurvePlanes : public InPlacePlanes<DeepChannelCurvePlanes> {
 public:
+    using InPlacePlanes::Apply;
+
     DeepChannelCurvePlanes(const DeepChannelCurveSet& curves, ChannelFlags flags,
                            KernelLevel level = ChooseKernelLevel());
 
     // False when every flag is off: the planes would be left as they are.
     bool ChangesAnything() const { return flags_.Any(); }
-    void Apply(const WritableDeepPlaneView& first, const WritableDeepPlaneView& second,
-               const WritableDeepPlaneView& third) const;
     void Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
                const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
                const WritableDeepPlaneView& second, const WritableDeepPlaneView& third) const;
@@ -40,13 +40,13 @@ private:
 
 // The luma curve on Y; each co-sited (U, V) pair scaled by the matched scale
 // of its radius.
-class DeepPolarCurvePlanes {
+class DeepPolarCurvePlanes : public InPlacePlanes<DeepPolarCurvePlanes> {
 public:
+    using InPlacePlanes::Apply;
+
     DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags,
                          KernelLevel level = ChooseKernelLevel());
 
-    void Apply(const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
-               const WritableDeepPlaneView& v) const;
     void Apply(const DeepPlaneView& y_src, const DeepPlaneView& u_src, const DeepPlaneView& v_src,
                const WritableDeepPlaneView& y, const WritableDeepPlaneView& u,
                const WritableDeepPlaneView& v) const;
@@ -61,11 +61,12 @@ private:
 
 // Each co-sited (U, V) pair scaled by the saturation gamma's scale of its
 // radius; luma is left alone.
-class DeepSaturationPlanes {
+class DeepSaturationPlanes : public InPlacePlanes<DeepSaturationPlanes> {
 public:
+    using InPlacePlanes::Apply;
+
     DeepSaturationPlanes(double gamma, double fixed, int bits, KernelLevel level = ChooseKernelLevel());
 
-    void Apply(const WritableDeepPlaneView& u, const WritableDeepPlaneView& v) const;
     void Apply(const DeepPlaneView& u_src, const DeepPlaneView& v_src, const WritableDeepPlaneView& u,
                const WritableDeepPlaneView& v) const;
 

@@ -6,7 +6,6 @@
 
 #include "kernels/channel_curve_planes.h"
 #include "kernels/kernel_table.h"
-#include "kernels/source_views.h"
 
 namespace {
 
@@ -36,11 +35,6 @@ PolarCurvePlanes::PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, 
       flags_(flags),
       luma_kernel_(InitKernels(level).curve_row),
       chroma_kernel_(InitKernels(level).chroma_row) {}
-
-void PolarCurvePlanes::Apply(const WritablePlaneView& y, const WritablePlaneView& u,
-                             const WritablePlaneView& v) const noexcept {
-    Apply(AsSource(y), AsSource(u), AsSource(v), y, u, v);
-}
 
 void PolarCurvePlanes::Apply(const PlaneView& y_src, const PlaneView& u_src, const PlaneView& v_src,
                              const WritablePlaneView& y, const WritablePlaneView& u,

@@ -8,20 +8,21 @@
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
 #include "kernels/curve_kernels.h"
+#include "kernels/in_place_planes.h"
 #include "kernels/polar_kernels.h"
 #include "matching/curve.h"
 #include "matching/polar_curve_set.h"
 
-class PolarCurvePlanes {
+class PolarCurvePlanes : public InPlacePlanes<PolarCurvePlanes> {
 public:
+    using InPlacePlanes::Apply;
+
     PolarCurvePlanes(const PolarCurveSet& curves, PolarFlags flags, KernelLevel level = ChooseKernelLevel());
     // Shares `chroma` with whoever else holds it.
     PolarCurvePlanes(const Curve& luma, ChromaLookupTable chroma, PolarFlags flags,
                      KernelLevel level = ChooseKernelLevel());
 
     // Maps the visible bytes only; no pitch gap is touched.
-    void Apply(const WritablePlaneView& y, const WritablePlaneView& u,
-               const WritablePlaneView& v) const noexcept;
     void Apply(const PlaneView& y_src, const PlaneView& u_src, const PlaneView& v_src,
                const WritablePlaneView& y, const WritablePlaneView& u,
                const WritablePlaneView& v) const noexcept;
