@@ -5,7 +5,7 @@
 #include "kernels/kernel_table.h"
 
 ChannelCurvePixels::ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
-    : curves_(curves), flags_(flags), kernel_(InitKernels(level).PixelRow(flags)) {}
+    : ChannelJob(flags), curves_(curves), kernel_(InitKernels(level).PixelRow(flags)) {}
 
 void ChannelCurvePixels::Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept {
     if (src.row_size <= 0) return;

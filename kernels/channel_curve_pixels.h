@@ -8,25 +8,21 @@
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
 #include "kernels/channel_flags.h"
+#include "kernels/channel_job.h"
 #include "kernels/curve_kernels.h"
-#include "kernels/in_place_planes.h"
 #include "matching/curve.h"
 
-class ChannelCurvePixels : public InPlacePlanes<ChannelCurvePixels> {
+class ChannelCurvePixels : public ChannelJob<ChannelCurvePixels> {
 public:
-    using InPlacePlanes::Apply;
+    using ChannelJob::Apply;
 
     ChannelCurvePixels(const ChannelCurveSet& curves, ChannelFlags flags,
                        KernelLevel level = ChooseKernelLevel());
-
-    // False when every flag is off: the pixels would be left as they are.
-    bool ChangesAnything() const { return flags_.Any(); }
 
     // Maps the visible bytes of every row; the pitch gap is never touched.
     void Apply(const PlaneView& src, const WritablePlaneView& dst) const noexcept;
 
 private:
     ChannelCurveSet curves_;
-    ChannelFlags flags_;
     PixelRowKernel kernel_;
 };

@@ -27,7 +27,7 @@ void CopyPlane(const PlaneView& src, const WritablePlaneView& dst) noexcept {
 }
 
 ChannelCurvePlanes::ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags, KernelLevel level)
-    : curves_(curves), flags_(flags), row_kernel_(InitKernels(level).curve_row) {}
+    : ChannelJob(flags), curves_(curves), row_kernel_(InitKernels(level).curve_row) {}
 
 void ChannelCurvePlanes::Apply(const PlaneView& first_src, const PlaneView& second_src,
                                const PlaneView& third_src, const WritablePlaneView& first,
@@ -35,7 +35,8 @@ void ChannelCurvePlanes::Apply(const PlaneView& first_src, const PlaneView& seco
                                const WritablePlaneView& third) const noexcept {
     const PlaneView src[3] = {first_src, second_src, third_src};
     const WritablePlaneView* dst[3] = {&first, &second, &third};
-    const bool flag[3] = {flags_.first, flags_.second, flags_.third};
+    const ChannelFlags flags = Flags();
+    const bool flag[3] = {flags.first, flags.second, flags.third};
     for (int k = 0; k < 3; ++k) {
         if (flag[k]) {
             ApplyCurveToPlane(src[k], *dst[k], curves_[static_cast<std::size_t>(k)], row_kernel_);

@@ -7,20 +7,17 @@
 #include "core/kernel_level.h"
 #include "core/plane_view.h"
 #include "kernels/channel_flags.h"
+#include "kernels/channel_job.h"
 #include "kernels/curve_kernels.h"
-#include "kernels/in_place_planes.h"
 #include "kernels/kernel_table.h"
 #include "matching/curve.h"
 
-class ChannelCurvePlanes : public InPlacePlanes<ChannelCurvePlanes> {
+class ChannelCurvePlanes : public ChannelJob<ChannelCurvePlanes> {
 public:
-    using InPlacePlanes::Apply;
+    using ChannelJob::Apply;
 
     ChannelCurvePlanes(const ChannelCurveSet& curves, ChannelFlags flags,
                        KernelLevel level = ChooseKernelLevel());
-
-    // False when every flag is off: the planes would be left as they are.
-    bool ChangesAnything() const { return flags_.Any(); }
 
     // Maps the visible bytes of each plane whose flag is set; a plane's pitch
     // gap is never touched.
@@ -30,7 +27,6 @@ public:
 
 private:
     ChannelCurveSet curves_;
-    ChannelFlags flags_;
     CurveRowKernel row_kernel_;
 };
 

@@ -17,19 +17,20 @@ void CurveOrCopy(bool flag, const DeepPlaneView& src, const WritableDeepPlaneVie
 
 DeepChannelCurvePlanes::DeepChannelCurvePlanes(const DeepChannelCurveSet& curves, ChannelFlags flags,
                                                KernelLevel level)
-    : first_(curves.curves[0]),
+    : ChannelJob(flags),
+      first_(curves.curves[0]),
       second_(curves.curves[1]),
       third_(curves.curves[2]),
-      flags_(flags),
       kernels_(InitKernels(level)) {}
 
 void DeepChannelCurvePlanes::Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
                                    const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
                                    const WritableDeepPlaneView& second,
                                    const WritableDeepPlaneView& third) const {
-    CurveOrCopy(flags_.first, first_src, first, first_, kernels_);
-    CurveOrCopy(flags_.second, second_src, second, second_, kernels_);
-    CurveOrCopy(flags_.third, third_src, third, third_, kernels_);
+    const ChannelFlags flags = Flags();
+    CurveOrCopy(flags.first, first_src, first, first_, kernels_);
+    CurveOrCopy(flags.second, second_src, second, second_, kernels_);
+    CurveOrCopy(flags.third, third_src, third, third_, kernels_);
 }
 
 DeepPolarCurvePlanes::DeepPolarCurvePlanes(const DeepPolarCurveSet& curves, PolarFlags flags,

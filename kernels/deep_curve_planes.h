@@ -10,6 +10,7 @@
 #include "core/deep_plane_view.h"
 #include "core/kernel_level.h"
 #include "kernels/channel_flags.h"
+#include "kernels/channel_job.h"
 #include "kernels/deep_kernels.h"
 #include "kernels/in_place_planes.h"
 #include "kernels/kernel_table.h"
@@ -19,22 +20,18 @@
 #include "matching/radius_scale.h"
 
 // Curve k on plane k, for the planes whose flag is set.
-class DeepChannelCurvePlanes : public InPlacePlanes<DeepChannelCurvePlanes> {
+class DeepChannelCurvePlanes : public ChannelJob<DeepChannelCurvePlanes> {
 public:
-    using InPlacePlanes::Apply;
+    using ChannelJob::Apply;
 
     DeepChannelCurvePlanes(const DeepChannelCurveSet& curves, ChannelFlags flags,
                            KernelLevel level = ChooseKernelLevel());
-
-    // False when every flag is off: the planes would be left as they are.
-    bool ChangesAnything() const { return flags_.Any(); }
     void Apply(const DeepPlaneView& first_src, const DeepPlaneView& second_src,
                const DeepPlaneView& third_src, const WritableDeepPlaneView& first,
                const WritableDeepPlaneView& second, const WritableDeepPlaneView& third) const;
 
 private:
     DeepCurveTable first_, second_, third_;
-    ChannelFlags flags_;
     KernelTable kernels_;
 };
 
