@@ -101,22 +101,13 @@ void OutputStream::Write(const void* data, std::size_t size) {
 
 void OutputStream::WriteGathered(std::vector<iovec>& spans) {
     if (discard_) return;
-    std::size_t first = 0;
-    while (first < spans.size()) {
-        if (spans[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const int count = static_cast<int>(std::min(spans.size() - first, kMaxSpansPerCall));
-        const ssize_t written = writev(descriptor_, &spans[first], count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
-        if (const int error = target_.Grew(static_cast<std::size_t>(written))) Fail(error);
-        // A short write ends inside a span: go on from there.
-        AdvanceSpans(spans, &first, static_cast<std::size_t>(written));
-    }
+    const int error = TransferSpans(
+        spans, [&](const iovec* from, int count) { return writev(descriptor_, from, count); },
+        [&](std::size_t written) {
+            if (const int grew_error = target_.Grew(written)) Fail(grew_error);
+            return true;
+        });
+    if (error) Fail(error);
 }
 
 void OutputStream::Commit() {

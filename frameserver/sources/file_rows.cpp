@@ -36,23 +36,16 @@ std::vector<iovec> FrameRows(const VideoFrame& frame, const std::vector<int>& pl
 
 std::int64_t ReadRows(int fd, std::int64_t offset, std::vector<iovec> rows) {
     std::int64_t total = 0;
-    std::size_t first = 0;
-    while (first < rows.size()) {
-        if (rows[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const int count = static_cast<int>(std::min(rows.size() - first, kMaxSpansPerCall));
-        const ssize_t got = preadv(fd, &rows[first], count, static_cast<off_t>(offset + total));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        total += got;
-        AdvanceSpans(rows, &first, static_cast<std::size_t>(got));
-    }
-    return total;
+    const int error = TransferSpans(
+        rows,
+        [&](const iovec* from, int count) {
+            return preadv(fd, from, count, static_cast<off_t>(offset + total));
+        },
+        [&](std::size_t got) {
+            total += static_cast<std::int64_t>(got);
+            return got > 0;
+        });
+    return error ? -1 : total;
 }
 
 namespace {
