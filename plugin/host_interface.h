@@ -109,39 +109,34 @@ struct VideoInfo {
     int pixel_type = CS_UNKNOWN;
 
     static constexpr PixelFormat FormatOf(int pixel_type) {
-        // The deep types run in steps of 10, 12, 14, 16 bits from each family's first.
-        constexpr auto deep = [](int first, int type) { return 10 + 2 * (type - first); };
-        switch (pixel_type) {
-            case CS_BGR32:
-                return {PixelFormat::kPackedRGB, 8, 0, 0, 4};
-            case CS_BGR24:
-                return {PixelFormat::kPackedRGB, 8, 0, 0, 3};
-            case CS_YUY2:
-                return {PixelFormat::kYUY2, 8, 1, 0, 2};
-            case CS_YV12:
-            case CS_I420:
-                return {PixelFormat::kPlanarYUV, 8, 1, 1, 0};
-            case CS_YV16:
-                return {PixelFormat::kPlanarYUV, 8, 1, 0, 0};
-            case CS_YV24:
-                return {PixelFormat::kPlanarYUV, 8, 0, 0, 0};
-            case CS_RGBP8:
-                return {PixelFormat::kPlanarRGB, 8, 0, 0, 0};
-            case CS_Y8:
-                return {PixelFormat::kGrey, 8, 0, 0, 0};
-            default:
-                break;
+        // Each family's types, its first to its last: the deep ones run in
+        // steps of 10, 12, 14, 16 bits.
+        struct Types {
+            int first;
+            int last;
+            PixelFormat format;  // of the first
+        };
+        constexpr Types kTypes[] = {
+            {CS_BGR32, CS_BGR32, {PixelFormat::kPackedRGB, 8, 0, 0, 4}},
+            {CS_BGR24, CS_BGR24, {PixelFormat::kPackedRGB, 8, 0, 0, 3}},
+            {CS_YUY2, CS_YUY2, {PixelFormat::kYUY2, 8, 1, 0, 2}},
+            {CS_YV12, CS_I420, {PixelFormat::kPlanarYUV, 8, 1, 1, 0}},  // planes in two orders
+            {CS_YV16, CS_YV16, {PixelFormat::kPlanarYUV, 8, 1, 0, 0}},
+            {CS_YV24, CS_YV24, {PixelFormat::kPlanarYUV, 8, 0, 0, 0}},
+            {CS_RGBP8, CS_RGBP8, {PixelFormat::kPlanarRGB, 8, 0, 0, 0}},
+            {CS_Y8, CS_Y8, {PixelFormat::kGrey, 8, 0, 0, 0}},
+            {CS_YUV420P10, CS_YUV420P16, {PixelFormat::kPlanarYUV, 10, 1, 1, 0}},
+            {CS_YUV422P10, CS_YUV422P16, {PixelFormat::kPlanarYUV, 10, 1, 0, 0}},
+            {CS_YUV444P10, CS_YUV444P16, {PixelFormat::kPlanarYUV, 10, 0, 0, 0}},
+            {CS_RGBP10, CS_RGBP16, {PixelFormat::kPlanarRGB, 10, 0, 0, 0}},
+            {CS_Y10, CS_Y16, {PixelFormat::kGrey, 10, 0, 0, 0}},
+        };
+        for (const Types& types : kTypes) {
+            if (pixel_type < types.first || pixel_type > types.last) continue;
+            PixelFormat format = types.format;
+            if (format.bits > 8) format.bits += 2 * (pixel_type - types.first);
+            return format;
         }
-        if (pixel_type >= CS_YUV420P10 && pixel_type <= CS_YUV420P16)
-            return {PixelFormat::kPlanarYUV, deep(CS_YUV420P10, pixel_type), 1, 1, 0};
-        if (pixel_type >= CS_YUV422P10 && pixel_type <= CS_YUV422P16)
-            return {PixelFormat::kPlanarYUV, deep(CS_YUV422P10, pixel_type), 1, 0, 0};
-        if (pixel_type >= CS_YUV444P10 && pixel_type <= CS_YUV444P16)
-            return {PixelFormat::kPlanarYUV, deep(CS_YUV444P10, pixel_type), 0, 0, 0};
-        if (pixel_type >= CS_RGBP10 && pixel_type <= CS_RGBP16)
-            return {PixelFormat::kPlanarRGB, deep(CS_RGBP10, pixel_type), 0, 0, 0};
-        if (pixel_type >= CS_Y10 && pixel_type <= CS_Y16)
-            return {PixelFormat::kGrey, deep(CS_Y10, pixel_type), 0, 0, 0};
         return {};
     }
     PixelFormat Format() const { return FormatOf(pixel_type); }
