@@ -98,20 +98,6 @@ bool IsCut(std::span<const double> distances, int n, int start, SceneCutSettings
     return StandsOut(distance, around);
 }
 
-SceneList CutScenes(std::span<const double> distances, SceneCutSettings settings) {
-    const int frames = static_cast<int>(distances.size());
-    SceneList scenes;
-    int start = 0;
-    for (int n = 1; n < frames; ++n) {
-        if (IsCut(distances, n, start, settings)) {
-            scenes.push_back({start, n - 1});
-            start = n;
-        }
-    }
-    scenes.push_back({start, frames - 1});
-    return scenes;
-}
-
 SceneCutDetector::SceneCutDetector(int frame_count, SceneCutSettings settings)
     : frame_count_(frame_count), settings_(settings) {
     if (frame_count < 1) {

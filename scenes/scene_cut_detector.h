@@ -133,10 +133,8 @@ private:
     std::vector<int> starts_{0};
 };
 
-// The scenes cut from a clip's distances (distances[n] from frame n - 1 to n;
-// distances[0] is ignored), as the detector decides them.
-SceneList CutScenes(std::span<const double> distances, SceneCutSettings settings);
-// Whether frame n starts a scene, given that the scene before it starts at
+// Whether frame n starts a scene (distances[n] is the distance from frame
+// n - 1 to n; distances[0] is ignored), given that the scene before it starts at
 // `start`; it looks at the distances up to CutDecisionNeeds(n, ...).
 bool IsCut(std::span<const double> distances, int n, int start, SceneCutSettings settings);
 int CutDecisionNeeds(int n, int frames, SceneCutSettings settings);
