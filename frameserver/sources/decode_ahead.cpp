@@ -8,7 +8,7 @@
 using namespace avs25;
 
 DecodeAhead::DecodeAhead(const VideoInfo& vi, DecodeFunction decode, DecodeAheadLimits limits)
-    : vi_(vi), decode_(std::move(decode)), limits_(limits) {
+    : vi_(vi), pool_(FramePool::Make(vi, FramePool::kKeepAll)), decode_(std::move(decode)), limits_(limits) {
     limits_.frames = std::max(limits_.frames, 1);
     limits_.window = std::max(limits_.window, 1);
     const std::size_t by_bytes =
@@ -91,7 +91,7 @@ void DecodeAhead::Decode() {
         }
         Outcome outcome;
         try {
-            PVideoFrame frame = AllocateFrame(vi_);
+            PVideoFrame frame = pool_->Allocate();
             outcome.failure = decode_(n, *frame);
             if (outcome.failure.empty()) outcome.frame = std::move(frame);
         } catch (...) {

@@ -13,11 +13,13 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frameserver/environment/frame_allocation.h"
 #include "plugin/host_interface.h"
 
 struct DecodeAheadLimits {
@@ -79,6 +81,9 @@ private:
     void Deliver(int n, Outcome outcome);
 
     const avs25::VideoInfo vi_;
+    // Decoded frames reuse the memory of those let go, so that no page of it
+    // is faulted in (and zeroed) again for each frame.
+    const std::shared_ptr<FramePool> pool_;
     const DecodeFunction decode_;
     DecodeAheadLimits limits_;
     std::size_t most_kept_ = 1;  // frames decoded ahead, by the limits of frames and bytes
